@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class Shell;
+class WindowDialogs;
+
+// What the main window needs from its surroundings: the dialog service, the desktop's
+// services, today's date and the program folder (the executable's folder in the running
+// program, a temporary folder in the tests).
+struct MainServices {
+    WindowDialogs& dialogs;
+    Shell& shell;
+    const Clock& clock;
+    QString programFolder;
+    // The executable's file name without extension: names the settings and help files.
+    QString exeName = QStringLiteral("tapeshelf");
+    // The executable's full path, for desktop shortcuts.
+    QString exePath;
+};

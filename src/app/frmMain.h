@@ -1,0 +1,279 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVector>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "app/MainServices.h"
+
+class CatalogDocument;
+class clsINI;
+class clsStack;
+class FormatRegistry;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QToolButton;
+
+// The main window is the program: the catalog tree on the left, the editor panel on the
+// right, the menus above. Its parts live in their own files:
+//   frmMain.cpp          start-up, opening catalogs, recent files, shutdown
+//   frmMain_tree.cpp     the catalog tree
+//   frmMain_formats.cpp  the format registry, the image list, the format boxes
+//   frmMain_types.cpp    recording types and "Types to Show"
+//   frmMain_panel.cpp    the editor panel
+//   frmMain_items.cpp    new, copied and deleted listings
+//   frmMain_view.cpp     view options and filters
+//   frmMain_keys.cpp     keyboard, popup menu and edit commands
+//   frmMain_web.cpp      web sources and help
+//   frmMain_file.cpp     the file commands
+//   frmMain_layout.cpp   window position, size limits and the layout of tree and panel
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(MainServices services, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- Start-up, opening and shutdown ----
+    void Form_Load(const QString& commandLine);
+    void Form_Activate();
+    void Form_Unload(bool& cancel);
+    void OpenCatalog(const QString& path);
+    void EnableCatalogCommands(bool enabled);
+    void AddToMRU(const QString& path);
+    void SetMRUEntry(int index, const QString& path);
+    void SaveMRU();
+    void LoadMRU();
+    enum class SaveAnswer { Yes, No, Cancel };
+    SaveAnswer AskToSave();
+    // Paths of the recent-file entries, most recent first.
+    QStringList RecentFiles() const;
+
+    // ---- The catalog tree ----
+    void LoadShows();
+    void LoadShowList(const QVector<pugi::xml_node>& items);
+    QTreeWidgetItem* AddShowToTree(pugi::xml_node item);
+    QString VerifyParentNode(pugi::xml_node item);
+    QTreeWidgetItem* AddNode(const QString& key, const QString& text, const QString& image,
+                             QTreeWidgetItem* parent);
+    void AddYearCount(QTreeWidgetItem* group);
+    void UpdateListName();
+    bool IsListingSelected() const;
+    void UpdateCaption();
+    QTreeWidgetItem* FindNode(const QString& key) const;
+    static QString NodeKey(const QTreeWidgetItem* node);
+    static QString NodeImage(const QTreeWidgetItem* node);
+    void SetNodeImage(QTreeWidgetItem* node, const QString& imageKey);
+    void RemoveNode(QTreeWidgetItem* node);
+    int ShownCount = 0;
+
+    // ---- Formats ----
+    void LoadFormats();
+    void FillFormatBoxes();
+    FormatRegistry& Formats() { return *Formats_; }
+
+    // ---- Recording types ----
+    void LoadTypes();
+    QAction* AddTypeMenuItem(const QString& typeName);
+    QAction* FindTypeMenuItem(const QString& typeName) const;
+    void mnuEditGroupsItem_Click(int index);
+
+    // ---- The editor panel ----
+    void ShowHideInfoFrame(bool show);
+    void trv_NodeClick(QTreeWidgetItem* node);
+    void RefreshListingImage();
+    void cmdClearDate_Click();
+    pugi::xml_node CurrentItem;
+    pugi::xml_node CurrentSetList;
+    pugi::xml_node CurrentNotes;
+    pugi::xml_node CurrentComment;
+    bool PanelFilling = false;
+    bool IgnoreNextFormatClick = false;
+
+    // ---- Item operations ----
+    void mnuFileNewItem_Click();
+    void mnuEditCopyListing_Click();
+    void mnuEditDeleteListing_Click();
+    void AddNewShowToList(pugi::xml_node item);
+    void DeleteShow();
+
+    // ---- View options ----
+    bool PassesFilter(const QString& format, const QString& wrongDate);
+    void mnuViewFilter_Click(int index);
+    void mnuEditShowWrongDate_Click();
+    void mnuEditShowYearTotals_Click();
+    void mnuOptionsOpenMRUOnStartup_Click();
+    int FilterIndex() const;
+
+    // ---- Keyboard, popup and edit commands ----
+    bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void PreviousNode(bool withFormatOnly);
+    void NextNode(bool withFormatOnly);
+    void mnuPopupFormat_Click(int index);
+    void mnuEditSelectAll_Click();
+
+    // ---- Web sources and help ----
+    void LoadWebSources();
+    void mnuWebSourcesOpen_Click(int index);
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+
+    // ---- File commands ----
+    void mnuFileNewCatalog_Click();
+    void mnuFileOpenCatalog_Click();
+    void mnuFileMRU_Click(int index);
+    bool mnuFileSave_Click();
+    void mnuFileMakeCatalogShortcut_Click();
+    void mnuFileExit_Click();
+    void mnuEditRefresh_Click();
+
+    // ---- Other windows ----
+    void mnuEditSearch_Click();
+    void mnuListType_Click(int index);
+    void mnuOptionsSetupTypes_Click();
+    void mnuWebSourcesSetup_Click();
+    void mnuViewAsWebPage_Click();
+
+    // ---- Layout ----
+    void Form_Resize();
+    void LoadFormPosition();
+    void SaveFormPosition();
+
+    // ---- Conversion of catalogs of the earlier two-file layout ----
+    // True when the catalog may now be read.
+    bool ConvertFileTo12(const QString& catalogPath, const QString& userPath);
+
+    // ---- State shared by the parts ----
+    MainServices& services() { return services_; }
+    CatalogDocument& Document() { return *CatalogDocument_; }
+    bool HasDocument() const { return CatalogDocument_ != nullptr; }
+    clsINI& SettingsFile() { return *SettingsFile_; }
+    QString CurrentCatalogPath;
+    QString HelpFile;
+    bool AskedForCatalog = false;
+    // The catalog's file name without folder and extension.
+    QString CurrentCatalogName() const;
+    // Marks the catalog as changed (enables Save).
+    void MarkChanged();
+    bool HasUnsavedChanges() const;
+
+    // ---- Menus ----
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNewSource = nullptr;
+    QAction* mnuFileNewCatalog = nullptr;
+    QAction* mnuFileOpenCatalog = nullptr;
+    QAction* mnuFileMakeCatalogShortcut = nullptr;
+    QMenu* mnuFileExport = nullptr;
+    QVector<QAction*> mnuFileExportType;
+    QAction* mnuFileCompare = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QVector<QAction*> mnuFileMRU;
+    QAction* mnuFileDashMRU = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditRefresh = nullptr;
+    QAction* mnuEditSearch = nullptr;
+    QAction* mnuEditSelectAll = nullptr;
+    QAction* mnuEditCopyListing = nullptr;
+    QAction* mnuEditDeleteListing = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QMenu* mnuFilter = nullptr;
+    QVector<QAction*> mnuViewFilter;
+    QMenu* mnuEditGroups = nullptr;
+    QVector<QAction*> mnuEditGroupsItem;
+    QAction* mnuOptionsSetupTypes = nullptr;
+    QAction* mnuEditShowWrongDate = nullptr;
+    QAction* mnuEditShowYearTotals = nullptr;
+    QAction* mnuOptionsOpenMRUOnStartup = nullptr;
+    QMenu* mnuView = nullptr;
+    QVector<QAction*> mnuListType;
+    QAction* mnuViewAsWebPage = nullptr;
+    QMenu* mnuWebSources = nullptr;
+    QVector<QAction*> mnuWebSourcesOpen;
+    QAction* mnuWebSourcesDash = nullptr;
+    QAction* mnuWebSourcesSetup = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QMenu* mnuPopup = nullptr;
+    QVector<QAction*> mnuPopupFormat;
+
+    // ---- The tree and the editor panel ----
+    QTreeWidget* trv = nullptr;
+    QFrame* fra = nullptr;
+    QLabel* lblType = nullptr;
+    QComboBox* cboType = nullptr;
+    QLabel* lblYear = nullptr;
+    QComboBox* cboYear = nullptr;
+    QLabel* lblMonth = nullptr;
+    QComboBox* cboMonth = nullptr;
+    QLabel* lblDay = nullptr;
+    QComboBox* cboDay = nullptr;
+    QLabel* lblVenue = nullptr;
+    QLineEdit* txtVenue = nullptr;
+    QLabel* lblShow = nullptr;
+    QLineEdit* txtShow = nullptr;
+    QLabel* lblLength = nullptr;
+    QLineEdit* txtLength = nullptr;
+    QLabel* lblSource = nullptr;
+    QLineEdit* txtSource = nullptr;
+    QLabel* lblGrade = nullptr;
+    QLineEdit* txtGrade = nullptr;
+    QCheckBox* chkWrongDate = nullptr;
+    QLabel* lblFormat = nullptr;
+    QComboBox* icbFormat = nullptr;
+    QLabel* lblSeeder = nullptr;
+    QLineEdit* txtSeeder = nullptr;
+    QLabel* lblStoredIn = nullptr;
+    QLineEdit* txtStoredIn = nullptr;
+    QLabel* lblDateLabel = nullptr;
+    QLabel* lblDateAdded = nullptr;
+    QToolButton* cmdClearDate = nullptr;
+    QLabel* lblSetList = nullptr;
+    QPlainTextEdit* txtSetList = nullptr;
+    QLabel* lblSetNotes = nullptr;
+    QPlainTextEdit* txtSetNotes = nullptr;
+    QLabel* lblComments = nullptr;
+    QPlainTextEdit* txtComment = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void FillDateBoxes();
+    void MakeGradeUpperCase();
+    void ClearTree();
+    void BuildTree();
+    void BuildPanel();
+    void ConnectPanel();
+    void ConnectTree();
+    void ReplaceDocument();
+    void RemoveFromMRU(const QString& path);
+    bool OpenCatalogOnce(const QString& path);
+
+    MainServices services_;
+    std::unique_ptr<clsStack> ErrorStack_;
+    std::unique_ptr<CatalogDocument> CatalogDocument_;
+    std::unique_ptr<clsINI> SettingsFile_;
+    std::unique_ptr<clsINI> FormatsFile_;
+    std::unique_ptr<FormatRegistry> Formats_;
+    QHash<QString, QTreeWidgetItem*> nodesByKey_;
+    bool openingFallback_ = false;
+    bool unloaded_ = false;
+};

@@ -1,0 +1,4 @@
+#include "app/frmMain.h"
+
+void frmMain::mnuListType_Click(int) {}
+void frmMain::mnuOptionsSetupTypes_Click() {}

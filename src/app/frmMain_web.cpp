@@ -1,0 +1,7 @@
+#include "app/frmMain.h"
+
+void frmMain::LoadWebSources() {}
+void frmMain::mnuWebSourcesOpen_Click(int) {}
+void frmMain::mnuWebSourcesSetup_Click() {}
+void frmMain::mnuHelpContents_Click() {}
+void frmMain::mnuHelpAbout_Click() {}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <pugixml.hpp>
+
+// The open catalog: one XML document with XPath 1.0 selection. Windows read from it and
+// write through to it; there is no second copy of a listing.
+class CatalogDocument {
+public:
+    CatalogDocument() = default;
+    CatalogDocument(const CatalogDocument&) = delete;
+    CatalogDocument& operator=(const CatalogDocument&) = delete;
+
+    // True when the file was read and is well-formed XML; false otherwise, never throws.
+    // Reads UTF-8, UTF-16/32 with a byte-order mark, and files declaring ISO-8859-1 or
+    // windows-1252.
+    bool load(const QString& path);
+    // The same from bytes in memory.
+    bool loadBytes(const QByteArray& bytes);
+    // Writes the whole document as UTF-8 with a declaration. The file that was there is
+    // replaced only once the new one is completely written; false (with `error`) otherwise.
+    bool save(const QString& path, QString* error = nullptr) const;
+    // The document as the bytes `save` writes.
+    QByteArray toBytes() const;
+
+    // Makes the document a new empty catalog: a lone `Catalog` element.
+    void createEmptyCatalog();
+    void clear();
+
+    pugi::xml_document& document() { return doc_; }
+    const pugi::xml_document& document() const { return doc_; }
+    // The `Catalog` root element, or a null node when the root has another name.
+    pugi::xml_node catalog() const;
+
+    // The first match in document order, relative to `context` (the document when null).
+    pugi::xml_node selectSingleNode(const QString& xpath, pugi::xml_node context = {}) const;
+    // Every match, in document order.
+    pugi::xpath_node_set selectNodes(const QString& xpath, pugi::xml_node context = {}) const;
+
+    // The `Item` whose `ID` is exactly `id`, or a null node.
+    pugi::xml_node findItem(const QString& id) const;
+
+private:
+    pugi::xml_document doc_;
+};
+
+// Turns any text into an XPath 1.0 string literal denoting exactly that text.
+QString XPathLiteral(const QString& text);
+
+// Value access in the program's text type. A missing attribute reads as empty text.
+QString AttributeText(pugi::xml_node element, const char* name);
+void SetAttributeText(pugi::xml_node element, const char* name, const QString& value);
+QString ElementText(pugi::xml_node element);
+void SetElementText(pugi::xml_node element, const QString& text);
+inline QString NodeName(pugi::xml_node node) { return QString::fromUtf8(node.name()); }

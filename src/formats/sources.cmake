@@ -1,0 +1,1 @@
+list(APPEND TAPESHELF_CORE_SOURCES formats/FormatRegistry.h)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The one failure type of the program: a number and a description in the spirit of the
+// classic run-time errors, and the source that raised it.
+class AppError : public std::exception {
+public:
+    AppError(int number, QString description, QString source = QStringLiteral("Tapeshelf"))
+        : number_(number), description_(std::move(description)), source_(std::move(source)) {}
+
+    int number() const { return number_; }
+    const QString& description() const { return description_; }
+    const QString& source() const { return source_; }
+    const char* what() const noexcept override { return "Tapeshelf error"; }
+
+private:
+    int number_;
+    QString description_;
+    QString source_;
+};
+
+// Stable numbers of the program's own failures.
+namespace ErrorNumber {
+constexpr int InvalidArgument = 5;  // "Invalid procedure call or argument"
+constexpr int Overflow = 6;         // "Overflow"
+constexpr int OutOfRange = 9;       // "Subscript out of range"
+constexpr int TypeMismatch = 13;    // "Type mismatch"
+constexpr int FileNotFound = 53;    // "File not found"
+constexpr int FileAlreadyOpen = 55; // "File already open"
+constexpr int DiskFull = 61;        // "Disk full"
+constexpr int PermissionDenied = 70;  // "Permission denied"
+constexpr int PathFileAccess = 75;  // "Path/File access error"
+constexpr int PathNotFound = 76;    // "Path not found"
+constexpr int ObjectRequired = 424; // "Object required"
+constexpr int DuplicateKey = 35602; // "Key is not unique in collection"
+constexpr int XmlQuery = 1001;      // an XPath query the document could not evaluate
+}  // namespace ErrorNumber

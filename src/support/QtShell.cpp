@@ -1,0 +1,26 @@
+#include "support/QtShell.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "support/DesktopShortcut.h"
+
+void QtShell::openFile(const QString& path, const QString&) {
+    if (path.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtShell::openAddress(const QString& address) {
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+bool QtShell::createShortcut(const QString& name, const QString& target,
+                             const QStringList& arguments) {
+    return WriteDesktopShortcut(DesktopFolder(), name, target, arguments);
+}
+
+void QtShell::showHelp(const QString& helpFile, int) {
+    if (!helpFile.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}

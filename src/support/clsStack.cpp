@@ -1,0 +1,31 @@
+#include "support/clsStack.h"
+
+#include "support/AppError.h"
+
+namespace {
+clsStack* g_errorStack = nullptr;
+}
+
+clsStack* ErrorStack() { return g_errorStack; }
+void SetErrorStack(clsStack* stack) { g_errorStack = stack; }
+
+clsStack::clsStack() { entries_.append(StackEntry{}); }
+
+QString clsStack::StackDump() const {
+    QStringList lines;
+    for (int i = 1; i < entries_.size(); ++i)
+        lines << QStringLiteral("Module: ") + entries_[i].ModuleName + QStringLiteral("\tProc: ") +
+                     entries_[i].ProcName;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void clsStack::Add(const QString& moduleName, const QString& procName) {
+    entries_.append(StackEntry{moduleName, procName});
+}
+
+void clsStack::Remove(const QString&, const QString&) {
+    if (entries_.size() <= 1)
+        throw AppError(ErrorNumber::OutOfRange, QStringLiteral("Subscript out of range"),
+                       QStringLiteral("clsStack"));
+    entries_.removeLast();
+}

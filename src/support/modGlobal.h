@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// General routines used across the program.
+
+// The file name of a path (after its last separator); without its extension unless
+// keepExtension. Both "/" and "\" separate folders.
+QString FileTitle(const QString& path, bool keepExtension);
+
+// The number's decimal text, zero-filled on the left to `width` characters.
+QString ZeroPad(qint64 number, int width);
+
+// The leading decimal number of a catalog value: leading blanks are skipped, an optional
+// sign, then digits; 0 when the text does not start with a number. Values beyond the 64-bit
+// range saturate.
+qint64 LeadingNumber(const QString& text);
+
+// The program folder joined with a file name, in the platform's separators.
+QString InFolder(const QString& folder, const QString& fileName);
+
+// Writes a text file whole: lines end in CR LF, the file is replaced only once the new
+// content is completely written. On failure returns false and fills `error`.
+bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);
+
+// Joins lines with CR LF after each line.
+QString JoinCrLf(const QStringList& lines);

@@ -1,0 +1,20 @@
+list(APPEND TAPESHELF_CORE_SOURCES
+  support/AppError.h
+  support/Clock.h
+  support/Dialogs.h
+  support/Shell.h
+  support/ErrorReport.h support/ErrorReport.cpp
+  support/clsStack.h support/clsStack.cpp
+  support/clsINI.h support/clsINI.cpp
+  support/modGlobal.h support/modGlobal.cpp
+  support/DesktopShortcut.h support/DesktopShortcut.cpp
+)
+list(APPEND TAPESHELF_UI_SOURCES
+  support/WindowDialogs.h
+  support/QtDialogs.h support/QtDialogs.cpp
+  support/QtShell.h support/QtShell.cpp
+  support/frmError.h support/frmError.cpp
+  support/frmSelectCatalog.h support/frmSelectCatalog.cpp
+  support/modGlobalUi.h support/modGlobalUi.cpp
+  support/FormPosition.h support/FormPosition.cpp
+)

@@ -1,0 +1,156 @@
+#include <QAction>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+#include "support/clsINI.h"
+
+// Start-up, opening catalogs, the recent files and the save question on close.
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray Catalog(const char* items = "") {
+        return QByteArray("<?xml version=\"1.0\"?>\n<Catalog>") + items + "</Catalog>\n";
+    }
+
+private slots:
+    void missingHelpFileIsReportedOnce() {
+        MainWindowFixture f(false, false);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        frmMain& w = f.start();
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("tapeshelf.html was not found.  No help is available."));
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("No help file"));
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::Information);
+        QVERIFY(!w.mnuHelpContents->isEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf"));
+    }
+
+    void relativeCommandLineOpensFromProgramFolder() {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Shows.xml"), Catalog());
+        frmMain& w = f.start(QStringLiteral("\"Shows.xml\""));
+        QCOMPARE(w.CurrentCatalogPath, f.folder.file(QStringLiteral("Shows.xml")));
+        QCOMPARE(w.RecentFiles(), QStringList{f.folder.file(QStringLiteral("Shows.xml"))});
+        QVERIFY(w.mnuFileNewSource->isEnabled());
+        QCOMPARE(w.mnuFileMRU[0]->text(), QStringLiteral("&1 Shows"));
+    }
+
+    void failedOpensShowTheirMessages_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("not well-formed") << QByteArray("<Catalog><Item></Catalog>")
+                                         << "Error loading concert data!" << "Tapeshelf"
+                                         << int(MsgIcon::None);
+        QTest::newRow("lower-case root") << QByteArray("<catalog/>")
+                                         << "This file does not appear to be a valid catalog "
+                                            "file.  Please try another file."
+                                         << "Invalid file" << int(MsgIcon::Information);
+    }
+    void failedOpensShowTheirMessages() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        MainWindowFixture f;
+        const QString bad = f.folder.write(QStringLiteral("Bad.xml"), content);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        frmMain& w = f.start(bad);
+        QCOMPARE(f.dialogs.last().text, text);
+        QCOMPARE(f.dialogs.last().title, title);
+        QCOMPARE(int(f.dialogs.last().icon), icon);
+        QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
+        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(w.RecentFiles().isEmpty());
+        QVERIFY(!w.trv->isEnabled());
+    }
+
+    void recentFilesKeepFourMostRecentFirst() {
+        MainWindowFixture f;
+        QStringList paths;
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            paths << f.folder.write(QString::fromLatin1(name) + QStringLiteral(".xml"), Catalog());
+        frmMain& w = f.start();
+        for (const QString& path : paths)
+            w.OpenCatalog(path);
+        QCOMPARE(w.RecentFiles(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
+        w.OpenCatalog(paths[2]);
+        QCOMPARE(w.RecentFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+        QStringList captions;
+        for (QAction* entry : w.mnuFileMRU)
+            captions << entry->text();
+        QCOMPARE(captions, (QStringList{"&1 C", "&2 E", "&3 D", "&4 B"}));
+        clsINI settings(f.dialogs);
+        settings.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
+        QCOMPARE(settings.ReadString(QStringLiteral("MRU"), QStringLiteral("0")), paths[2]);
+        QCOMPARE(settings.ReadString(QStringLiteral("MRU"), QStringLiteral("3")), paths[1]);
+    }
+
+    void deletedRecentFileFallsBackToOpenCatalog() {
+        MainWindowFixture f;
+        const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
+        const QString b = f.folder.write(QStringLiteral("B.xml"), Catalog());
+        frmMain& w = f.start();
+        w.OpenCatalog(b);
+        w.OpenCatalog(a);
+        QFile::remove(b);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        w.mnuFileMRU[1]->trigger();
+        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(w.CurrentCatalogPath, a);
+        QCOMPARE(w.RecentFiles(), QStringList{a});
+    }
+
+    void fallbackToAFailingCatalogEndsWithNoneOpen() {
+        MainWindowFixture f;
+        const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
+        frmMain& w = f.start(a);
+        f.folder.write(QStringLiteral("A.xml"), "not xml");
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        w.OpenCatalog(a);
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
+        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(!w.trv->isEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf"));
+    }
+
+    void saveQuestionOnClose_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Cancel keeps the window") << int(MsgAnswer::Cancel) << false;
+        QTest::newRow("No closes") << int(MsgAnswer::No) << true;
+    }
+    void saveQuestionOnClose() {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        MainWindowFixture f;
+        const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
+        frmMain& w = f.start(a);
+        w.MarkChanged();
+        f.dialogs.answerMessage(MsgAnswer(answer));
+        QCOMPARE(f.close(), closed);
+        QCOMPARE(f.dialogs.last().text, QStringLiteral("Save your changes?"));
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Save Confirmation"));
+        QCOMPARE(f.dialogs.last().buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::None);
+        QVERIFY(w.HasUnsavedChanges());  // nothing was saved either way
+        QCOMPARE(ReadFileBytes(a), Catalog());
+    }
+
+    void pickerOfferedOnceWhenFolderHoldsCatalogs() {
+        MainWindowFixture f;
+        const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
+        frmMain& w = f.start();
+        f.dialogs.answerPickCatalog(a);
+        w.Form_Activate();
+        w.Form_Activate();
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::PickCatalog), 1);
+        QCOMPARE(w.CurrentCatalogPath, a);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"

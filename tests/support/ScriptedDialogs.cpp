@@ -1,0 +1,177 @@
+#include "ScriptedDialogs.h"
+
+#include <QTest>
+
+const char* KindName(ScriptedDialogs::Kind kind) {
+    switch (kind) {
+        case ScriptedDialogs::Kind::Message: return "message";
+        case ScriptedDialogs::Kind::Prompt: return "prompt";
+        case ScriptedDialogs::Kind::SaveFile: return "save dialog";
+        case ScriptedDialogs::Kind::OpenFile: return "open dialog";
+        case ScriptedDialogs::Kind::PickCatalog: return "catalog picker";
+        case ScriptedDialogs::Kind::ErrorReport: return "error report";
+        case ScriptedDialogs::Kind::Modal: return "modal window";
+    }
+    return "?";
+}
+
+ScriptedDialogs::~ScriptedDialogs() = default;
+
+ScriptedDialogs& ScriptedDialogs::answerMessage(MsgAnswer answer) {
+    Answer a{Kind::Message};
+    a.message = answer;
+    script_ << a;
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerPrompt(std::optional<QString> text) {
+    Answer a{Kind::Prompt};
+    a.text = std::move(text);
+    script_ << a;
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerSaveFile(const QString& path, int filterIndex) {
+    Answer a{Kind::SaveFile};
+    a.text = path;
+    a.filterIndex = filterIndex;
+    script_ << a;
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerOpenFile(const QString& path, int filterIndex) {
+    Answer a{Kind::OpenFile};
+    a.text = path;
+    a.filterIndex = filterIndex;
+    script_ << a;
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerPickCatalog(const QString& path) {
+    Answer a{Kind::PickCatalog};
+    a.text = path;
+    script_ << a;
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectErrorReport() {
+    script_ << Answer{Kind::ErrorReport};
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::driveModal(const QString& objectName,
+                                             std::function<int(QDialog&)> drive) {
+    Answer a{Kind::Modal};
+    a.drive = std::move(drive);
+    a.expectedName = objectName;
+    script_ << a;
+    return *this;
+}
+
+const ScriptedDialogs::Question& ScriptedDialogs::last() const {
+    static const Question none{Kind::Message};
+    return asked_.isEmpty() ? none : asked_.last();
+}
+
+int ScriptedDialogs::count(Kind kind) const {
+    int n = 0;
+    for (const Question& q : asked_)
+        n += q.kind == kind;
+    return n;
+}
+
+void ScriptedDialogs::clear() {
+    script_.clear();
+    asked_.clear();
+    failures_.clear();
+}
+
+void ScriptedDialogs::fail(const QString& why) {
+    failures_ << why;
+    // Record the failure in the running test; the caller gets a harmless answer.
+    QTest::qFail(why.toUtf8().constData(), __FILE__, __LINE__);
+}
+
+std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const Question& question) {
+    asked_ << question;
+    if (script_.isEmpty()) {
+        fail(QStringLiteral("Unscripted %1: \"%2\" (%3)")
+                 .arg(QString::fromLatin1(KindName(kind)), question.text, question.title));
+        return std::nullopt;
+    }
+    if (script_.first().kind != kind) {
+        fail(QStringLiteral("Expected a %1 but got a %2: \"%3\" (%4)")
+                 .arg(QString::fromLatin1(KindName(script_.first().kind)),
+                      QString::fromLatin1(KindName(kind)), question.text, question.title));
+        return std::nullopt;
+    }
+    return script_.takeFirst();
+}
+
+MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, MsgButtons buttons,
+                                   MsgIcon icon) {
+    Question q{Kind::Message, text, title.isEmpty() ? kProgramTitle : title, buttons, icon};
+    const std::optional<Answer> a = take(Kind::Message, q);
+    if (!a)
+        return buttons == MsgButtons::OK ? MsgAnswer::OK
+               : buttons == MsgButtons::YesNo ? MsgAnswer::No
+                                              : MsgAnswer::Cancel;
+    return a->message;
+}
+
+std::optional<QString> ScriptedDialogs::prompt(const QString& text, const QString& title,
+                                               const QString& defaultText) {
+    Question q{Kind::Prompt, text, title.isEmpty() ? kProgramTitle : title};
+    q.information = defaultText;
+    const std::optional<Answer> a = take(Kind::Prompt, q);
+    return a ? a->text : std::nullopt;
+}
+
+QString ScriptedDialogs::saveFile(FileDialogRequest& request) {
+    Question q{Kind::SaveFile, request.fileName, request.title};
+    q.request = request;
+    const std::optional<Answer> a = take(Kind::SaveFile, q);
+    if (!a)
+        return QString();
+    request.filterIndex = a->filterIndex;
+    return a->text.value_or(QString());
+}
+
+QString ScriptedDialogs::openFile(FileDialogRequest& request) {
+    Question q{Kind::OpenFile, request.fileName, request.title};
+    q.request = request;
+    const std::optional<Answer> a = take(Kind::OpenFile, q);
+    if (!a)
+        return QString();
+    request.filterIndex = a->filterIndex;
+    return a->text.value_or(QString());
+}
+
+QString ScriptedDialogs::pickCatalog(const QString& programFolder) {
+    Question q{Kind::PickCatalog, programFolder, QStringLiteral("Select Catalog")};
+    const std::optional<Answer> a = take(Kind::PickCatalog, q);
+    return a ? a->text.value_or(QString()) : QString();
+}
+
+void ScriptedDialogs::errorReport(const QString& title, const QString& information,
+                                  const QString& details) {
+    Question q{Kind::ErrorReport, details, title};
+    q.information = information;
+    take(Kind::ErrorReport, q);
+}
+
+int ScriptedDialogs::runModal(QDialog& dialog) {
+    Question q{Kind::Modal, dialog.objectName(), dialog.windowTitle()};
+    const std::optional<Answer> a = take(Kind::Modal, q);
+    if (!a)
+        return QDialog::Rejected;
+    if (!a->expectedName.isEmpty() && a->expectedName != dialog.objectName()) {
+        fail(QStringLiteral("Expected window %1 but %2 opened").arg(a->expectedName, dialog.objectName()));
+        return QDialog::Rejected;
+    }
+    dialog.show();
+    QCoreApplication::processEvents();
+    const int result = a->drive ? a->drive(dialog) : QDialog::Rejected;
+    dialog.hide();
+    return result;
+}

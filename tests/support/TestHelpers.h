@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ScriptedDialogs.h"
+#include "support/Clock.h"
+#include "support/Shell.h"
+
+// The clock of the tests: a day that does not move.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDate day = QDate(2010, 6, 15)) : day_(day) {}
+    QDate today() const override { return day_; }
+    void set(QDate day) { day_ = day; }
+
+private:
+    QDate day_;
+};
+
+// The tests' shell: records what the program asked of the desktop.
+class RecordingShell : public Shell {
+public:
+    struct Shortcut {
+        QString name, target;
+        QStringList arguments;
+    };
+    void openFile(const QString& path, const QString& parameters) override {
+        openedFiles << path;
+        openedFileParameters << parameters;
+    }
+    void openAddress(const QString& address) override { openedAddresses << address; }
+    bool createShortcut(const QString& name, const QString& target,
+                        const QStringList& arguments) override {
+        shortcuts.append({name, target, arguments});
+        return shortcutResult;
+    }
+    void showHelp(const QString& helpFile, int context) override {
+        helpShown << helpFile;
+        helpContexts << context;
+    }
+
+    QStringList openedFiles, openedFileParameters, openedAddresses, helpShown;
+    QList<int> helpContexts;
+    QList<Shortcut> shortcuts;
+    bool shortcutResult = true;
+};
+
+// A temporary program folder. With `withExamples` it holds a copy of examples/ (the sample
+// catalog, formats.ini, Formats/).
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool withExamples = false);
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+    // Writes a file into the folder (CR LF is not added) and returns its path.
+    QString write(const QString& name, const QByteArray& content) const;
+    // Copies a fixture from tests/fixtures into the folder and returns its path.
+    QString copyFixture(const QString& fixture, const QString& asName = {}) const;
+    // A help file, so that start-up does not report a missing one.
+    void addHelpFile(const QString& exeName = QStringLiteral("tapeshelf")) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray ReadFileBytes(const QString& path);
+void CopyFolder(const QString& from, const QString& to);
