@@ -2,3 +2,4 @@
 
 void frmMain::mnuListType_Click(int) {}
 void frmMain::mnuOptionsSetupTypes_Click() {}
+void frmMain::mnuWebSourcesSetup_Click() {}

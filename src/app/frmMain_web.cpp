@@ -2,6 +2,5 @@
 
 void frmMain::LoadWebSources() {}
 void frmMain::mnuWebSourcesOpen_Click(int) {}
-void frmMain::mnuWebSourcesSetup_Click() {}
 void frmMain::mnuHelpContents_Click() {}
 void frmMain::mnuHelpAbout_Click() {}
