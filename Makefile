@@ -9,7 +9,7 @@ DEPS = cmake g++ make qt6-base-dev libpugixml-dev libgl-dev xvfb xauth x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -42,5 +42,11 @@ test: build
 	  echo "Message boxes and file dialogs belong in src/support/QtDialogs only."; exit 1; fi
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# A Release build and one run of the benchmark over 1,000, 10,000 and 100,000 listings.
+bench: deps
+	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD)-release -j $(JOBS) --target tapeshelf_bench
+	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-release
