@@ -1,0 +1,146 @@
+#include "catalog/ItemOperations.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+#include <limits>
+
+#include "catalog/CatalogDocument.h"
+#include "support/AppError.h"
+#include "support/modGlobal.h"
+
+namespace {
+
+pugi::xml_node CatalogOf(const CatalogDocument& document) {
+    pugi::xml_node catalog = document.catalog();
+    if (!catalog)
+        throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+    return catalog;
+}
+
+// The identifiers in use, as the numbers they read as.
+QSet<qint64> NumbersInUse(pugi::xml_node catalog) {
+    QSet<qint64> numbers;
+    for (pugi::xml_node item = catalog.child("Item"); item; item = item.next_sibling("Item"))
+        numbers.insert(LeadingNumber(AttributeText(item, "ID")));
+    return numbers;
+}
+
+}  // namespace
+
+qint32 GetNextID(const CatalogDocument& document) {
+    const pugi::xml_node catalog = CatalogOf(document);
+    qint64 largest = 0;
+    for (pugi::xml_node item = catalog.child("Item"); item; item = item.next_sibling("Item"))
+        largest = std::max(largest, LeadingNumber(AttributeText(item, "ID")));
+    constexpr qint64 kLargestId = std::numeric_limits<qint32>::max();
+    if (largest < kLargestId)
+        return static_cast<qint32>(largest + 1);
+
+    // Counting on would leave the 32-bit range: take the lowest number nobody uses. Every
+    // identifier that reads as a number blocks it, so "08" keeps 8 from being handed out.
+    const QSet<qint64> inUse = NumbersInUse(catalog);
+    for (qint64 candidate = 1; candidate <= kLargestId; ++candidate)
+        if (!inUse.contains(candidate))
+            return static_cast<qint32>(candidate);
+    throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+}
+
+pugi::xml_node AppendNewListing(CatalogDocument& document, qint32 id, const QString& type) {
+    pugi::xml_node item = CatalogOf(document).append_child("Item");
+    SetAttributeText(item, "ID", QString::number(id));
+    SetAttributeText(item, "Type", type);
+    return item;
+}
+
+pugi::xml_node AppendCopyOfListing(CatalogDocument& document, pugi::xml_node item, qint32 id) {
+    if (!item)
+        throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+    pugi::xml_node copy = CatalogOf(document).append_copy(item);
+    SetAttributeText(copy, "ID", QString::number(id));
+    for (const char* emptied : {"WrongDate", "Format", "DateAdded", "Seeder"})
+        SetAttributeText(copy, emptied, QString());
+    return copy;
+}
+
+bool RemoveListing(CatalogDocument& document, const QString& id) {
+    pugi::xml_node catalog = CatalogOf(document);
+    pugi::xml_node item =
+        document.selectSingleNode(QStringLiteral("Item[@ID = %1]").arg(XPathLiteral(id)), catalog);
+    return item && catalog.remove_child(item);
+}
+
+void CleanXML(pugi::xml_document& document) {
+    const pugi::xml_node root = document.document_element();
+    // Document order: an element, then its descendants, then its following siblings.
+    pugi::xml_node element = root;
+    while (element) {
+        for (pugi::xml_attribute attribute = element.last_attribute(); attribute;) {
+            pugi::xml_attribute previous = attribute.previous_attribute();
+            if (*attribute.value() == '\0')
+                element.remove_attribute(attribute);
+            attribute = previous;
+        }
+        pugi::xml_node next = element.find_child(
+            [](pugi::xml_node child) { return child.type() == pugi::node_element; });
+        const bool removable =
+            element != root && !element.first_child() && !element.first_attribute();
+        if (!next) {
+            // Up until a following sibling element turns up.
+            for (pugi::xml_node up = element; up && !next && up != root; up = up.parent()) {
+                for (pugi::xml_node sibling = up.next_sibling(); sibling;
+                     sibling = sibling.next_sibling())
+                    if (sibling.type() == pugi::node_element) {
+                        next = sibling;
+                        break;
+                    }
+            }
+        }
+        if (removable)
+            element.parent().remove_child(element);
+        element = next;
+    }
+}
+
+void CleanXML(CatalogDocument& document) {
+    CleanXML(document.document());
+}
+
+QString ParseSetList(const QString& text) {
+    const QString crLf = QStringLiteral("\r\n");
+    QString result = text;
+    if (!result.contains(crLf)) {
+        QString pending;  // closing brackets met so far, walking from the end
+        for (int i = result.size() - 1; i >= 0; --i) {
+            const QChar c = result[i];
+            if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')) {
+                pending.append(c);
+            } else if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('[')) {
+                const QChar closing = c == QLatin1Char('(')   ? QLatin1Char(')')
+                                      : c == QLatin1Char('{') ? QLatin1Char('}')
+                                                              : QLatin1Char(']');
+                const int at = pending.indexOf(closing);
+                if (at >= 0)
+                    pending.remove(at, 1);
+            } else if (c == QLatin1Char(',') && pending.isEmpty()) {
+                result.replace(i, 1, crLf);
+            }
+        }
+    }
+    const QString breakAndBlank = QStringLiteral("\r\n ");
+    while (result.contains(breakAndBlank))
+        result.replace(breakAndBlank, crLf);
+    return result;
+}
+
+QString DateAddedText(const QString& value) {
+    static const QRegularExpression isoDate(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression usDate(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QString trimmed = value.trimmed();
+    QDate date;
+    if (const auto m = isoDate.match(trimmed); m.hasMatch())
+        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    else if (const auto m = usDate.match(trimmed); m.hasMatch())
+        date = QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : value;
+}

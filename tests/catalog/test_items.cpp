@@ -1,0 +1,211 @@
+#include <QRegularExpression>
+#include <QTest>
+
+#include "catalog/CatalogDocument.h"
+#include "catalog/ItemOperations.h"
+#include "support/AppError.h"
+
+// The document side of new, copied and deleted listings, the cleaning before a save and
+// the track-list layout.
+class ItemOperationsTest : public QObject {
+    Q_OBJECT
+
+    static void Load(CatalogDocument& document, const QByteArray& body) {
+        QVERIFY(document.loadBytes("<Catalog>" + body + "</Catalog>"));
+    }
+
+    static QStringList Ids(const CatalogDocument& document) {
+        QStringList ids;
+        for (pugi::xml_node item = document.catalog().child("Item"); item;
+             item = item.next_sibling("Item"))
+            ids << AttributeText(item, "ID");
+        return ids;
+    }
+
+  private slots:
+    void nextIdIsOneMoreThanTheLargest_data() {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no listings") << QByteArray() << 1;
+        QTest::newRow("1, 2, 7") << QByteArray("<Item ID='1'/><Item ID='2'/><Item ID='7'/>") << 8;
+        QTest::newRow("largest first") << QByteArray("<Item ID='12'/><Item ID='3'/>") << 13;
+        QTest::newRow("not a number") << QByteArray("<Item ID='abc'/><Item ID='3'/>") << 4;
+        QTest::newRow("only not numbers") << QByteArray("<Item ID='x'/><Item/>") << 1;
+        QTest::newRow("negative") << QByteArray("<Item ID='-5'/>") << 1;
+        QTest::newRow("duplicated") << QByteArray("<Item ID='7'/><Item ID='7'/>") << 8;
+        QTest::newRow("number with a tail") << QByteArray("<Item ID='9b'/><Item ID='2'/>") << 10;
+        QTest::newRow("leading zeros") << QByteArray("<Item ID='0009'/>") << 10;
+        QTest::newRow("types and sources between")
+            << QByteArray("<Type>5</Type><Item ID='2'/><WebSource>9</WebSource>") << 3;
+        QTest::newRow("reaches the 32-bit limit")
+            << QByteArray("<Item ID='2147483646'/>") << 2147483647;
+        QTest::newRow("at the 32-bit limit")
+            << QByteArray("<Item ID='1'/><Item ID='2147483647'/><Item ID='3'/>") << 2;
+        QTest::newRow("beyond 32 bits")
+            << QByteArray("<Item ID='99999999999'/><Item ID='1'/>") << 2;
+        QTest::newRow("beyond 64 bits")
+            << QByteArray("<Item ID='1'/><Item ID='2'/><Item ID='123456789012345678901234'/>") << 3;
+        QTest::newRow("beyond, gap blocked by a zero-padded identifier")
+            << QByteArray("<Item ID='1'/><Item ID='02'/><Item ID='4294967296'/>") << 3;
+    }
+    void nextIdIsOneMoreThanTheLargest() {
+        QFETCH(QByteArray, items);
+        QFETCH(int, expected);
+        CatalogDocument document;
+        Load(document, items);
+        const qint32 id = GetNextID(document);
+        QCOMPARE(id, expected);
+        QVERIFY(!Ids(document).contains(QString::number(id)));
+    }
+
+    void nextIdAfterDeletingTheLargestReusesIt() {
+        CatalogDocument document;
+        Load(document, "<Item ID='1'/><Item ID='2'/><Item ID='7'/>");
+        AppendNewListing(document, GetNextID(document), QStringLiteral("Concert"));
+        QCOMPARE(Ids(document).last(), QStringLiteral("8"));
+        QVERIFY(RemoveListing(document, QStringLiteral("8")));
+        QCOMPARE(GetNextID(document), 8);
+        QVERIFY(RemoveListing(document, QStringLiteral("2")));
+        QCOMPARE(GetNextID(document), 8);
+    }
+
+    void nextIdWithoutCatalogFails() {
+        CatalogDocument document;
+        QVERIFY(document.loadBytes("<Other/>"));
+        QVERIFY_THROWS_EXCEPTION(AppError, GetNextID(document));
+    }
+
+    void newListingCarriesOnlyIdAndType() {
+        CatalogDocument document;
+        Load(document, "<Item ID='1'/><Type>Radio</Type>");
+        pugi::xml_node item = AppendNewListing(document, 2, QStringLiteral("Album"));
+        QCOMPARE(item, document.catalog().last_child());
+        QCOMPARE(AttributeText(item, "ID"), QStringLiteral("2"));
+        QCOMPARE(AttributeText(item, "Type"), QStringLiteral("Album"));
+        QCOMPARE(std::distance(item.attributes_begin(), item.attributes_end()), 2);
+        QVERIFY(!item.first_child());
+    }
+
+    void copyDropsFormatWrongDateDateAddedAndSeeder() {
+        CatalogDocument document;
+        Load(document,
+             "<Item ID='3' Type='Concert' Year='1994' Month='05' Day='17' Venue='Hall' "
+             "Show='Live' Length='90' Source='AUD' Grade='A' Seeder='Joe' Stored='Box 1' "
+             "Format='FLAC' WrongDate='1' DateAdded='2009-01-02' Extra='kept'>"
+             "<SetList>Intro\\nSong</SetList><Notes>n</Notes><Comment>c</Comment></Item>"
+             "<Item ID='4'/>");
+        pugi::xml_node original = document.catalog().first_child();
+        pugi::xml_node copy = AppendCopyOfListing(document, original, 5);
+        QCOMPARE(copy, document.catalog().last_child());
+        QCOMPARE(AttributeText(copy, "ID"), QStringLiteral("5"));
+        for (const char* emptied : {"Format", "WrongDate", "DateAdded", "Seeder"})
+            QVERIFY2(copy.attribute(emptied) && AttributeText(copy, emptied).isEmpty(), emptied);
+        for (const char* kept : {"Type", "Year", "Month", "Day", "Venue", "Show", "Length",
+                                 "Source", "Grade", "Stored", "Extra"})
+            QCOMPARE(AttributeText(copy, kept), AttributeText(original, kept));
+        QCOMPARE(ElementText(copy.child("SetList")), QStringLiteral("Intro\\nSong"));
+        QCOMPARE(ElementText(copy.child("Notes")), QStringLiteral("n"));
+        QCOMPARE(ElementText(copy.child("Comment")), QStringLiteral("c"));
+        QCOMPARE(AttributeText(original, "Format"), QStringLiteral("FLAC"));
+        QCOMPARE(AttributeText(original, "Seeder"), QStringLiteral("Joe"));
+
+        CleanXML(document);
+        for (const char* removed : {"Format", "WrongDate", "DateAdded", "Seeder"})
+            QVERIFY2(!copy.attribute(removed), removed);
+    }
+
+    void removeFindsTheExactIdentifier() {
+        CatalogDocument document;
+        Load(document,
+             "<Item ID='1'/><Item ID='10'/><Item ID=\"it's\"/><Item ID='a&quot;b&apos;c'/>");
+        QVERIFY(!RemoveListing(document, QStringLiteral("01")));
+        QVERIFY(RemoveListing(document, QStringLiteral("it's")));
+        QVERIFY(RemoveListing(document, QStringLiteral("a\"b'c")));
+        QVERIFY(RemoveListing(document, QStringLiteral("1")));
+        QCOMPARE(Ids(document), QStringList{QStringLiteral("10")});
+    }
+
+    void cleanRemovesEmptyAttributesAndElements() {
+        CatalogDocument document;
+        Load(document,
+             "<Item ID='1' Format='' Venue='Hall' Seeder=''>"
+             "<SetList/><Notes>n</Notes><Comment></Comment></Item>"
+             "<Item ID='2'><SetList Format=''/></Item>"
+             "<Type/><Type>Radio</Type><WebSource></WebSource>"
+             "<Item Format=''/>"
+             "<Wrapper><Inner/></Wrapper>");
+        CleanXML(document);
+        const QByteArray cleaned = document.toBytes();
+        QCOMPARE(QString::fromUtf8(cleaned).remove(QRegularExpression(QStringLiteral("\\s"))),
+                 QStringLiteral("<?xmlversion=\"1.0\"encoding=\"UTF-8\"?><Catalog>"
+                                "<ItemID=\"1\"Venue=\"Hall\"><Notes>n</Notes></Item>"
+                                "<ItemID=\"2\"/><Type>Radio</Type><Wrapper/></Catalog>"));
+        // The wrapper emptied by this run goes with the next one.
+        CleanXML(document);
+        QVERIFY(!document.catalog().child("Wrapper"));
+    }
+
+    void cleanKeepsAnEmptyCatalog() {
+        CatalogDocument document;
+        Load(document, "<Item/><Type></Type>");
+        CleanXML(document);
+        QVERIFY(document.catalog());
+        QVERIFY(!document.catalog().first_child());
+        CatalogDocument reread;
+        QVERIFY(reread.loadBytes(document.toBytes()));
+        QVERIFY(reread.catalog());
+    }
+
+    void setListOnOneLineBecomesOneTrackPerLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("commas and brackets") << "Intro, Song A (live, acoustic), Song B"
+                                             << "Intro\r\nSong A (live, acoustic)\r\nSong B";
+        QTest::newRow("square and curly brackets") << "A [x, y], B {p, q}, C"
+                                                   << "A [x, y]\r\nB {p, q}\r\nC";
+        QTest::newRow("nested brackets") << "A (x, [y, z]), B"
+                                         << "A (x, [y, z])\r\nB";
+        QTest::newRow("an opening bracket left open") << "(a, b"
+                                                      << "(a\r\nb";
+        QTest::newRow("a closing bracket without opening") << "a, b), c"
+                                                           << "a, b)\r\nc";
+        QTest::newRow("blanks after the commas") << "A,   B,C"
+                                                 << "A\r\nB\r\nC";
+        QTest::newRow("already on lines") << "A, B\r\n  C, D\r\n E"
+                                          << "A, B\r\nC, D\r\nE";
+        QTest::newRow("no commas") << "Just one"
+                                   << "Just one";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void setListOnOneLineBecomesOneTrackPerLine() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ParseSetList(text), expected);
+    }
+
+    void dateAddedShowsAsYearMonthDay_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("own form") << "2010-06-15"
+                                  << "2010-06-15";
+        QTest::newRow("short parts") << "2010-6-5"
+                                     << "2010-06-05";
+        QTest::newRow("month/day/year") << "6/15/2010"
+                                        << "2010-06-15";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not a date") << "last spring"
+                                    << "last spring";
+        QTest::newRow("impossible date") << "2010-02-30"
+                                         << "2010-02-30";
+    }
+    void dateAddedShowsAsYearMonthDay() {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(DateAddedText(value), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(ItemOperationsTest)
+#include "test_items.moc"
