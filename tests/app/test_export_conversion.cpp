@@ -1,0 +1,58 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
+
+// Opening a catalog that has a user file of the earlier layout beside it.
+class ExportConversionTest : public QObject {
+    Q_OBJECT
+
+    struct Opened {
+        MainWindowFixture f;
+        QString catalog, user;
+        QByteArray catalogBytes, userBytes;
+        Opened() {
+            catalog = f.folder.copyFixture(QStringLiteral("conversion/Shows.xml"));
+            user = f.folder.copyFixture(QStringLiteral("conversion/Shows User.xml"));
+            catalogBytes = ReadFileBytes(catalog);
+            userBytes = ReadFileBytes(user);
+        }
+    };
+
+  private slots:
+    void acceptedConversionOpensTheMergedCatalog() {
+        Opened o;
+        o.f.dialogs.answerMessage(MsgAnswer::Yes);
+        frmMain& w = o.f.start(o.catalog);
+        QCOMPARE(o.f.dialogs.last().title, QStringLiteral("Confirm conversion"));
+        QCOMPARE(w.CurrentCatalogPath, o.catalog);
+        QVERIFY(w.trv->isEnabled());
+        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(6));
+        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("3")), "Format"),
+                 QStringLiteral("FLAC"));
+        QVERIFY(!QFile::exists(o.user));
+        QCOMPARE(ReadFileBytes(o.f.folder.file(QStringLiteral("Conversion Backup/Shows User.xml"))),
+                 o.userBytes);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(o.f.dialogs.failures(), QStringList());
+    }
+
+    void declinedConversionOpensNothing() {
+        Opened o;
+        o.f.dialogs.answerMessage(MsgAnswer::No);
+        frmMain& w = o.f.start(o.catalog);
+        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(!w.trv->isEnabled());
+        QCOMPARE(ReadFileBytes(o.catalog), o.catalogBytes);
+        QCOMPARE(ReadFileBytes(o.user), o.userBytes);
+        QVERIFY(!QDir(o.f.folder.file(QStringLiteral("Conversion Backup"))).exists());
+        QCOMPARE(o.f.dialogs.pending(), 0);
+    }
+};
+
+QTEST_MAIN(ExportConversionTest)
+#include "test_export_conversion.moc"
