@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/ItemOperations.h"
 #include "support/AppError.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
@@ -80,23 +81,6 @@ void MoveChildElement(const char* name, pugi::xml_node catalogItem, pugi::xml_no
     if (pugi::xml_node old = catalogItem.child(name))
         catalogItem.remove_child(old);
     catalogItem.append_copy(userChild);
-}
-
-// Empty attributes go, then elements left without attributes or children (not the root).
-void CleanXML(pugi::xml_document& document) {
-    const pugi::xml_node root = document.document_element();
-    const pugi::xpath_node_set elements = document.select_nodes("//*");
-    for (const pugi::xpath_node& found : elements) {
-        pugi::xml_node element = found.node();
-        for (pugi::xml_attribute a = element.last_attribute(); a;) {
-            const pugi::xml_attribute previous = a.previous_attribute();
-            if (*a.value() == '\0')
-                element.remove_attribute(a);
-            a = previous;
-        }
-        if (element != root && !element.first_child() && !element.first_attribute())
-            element.parent().remove_child(element);
-    }
 }
 
 void MergeUserItems(pugi::xml_node catalog, pugi::xml_node user) {
