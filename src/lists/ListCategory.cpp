@@ -1,0 +1,58 @@
+#include "lists/ListCategory.h"
+
+#include <algorithm>
+
+#include "catalog/CatalogDocument.h"
+
+namespace {
+const QString kFormatImagePrefix = QStringLiteral("Format");
+}
+
+ListPlacement PlaceInList(ListType list, const QString& imageKey,
+                          const LosslessFlagLookup& losslessFlag) {
+    if (imageKey == QLatin1String("Unchecked"))
+        return {true, list == ListType::NeedLossless || list == ListType::DoNotHave};
+    if (!imageKey.startsWith(kFormatImagePrefix))
+        return {};  // "WrongDate"
+    switch (losslessFlag(imageKey.mid(kFormatImagePrefix.size()))) {
+        case 1:
+            return {true, list == ListType::Lossless};
+        case 2:
+            return {true, list == ListType::Lossy || list == ListType::NeedLossless};
+        default:
+            return {};
+    }
+}
+
+QString WithoutAccessKeys(const QString& caption) {
+    QString text = caption;
+    return text.remove(QLatin1Char('&'));
+}
+
+QString ListCaption(const QString& menuCaption, int listed, int counted) {
+    return QStringLiteral("List: %1 - %2 out of %3")
+        .arg(WithoutAccessKeys(menuCaption))
+        .arg(listed)
+        .arg(counted);
+}
+
+QString ListExportFileName(const QString& menuCaption) {
+    return WithoutAccessKeys(menuCaption) + QStringLiteral(".txt");
+}
+
+void SortListEntries(QStringList& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+QHash<QString, pugi::xml_node> ItemsById(const CatalogDocument& document) {
+    QHash<QString, pugi::xml_node> items;
+    for (pugi::xml_node item = document.catalog().child("Item"); item;
+         item = item.next_sibling("Item")) {
+        const QString id = AttributeText(item, "ID");
+        if (!items.contains(id))
+            items.insert(id, item);
+    }
+    return items;
+}

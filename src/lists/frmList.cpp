@@ -1,0 +1,137 @@
+#include "lists/frmList.h"
+
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "catalog/CatalogDocument.h"
+#include "support/Dialogs.h"
+#include "support/ErrorReport.h"
+#include "support/FormPosition.h"
+#include "support/modGlobal.h"
+
+namespace {
+const char* const kModule = "frmList";
+const QString kPositionSection = QStringLiteral("List");
+// Lengths of the window's design, in pixels (8 is the margin of 120 twips).
+constexpr int kMargin = 8;
+constexpr int kClientWidth = 474;
+constexpr int kClientHeight = 362;
+}  // namespace
+
+frmList::frmList(Dialogs& dialogs, clsINI& settings, QString programFolder,
+                 QStringList listCaptions, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      settings_(settings),
+      programFolder_(std::move(programFolder)),
+      listCaptions_(std::move(listCaptions)) {
+    setObjectName(QStringLiteral("frmList"));
+    setWindowTitle(QStringLiteral("List:"));
+    setSizeGripEnabled(true);
+
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    mnuFile = menuBar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileExport = mnuFile->addAction(QStringLiteral("&Export list"));
+    mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
+    connect(mnuFileExport, &QAction::triggered, this, &frmList::mnuFileExport_Click);
+
+    lst = new QListWidget(this);
+    lst->setObjectName(QStringLiteral("lst"));
+
+    Form_Load();
+}
+
+frmList::~frmList() = default;
+
+void frmList::Form_Load() {
+    if (parentWidget())
+        setWindowIcon(parentWidget()->windowIcon());
+    // The client area of the design lies below the menu bar; that size is the smallest the
+    // window may become.
+    resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
+    setMinimumSize(size());
+    LoadFormPosition(this, kPositionSection, settings_);
+}
+
+void frmList::Form_Unload() {
+    SaveFormPosition(this, kPositionSection, settings_);
+}
+
+QString frmList::ListCaptionText() const {
+    return listCaptions_.value(ListType);
+}
+
+void frmList::LoadList(int listType, const ListSource& source) {
+    Guarded(dialogs_, kModule, "LoadList", [&] {
+        ListType = listType;
+        const QHash<QString, pugi::xml_node> items = ItemsById(*source.document);
+        QStringList entries;
+        int counted = 0;
+        // Two levels: the groups at the root, the listings under them.
+        for (int g = 0; g < source.tree->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem* group = source.tree->topLevelItem(g);
+            for (int c = 0; c < group->childCount(); ++c) {
+                const QTreeWidgetItem* listing = group->child(c);
+                const ListPlacement placement =
+                    PlaceInList(static_cast<::ListType>(listType), source.nodeImage(listing),
+                                source.losslessFlag);
+                counted += placement.counted;
+                if (!placement.listed)
+                    continue;
+                // A listing's key is "s" followed by its ID.
+                const pugi::xml_node item = items.value(source.nodeKey(listing).mid(1));
+                if (!item)
+                    throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+                entries << source.displayName(item);
+                // The entries so far stay in the window when a later listing fails.
+                lst->addItem(entries.last());
+            }
+        }
+        SortListEntries(entries);
+        lst->clear();
+        lst->addItems(entries);
+        setWindowTitle(ListCaption(ListCaptionText(), lst->count(), counted));
+    });
+}
+
+void frmList::mnuFileExport_Click() {
+    Guarded(dialogs_, kModule, "cmdExport_Click", [&] {
+        FileDialogRequest request;
+        request.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+        request.filterIndex = 1;
+        request.title = QStringLiteral("Export list to file");
+        request.folder = programFolder_;
+        request.defaultExt = QStringLiteral("txt");
+        request.fileName = ListExportFileName(ListCaptionText());
+        const QString path = dialogs_.saveFile(request);
+        if (path.isEmpty())
+            return;
+        QStringList lines;
+        for (int row = 0; row < lst->count(); ++row)
+            lines << lst->item(row)->text();
+        QString error;
+        if (!WriteTextFile(path, JoinCrLf(lines), &error))
+            throw AppError(ErrorNumber::PathFileAccess, error);
+    });
+}
+
+void frmList::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmList::Form_Resize() {
+    Guarded(dialogs_, kModule, "Form_Resize", [&] {
+        if (isMinimized())
+            return;
+        const int top = menuBar->sizeHint().height();
+        menuBar->setGeometry(0, 0, width(), top);
+        lst->setGeometry(kMargin, top + kMargin, std::max(0, width() - 2 * kMargin),
+                         std::max(0, height() - top - 2 * kMargin));
+    });
+}

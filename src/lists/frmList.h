@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <pugixml.hpp>
+
+#include "lists/ListCategory.h"
+
+class CatalogDocument;
+class clsINI;
+class Dialogs;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What a category list reads: the tree as the main window shows it, how to read a node's key
+// and image, a format's lossless flag and a listing's display name, and the catalog.
+struct ListSource {
+    const QTreeWidget* tree = nullptr;
+    std::function<QString(const QTreeWidgetItem*)> nodeKey;
+    std::function<QString(const QTreeWidgetItem*)> nodeImage;
+    LosslessFlagLookup losslessFlag;
+    std::function<QString(pugi::xml_node)> displayName;
+    const CatalogDocument* document = nullptr;
+};
+
+// The listings the tree shows that fall into one category (lossless, lossy, need lossless,
+// do not have), by display name, with a plain-text export.
+class frmList : public QDialog {
+    Q_OBJECT
+  public:
+    // `listCaptions` are the captions of the View menu's list entries, by list type.
+    frmList(Dialogs& dialogs, clsINI& settings, QString programFolder, QStringList listCaptions,
+            QWidget* parent = nullptr);
+    ~frmList() override;
+
+    // Fills the list and the title once; the list does not follow later changes of the tree.
+    void LoadList(int listType, const ListSource& source);
+    // Keeps the window's place for the next time.
+    void Form_Unload();
+
+    int ListType = 0;
+
+    QMenuBar* menuBar = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileExport = nullptr;
+    QListWidget* lst = nullptr;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Form_Load();
+    void Form_Resize();
+    void mnuFileExport_Click();
+    QString ListCaptionText() const;
+
+    Dialogs& dialogs_;
+    clsINI& settings_;
+    QString programFolder_;
+    QStringList listCaptions_;
+};

@@ -1,0 +1,249 @@
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "TestHelpers.h"
+#include "catalog/CatalogDocument.h"
+#include "lists/frmList.h"
+#include "support/clsINI.h"
+
+// The category list window over a tree of the tests' own making: groups at the root,
+// listings under them, each with its key and image.
+class FrmListTest : public QObject {
+    Q_OBJECT
+
+    static constexpr int kKeyRole = Qt::UserRole;
+    static constexpr int kImageRole = Qt::UserRole + 1;
+    const QStringList captions{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have"};
+
+    // Venue is the display name here; the tree's order is deliberately not alphabetical.
+    static constexpr const char* kCatalog =
+        "<Catalog>"
+        "<Item ID='1' Type='Album' Venue='hotel' Format='APE'/>"
+        "<Item ID='2' Venue='Charlie' Format='MP3'/>"
+        "<Item ID='3' Venue='Alpha' Format='FLAC'/>"
+        "<Item ID='4' Venue='Delta' Format='Odd'/>"
+        "<Item ID='5' Venue='echo'/>"
+        "<Item ID='6' Venue='Foxtrot' Format='FLAC' WrongDate='1'/>"
+        "<Item ID='7' Venue='Golf' WrongDate='1'/>"
+        "<Item ID='8' Type='Album' Venue='bravo' Format='MP3'/>"
+        "</Catalog>";
+
+    struct Window {
+        ProgramFolder folder;
+        ScriptedDialogs dialogs;
+        clsINI settings{dialogs};
+        CatalogDocument document;
+        QTreeWidget tree;
+        std::unique_ptr<frmList> list;
+        ListSource source;
+    };
+
+    static int Flag(const QString& format) {
+        if (format == QLatin1String("FLAC") || format == QLatin1String("APE"))
+            return 1;
+        if (format == QLatin1String("MP3"))
+            return 2;
+        return 0;
+    }
+
+    // The tree as the main window would show it, keeping the listings `shown` lets in.
+    static void FillTree(Window& w, const std::function<bool(pugi::xml_node)>& shown) {
+        QHash<QString, QTreeWidgetItem*> groups;
+        for (pugi::xml_node item : w.document.catalog().children("Item")) {
+            const QString type = AttributeText(item, "Type");
+            QTreeWidgetItem*& group = groups[type];
+            if (!group) {
+                group = new QTreeWidgetItem(&w.tree, QStringList{type});
+                group->setData(0, kKeyRole, type.isEmpty() ? QStringLiteral("y0") : type);
+                group->setData(0, kImageRole, QStringLiteral("Closed"));
+            }
+            if (!shown(item))
+                continue;
+            const QString format = AttributeText(item, "Format");
+            const QString image = AttributeText(item, "WrongDate") == QLatin1String("1")
+                                      ? QStringLiteral("WrongDate")
+                                  : format.isEmpty() ? QStringLiteral("Unchecked")
+                                                     : QStringLiteral("Format") + format;
+            auto* node = new QTreeWidgetItem(group, QStringList{AttributeText(item, "Venue")});
+            node->setData(0, kKeyRole, QStringLiteral("s") + AttributeText(item, "ID"));
+            node->setData(0, kImageRole, image);
+        }
+    }
+
+    std::unique_ptr<Window> Open(
+        const char* catalog = kCatalog,
+        const std::function<bool(pugi::xml_node)>& shown = [](pugi::xml_node) { return true; }) {
+        auto w = std::make_unique<Window>();
+        w->settings.LoadINI(w->folder.file(QStringLiteral("tapeshelf.ini")));
+        if (!w->document.loadBytes(catalog))
+            qFatal("fixture is not well-formed");
+        FillTree(*w, shown);
+        w->source.tree = &w->tree;
+        w->source.nodeKey = [](const QTreeWidgetItem* node) {
+            return node->data(0, kKeyRole).toString();
+        };
+        w->source.nodeImage = [](const QTreeWidgetItem* node) {
+            return node->data(0, kImageRole).toString();
+        };
+        w->source.losslessFlag = &FrmListTest::Flag;
+        w->source.displayName = [](pugi::xml_node item) { return AttributeText(item, "Venue"); };
+        w->source.document = &w->document;
+        w->list = std::make_unique<frmList>(w->dialogs, w->settings, w->folder.path(), captions);
+        return w;
+    }
+
+    static QStringList Entries(const QListWidget* lst) {
+        QStringList texts;
+        for (int row = 0; row < lst->count(); ++row)
+            texts << lst->item(row)->text();
+        return texts;
+    }
+
+  private slots:
+    void listsHoldTheirCategorySorted_data() {
+        QTest::addColumn<int>("listType");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("lossless") << 0 << QStringList{"Alpha", "hotel"}
+                                  << "List: Lossless - 2 out of 5";
+        QTest::newRow("lossy") << 1 << QStringList{"bravo", "Charlie"}
+                               << "List: Lossy - 2 out of 5";
+        QTest::newRow("need lossless")
+            << 2 << QStringList{"bravo", "Charlie", "echo"} << "List: Need Lossless - 3 out of 5";
+        QTest::newRow("do not have")
+            << 3 << QStringList{"echo"} << "List: Do Not Have - 1 out of 5";
+    }
+    void listsHoldTheirCategorySorted() {
+        QFETCH(int, listType);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, caption);
+        auto w = Open();
+        QCOMPARE(w->list->windowTitle(), QStringLiteral("List:"));
+        w->list->LoadList(listType, w->source);
+        QCOMPARE(Entries(w->list->lst), entries);
+        QCOMPARE(w->list->windowTitle(), caption);
+        QCOMPARE(w->list->ListType, listType);
+    }
+
+    void needLosslessIsLossyAndDoNotHaveTogether() {
+        QStringList together;
+        for (int listType : {1, 3}) {
+            auto w = Open();
+            w->list->LoadList(listType, w->source);
+            together << Entries(w->list->lst);
+        }
+        auto w = Open();
+        w->list->LoadList(2, w->source);
+        QStringList need = Entries(w->list->lst);
+        std::sort(together.begin(), together.end());
+        std::sort(need.begin(), need.end());
+        QCOMPARE(need, together);
+    }
+
+    void onlyWhatTheTreeShowsIsConsidered() {
+        // As under a filter or after a search: the lossy listings are not in the tree.
+        auto w = Open(kCatalog, [](pugi::xml_node item) {
+            return AttributeText(item, "Format") != QLatin1String("MP3");
+        });
+        w->list->LoadList(1, w->source);
+        QCOMPARE(w->list->lst->count(), 0);
+        QCOMPARE(w->list->windowTitle(), QStringLiteral("List: Lossy - 0 out of 3"));
+
+        auto matches = Open(kCatalog, [](pugi::xml_node item) {
+            return AttributeText(item, "Venue").startsWith(QLatin1Char('e'));
+        });
+        matches->list->LoadList(2, matches->source);
+        QCOMPARE(Entries(matches->list->lst), QStringList{"echo"});
+        QCOMPARE(matches->list->windowTitle(), QStringLiteral("List: Need Lossless - 1 out of 1"));
+    }
+
+    void emptyTreeGivesAnEmptyList() {
+        auto w = Open("<Catalog/>");
+        w->list->LoadList(0, w->source);
+        QCOMPARE(w->list->lst->count(), 0);
+        QCOMPARE(w->list->windowTitle(), QStringLiteral("List: Lossless - 0 out of 0"));
+        QCOMPARE(w->dialogs.asked().size(), 0);
+    }
+
+    void listingMissingFromTheCatalogIsReported() {
+        auto w = Open();
+        w->document.findItem(QStringLiteral("5"))
+            .parent()
+            .remove_child(w->document.findItem(QStringLiteral("5")));
+        w->dialogs.expectErrorReport();
+        w->list->LoadList(3, w->source);
+        QCOMPARE(w->dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
+        QVERIFY(w->dialogs.last().information.contains("Module: frmList\r\nProcedure: LoadList"));
+        QCOMPARE(w->list->windowTitle(), QStringLiteral("List:"));
+    }
+
+    void exportWritesTheListsOrderWithCrLf() {
+        auto w = Open();
+        w->list->LoadList(2, w->source);
+        const QString path = w->folder.file(QStringLiteral("out.txt"));
+        w->dialogs.answerSaveFile(path);
+        w->list->mnuFileExport->trigger();
+        const FileDialogRequest& request = w->dialogs.last().request;
+        QCOMPARE(request.fileName, QStringLiteral("Need Lossless.txt"));
+        QCOMPARE(request.title, QStringLiteral("Export list to file"));
+        QCOMPARE(request.filter, QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"));
+        QCOMPARE(request.filterIndex, 1);
+        QCOMPARE(request.folder, w->folder.path());
+        QCOMPARE(request.defaultExt, QStringLiteral("txt"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("bravo\r\nCharlie\r\necho\r\n"));
+    }
+
+    void exportOfAnEmptyListEmptiesTheFile() {
+        auto w = Open(kCatalog, [](pugi::xml_node) { return false; });
+        w->list->LoadList(3, w->source);
+        const QString path = w->folder.write(QStringLiteral("Do Not Have.txt"), "old content\r\n");
+        w->dialogs.answerSaveFile(path);
+        w->list->mnuFileExport->trigger();
+        QCOMPARE(w->dialogs.last().request.fileName, QStringLiteral("Do Not Have.txt"));
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(ReadFileBytes(path), QByteArray());
+    }
+
+    void cancelledExportWritesNothing() {
+        auto w = Open();
+        w->list->LoadList(0, w->source);
+        w->dialogs.answerSaveFile(QString());
+        w->list->mnuFileExport->trigger();
+        QCOMPARE(QDir(w->folder.path()).entryList({"*.txt"}, QDir::Files), QStringList());
+        QCOMPARE(w->dialogs.asked().size(), 1);
+    }
+
+    void failedExportIsReported() {
+        auto w = Open();
+        w->list->LoadList(0, w->source);
+        w->dialogs.answerSaveFile(w->folder.file(QStringLiteral("missing/folder/out.txt")))
+            .expectErrorReport();
+        w->list->mnuFileExport->trigger();
+        QVERIFY(w->dialogs.last().information.contains(
+            "Module: frmList\r\nProcedure: cmdExport_Click"));
+    }
+
+    void windowKeepsItsPlaceAndDesignSize() {
+        auto w = Open();
+        frmList& first = *w->list;
+        const QSize design = first.size();
+        QCOMPARE(first.minimumSize(), design);
+        first.show();
+        first.setGeometry(40, 50, design.width() + 90, design.height() + 30);
+        QCOMPARE(first.lst->geometry(), QRect(8, first.menuBar->height() + 8, first.width() - 16,
+                                              first.height() - first.menuBar->height() - 16));
+        const QRect placed = first.geometry();
+        first.Form_Unload();
+        first.hide();
+        QCOMPARE(w->settings.ReadString("List", "Width"), QString::number(placed.width() * 15));
+
+        frmList again(w->dialogs, w->settings, w->folder.path(), captions);
+        QCOMPARE(again.size(), placed.size());
+        QCOMPARE(again.minimumSize(), design);
+    }
+};
+
+QTEST_MAIN(FrmListTest)
+#include "test_frmlist.moc"
