@@ -1,5 +1,37 @@
 #include "app/frmMain.h"
 
+#include <QAction>
+
+#include "lists/ListCategory.h"
+#include "lists/frmSetup.h"
+#include "support/WindowDialogs.h"
+
+namespace {
+// The built-in recording types, as the first six entries of Types to Show name them.
+QStringList ReservedTypeWords(const QVector<QAction*>& typeEntries) {
+    QStringList words;
+    for (int i = 0; i < 6 && i < typeEntries.size(); ++i)
+        words << WithoutAccessKeys(typeEntries[i]->text());
+    return words;
+}
+}  // namespace
+
 void frmMain::mnuListType_Click(int) {}
-void frmMain::mnuOptionsSetupTypes_Click() {}
-void frmMain::mnuWebSourcesSetup_Click() {}
+
+void frmMain::mnuOptionsSetupTypes_Click() {
+    frmSetup setup(services().dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);
+    setup.LoadScreen(frmSetup::RecordingTypes);
+    services().dialogs.runModal(setup);
+    // A removed or renamed type that listings still name comes back while the tree is built.
+    LoadTypes();
+    LoadShows();
+    MarkChanged();
+}
+
+void frmMain::mnuWebSourcesSetup_Click() {
+    frmSetup setup(services().dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);
+    setup.LoadScreen(frmSetup::WebSources);
+    services().dialogs.runModal(setup);
+    LoadWebSources();
+    MarkChanged();
+}

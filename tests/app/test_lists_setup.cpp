@@ -1,0 +1,83 @@
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
+#include "lists/frmSetup.h"
+
+// The list setup dialog as the main window opens it from its menus.
+class ListsSetupTest : public QObject {
+    Q_OBJECT
+
+    static constexpr const char* kCatalog =
+        "<?xml version=\"1.0\"?>\n<Catalog><Item ID='1' Type='Soundboard' Venue='Hall'/>"
+        "<Type>Soundboard</Type><Type>Demo</Type>"
+        "<WebSource>http://a.example/</WebSource></Catalog>\n";
+
+    static frmMain& Start(MainWindowFixture& f) {
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"), kCatalog);
+        frmMain& w = f.start(path);
+        if (w.HasUnsavedChanges())
+            qWarning("a freshly opened catalog already has unsaved changes");
+        return w;
+    }
+
+    static int PressEscape(QDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        return dialog.result();
+    }
+
+  private slots:
+    void closingEnablesSaveEvenWithoutChanges_data() {
+        QTest::addColumn<bool>("types");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("types") << true << "Setup recording types"
+                               << QStringList{"Soundboard", "Demo"};
+        QTest::newRow("web sources")
+            << false << "Setup web sources" << QStringList{"http://a.example/"};
+    }
+    void closingEnablesSaveEvenWithoutChanges() {
+        QFETCH(bool, types);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, entries);
+        MainWindowFixture f;
+        frmMain& w = Start(f);
+        QVERIFY(!w.HasUnsavedChanges());
+        QStringList shown;
+        f.dialogs.driveModal(QStringLiteral("frmSetup"), [&](QDialog& dialog) {
+            auto& setup = static_cast<frmSetup&>(dialog);
+            for (int row = 0; row < setup.lst->count(); ++row)
+                shown << setup.lst->item(row)->text();
+            return PressEscape(dialog);
+        });
+        (types ? w.mnuOptionsSetupTypes : w.mnuWebSourcesSetup)->trigger();
+        QCOMPARE(f.dialogs.pending(), 0);
+        QCOMPARE(f.dialogs.asked().first().title, caption);
+        QCOMPARE(shown, entries);
+        QVERIFY(w.HasUnsavedChanges());
+    }
+
+    void reservedWordsAreTheBuiltInTypes() {
+        MainWindowFixture f;
+        frmMain& w = Start(f);
+        f.dialogs.driveModal(QStringLiteral("frmSetup"), [&](QDialog& dialog) {
+            auto& setup = static_cast<frmSetup&>(dialog);
+            f.dialogs.answerPrompt(QStringLiteral("outtakes")).answerMessage(MsgAnswer::OK);
+            QTest::mouseClick(setup.cmdAdd, Qt::LeftButton);
+            f.dialogs.answerPrompt(QStringLiteral("Live"));
+            QTest::mouseClick(setup.cmdAdd, Qt::LeftButton);
+            return PressEscape(dialog);
+        });
+        w.mnuWebSourcesSetup->trigger();
+        QCOMPARE(f.dialogs.asked().at(2).text,
+                 QStringLiteral("\"outtakes\" matches a reserved word and is not allowed."));
+        QCOMPARE(ElementText(w.Document().catalog().last_child()), QStringLiteral("Live"));
+        QCOMPARE(NodeName(w.Document().catalog().last_child()), QStringLiteral("WebSource"));
+    }
+};
+
+QTEST_MAIN(ListsSetupTest)
+#include "test_lists_setup.moc"
