@@ -9,7 +9,7 @@ DEPS = cmake g++ make qt6-base-dev libpugixml-dev libgl-dev xvfb xauth x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test install package bench clean
 
 all: build
 
@@ -48,5 +48,17 @@ bench: deps
 	cmake --build $(BUILD)-release -j $(JOBS) --target tapeshelf_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench
 
+# Installs into PREFIX (default /usr/local): `make install PREFIX=/opt/tapeshelf`.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD)-package.
+package: deps
+	cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD)-package -j $(JOBS)
+	cd $(BUILD)-package && cpack -G DEB
+	@ls $(BUILD)-package/*.deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-release
+	rm -rf $(BUILD) $(BUILD)-package $(BUILD)-release

@@ -8,6 +8,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/clsINI.h support/clsINI.cpp
   support/modGlobal.h support/modGlobal.cpp
   support/DesktopShortcut.h support/DesktopShortcut.cpp
+  support/ProgramLocation.h support/ProgramLocation.cpp
 )
 list(APPEND TAPESHELF_UI_SOURCES
   support/WindowDialogs.h
