@@ -1,1 +1,5 @@
 # Files of src/search/
+list(APPEND TAPESHELF_CORE_SOURCES
+  search/SearchCriteria.h search/SearchCriteria.cpp
+  search/SearchQuery.h search/SearchQuery.cpp
+)
