@@ -8,28 +8,28 @@ SearchCriteria& LastSearchCriteria() {
     return criteria;
 }
 
-int DateCriterion(const QString& text) {
-    int pos = 0;
-    while (pos < text.size() && text.at(pos) == QLatin1Char(' '))
-        ++pos;
-    int end = pos;
+double LeadingDecimal(const QString& text) {
+    const auto isDigit = [&](int i) {
+        return i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+    };
+    int start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char(' '))
+        ++start;
+    int end = start;
     if (end < text.size() && (text.at(end) == QLatin1Char('-') || text.at(end) == QLatin1Char('+')))
         ++end;
     bool digits = false;
-    while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128) {
-        ++end;
+    for (; isDigit(end); ++end)
         digits = true;
-    }
     if (end < text.size() && text.at(end) == QLatin1Char('.')) {
-        ++end;
-        while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128) {
-            ++end;
+        for (++end; isDigit(end); ++end)
             digits = true;
-        }
     }
-    if (!digits)
-        return 0;
-    const double value = std::nearbyint(text.mid(pos, end - pos).toDouble());
+    return digits ? text.mid(start, end - start).toDouble() : 0.0;
+}
+
+int DateCriterion(const QString& text) {
+    const double value = std::nearbyint(LeadingDecimal(text));
     if (value >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     if (value <= double(std::numeric_limits<int>::min()))

@@ -28,7 +28,10 @@ struct SearchCriteria {
 // The process-wide record, empty at start-up; never written to a file.
 SearchCriteria& LastSearchCriteria();
 
-// A date box's text as a criterion: its leading decimal number (fraction allowed, leading
-// blanks skipped) rounded to the nearest integer, halves to even; 0 when the text does not
-// start with a number. Values beyond the 32-bit range saturate.
+// The leading decimal number of a box's text: leading blanks skipped, an optional sign,
+// digits with an optional fraction; 0 when the text does not start with a number.
+double LeadingDecimal(const QString& text);
+
+// A date box's text as a criterion: its leading decimal number rounded to the nearest
+// integer, halves to even. Values beyond the 32-bit range saturate.
 int DateCriterion(const QString& text);

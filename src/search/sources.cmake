@@ -3,3 +3,6 @@ list(APPEND TAPESHELF_CORE_SOURCES
   search/SearchCriteria.h search/SearchCriteria.cpp
   search/SearchQuery.h search/SearchQuery.cpp
 )
+list(APPEND TAPESHELF_UI_SOURCES
+  search/frmSearch.h search/frmSearch.cpp
+)
