@@ -20,39 +20,134 @@ qint32 RoundToLong(double value) {
     return static_cast<qint32>(rounded);
 }
 
-// The leading decimal number of a text (blanks skipped, sign, digits, one point, exponent).
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The leading decimal number of a text, read the way the settings have always been read:
+// blanks are skipped wherever they stand, then an optional sign, digits with at most one
+// point and an optional exponent; reading stops at the first character that cannot continue
+// the number. Text without a leading number gives 0.
 double LeadingValue(const QString& text) {
+    QString number;
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' '))
+            number.append(c);
+    }
     int i = 0;
-    const int n = text.size();
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    const int start = i;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+    const int n = number.size();
+    if (i < n && (number[i] == QLatin1Char('-') || number[i] == QLatin1Char('+')))
         ++i;
     bool digits = false;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+    while (i < n && IsAsciiDigit(number[i])) {
         ++i;
         digits = true;
     }
-    if (i < n && text[i] == QLatin1Char('.')) {
+    if (i < n && number[i] == QLatin1Char('.')) {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        while (i < n && IsAsciiDigit(number[i])) {
             ++i;
             digits = true;
         }
     }
     if (!digits)
         return 0;
-    return text.mid(start, i - start).toDouble();
+    int end = i;
+    if (i < n && (number[i] == QLatin1Char('e') || number[i] == QLatin1Char('E'))) {
+        int j = i + 1;
+        if (j < n && (number[j] == QLatin1Char('-') || number[j] == QLatin1Char('+')))
+            ++j;
+        if (j < n && IsAsciiDigit(number[j])) {
+            while (j < n && IsAsciiDigit(number[j]))
+                ++j;
+            end = j;
+        }
+    }
+    return number.left(end).toDouble();
 }
 
-// A key name counts as numeric when it reads entirely as a signed decimal integer.
+// A key name counts as numeric when it is a plain signed decimal integer.
 bool NumericName(const QString& name, qint64* value) {
+    int i = 0;
+    if (i < name.size() && (name[i] == QLatin1Char('-') || name[i] == QLatin1Char('+')))
+        ++i;
+    if (i == name.size())
+        return false;
+    for (int j = i; j < name.size(); ++j)
+        if (!IsAsciiDigit(name[j]))
+            return false;
     bool ok = false;
     const qint64 v = name.toLongLong(&ok, 10);
-    if (ok && value)
+    if (ok)
         *value = v;
-    return ok && !name.isEmpty() && !name.startsWith(QLatin1Char(' '));
+    else  // beyond the 64-bit range: still numeric, ordered at the far end
+        *value = name.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
+                                                   : std::numeric_limits<qint64>::max();
+    return true;
+}
+
+// Names and values are free text (catalog and type names become section and key names), but
+// each must stay on its own line and must not be taken for a header, a comment or a split at
+// "=". Such a text is written as the marker "%%" followed by the text with the characters
+// that could do harm (and "%") written as "%" and two hex digits. Every other text is written
+// as it is, so ordinary files keep their exact form; a text that itself starts with the
+// marker is escaped too, so that reading it back gives it unchanged.
+const QString kEscapeMarker = QStringLiteral("%%");
+
+enum class Field { Section, Key, Value };
+
+bool NeedsEscape(const QString& text, Field field) {
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+        text.startsWith(kEscapeMarker))
+        return true;
+    if (field == Field::Key)
+        return text.contains(QLatin1Char('=')) || text.startsWith(QLatin1Char('[')) ||
+               text.startsWith(QLatin1Char(';'));
+    return false;
+}
+
+QString EscapeField(const QString& text, Field field) {
+    if (!NeedsEscape(text, field))
+        return text;
+    static const QString harmful = QStringLiteral("%\r\n=[];");
+    QString escaped = kEscapeMarker;
+    for (const QChar c : text) {
+        if (harmful.contains(c))
+            escaped += QLatin1Char('%') +
+                       QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+int HexDigit(QChar c) {
+    if (IsAsciiDigit(c))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    return -1;
+}
+
+QString UnescapeField(const QString& text) {
+    if (!text.startsWith(kEscapeMarker))
+        return text;
+    QString plain;
+    for (int i = kEscapeMarker.size(); i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 2 < text.size()) {
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                plain += QChar(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        plain += text[i];
+    }
+    return plain;
 }
 
 }  // namespace
@@ -96,9 +191,11 @@ void clsINI::SaveFile() {
         return;
     QStringList lines;
     for (int s = 0; s < sections_.size(); ++s) {
-        lines << QStringLiteral("[") + sections_[s].Name + QStringLiteral("]");
+        lines << QStringLiteral("[") + EscapeField(sections_[s].Name, Field::Section) +
+                     QStringLiteral("]");
         for (const INIKey& key : sections_[s].Keys)
-            lines << key.Name + QLatin1Char('=') + key.Value;
+            lines << EscapeField(key.Name, Field::Key) + QLatin1Char('=') +
+                         EscapeField(key.Value, Field::Value);
         if (s + 1 < sections_.size())
             lines << QString();
     }
@@ -128,7 +225,8 @@ void clsINI::LoadINI(const QString& fileName) {
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            current = AddSection(line.mid(1, std::max(0, int(line.size()) - 2)));
+            // The last character is dropped whatever it is; "[" alone names an empty section.
+            current = AddSection(UnescapeField(line.mid(1, std::max(0, int(line.size()) - 2))));
             continue;
         }
         if (line.startsWith(QLatin1Char(';')))
@@ -137,7 +235,7 @@ void clsINI::LoadINI(const QString& fileName) {
         // Key lines before the first section have nowhere to go and are skipped.
         if (eq < 0 || current < 0)
             continue;
-        AddKey(current, line.left(eq), line.mid(eq + 1));
+        AddKey(current, UnescapeField(line.left(eq)), UnescapeField(line.mid(eq + 1)));
     }
 }
 
@@ -180,8 +278,7 @@ qint32 clsINI::ReadLong(const QString& sectionName, const QString& keyName,
     return RoundToLong(LeadingValue(ReadString(sectionName, keyName, QString::number(fallback))));
 }
 
-void clsINI::WriteValue(const QString& sectionName, const QString& keyName,
-                        const QString& value) {
+void clsINI::WriteValue(const QString& sectionName, const QString& keyName, const QString& value) {
     const int s = FindSection(sectionName);
     if (s < 0) {
         AddKey(AddSection(sectionName), keyName, value);
@@ -195,8 +292,7 @@ void clsINI::WriteValue(const QString& sectionName, const QString& keyName,
     SaveFile();
 }
 
-bool clsINI::ReadBool(const QString& sectionName, const QString& keyName,
-                      bool defaultValue) const {
+bool clsINI::ReadBool(const QString& sectionName, const QString& keyName, bool defaultValue) const {
     const QString text = ReadString(sectionName, keyName, defaultValue);
     if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
         return true;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "ScriptedDialogs.h"
@@ -10,18 +11,18 @@
 
 // The clock of the tests: a day that does not move.
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(QDate day = QDate(2010, 6, 15)) : day_(day) {}
     QDate today() const override { return day_; }
     void set(QDate day) { day_ = day; }
 
-private:
+  private:
     QDate day_;
 };
 
 // The tests' shell: records what the program asked of the desktop.
 class RecordingShell : public Shell {
-public:
+  public:
     struct Shortcut {
         QString name, target;
         QStringList arguments;
@@ -50,7 +51,7 @@ public:
 // A temporary program folder. With `withExamples` it holds a copy of examples/ (the sample
 // catalog, formats.ini, Formats/).
 class ProgramFolder {
-public:
+  public:
     explicit ProgramFolder(bool withExamples = false);
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const;
@@ -61,9 +62,26 @@ public:
     // A help file, so that start-up does not report a missing one.
     void addHelpFile(const QString& exeName = QStringLiteral("tapeshelf")) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 QByteArray ReadFileBytes(const QString& path);
 void CopyFolder(const QString& from, const QString& to);
+
+// Limits for a child process: writes that would make a file larger than `fileSizeLimit`
+// bytes fail (when not negative), and `unprivileged` runs the child as the user "nobody"
+// when the tests run as root, so that file permissions hold for it as for a user.
+struct ChildLimits {
+    qint64 fileSizeLimit = -1;
+    bool unprivileged = false;
+};
+
+// Runs `body` in a child process under `limits` and returns its exit code: `body`'s result,
+// or -1 when the child did not end normally. Meant for failures a test cannot cause inside
+// its own process (a full disk, a folder the user may not write).
+int RunInChildProcess(const std::function<int()>& body, ChildLimits limits = {});
+
+// Makes a folder readable but not writable (its files can no longer be created or replaced).
+void MakeFolderReadOnly(const QString& path);
+void MakeFolderWritable(const QString& path);
