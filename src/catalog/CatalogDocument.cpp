@@ -8,10 +8,10 @@
 namespace {
 
 // windows-1252 code points for the bytes 0x80 to 0x9F; the rest match ISO-8859-1.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 enum class Declared { Other, Latin1, Cp1252 };
 
@@ -62,6 +62,20 @@ struct ByteArrayWriter : pugi::xml_writer {
     }
 };
 
+// pugixml is lenient about what stands beside the root; the document is read as a fragment
+// (which keeps stray top-level text) and must then hold exactly one root element and no text
+// outside it to count as well-formed.
+bool HasOneRootAndNoStrayText(const pugi::xml_document& doc) {
+    int elements = 0;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element)
+            ++elements;
+        else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return false;
+    }
+    return elements == 1;
+}
+
 pugi::xml_node ContextOr(const pugi::xml_document& doc, pugi::xml_node context) {
     return context ? context : pugi::xml_node(doc);
 }
@@ -69,6 +83,8 @@ pugi::xml_node ContextOr(const pugi::xml_document& doc, pugi::xml_node context) 
 }  // namespace
 
 bool CatalogDocument::load(const QString& path) {
+    // A failed load leaves an empty document, never the one loaded before.
+    doc_.reset();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -81,16 +97,19 @@ bool CatalogDocument::load(const QString& path) {
 bool CatalogDocument::loadBytes(const QByteArray& bytes) {
     try {
         pugi::xml_parse_result result;
-        const Declared declared = HasByteOrderMark(bytes) ? Declared::Other : DeclaredEncoding(bytes);
+        const Declared declared =
+            HasByteOrderMark(bytes) ? Declared::Other : DeclaredEncoding(bytes);
         if (declared == Declared::Other) {
-            result = doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                      pugi::parse_default, pugi::encoding_auto);
+            result =
+                doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                 pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
         } else {
             const QByteArray utf8 = EightBitToUtf8(bytes, declared);
-            result = doc_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                      pugi::parse_default, pugi::encoding_utf8);
+            result =
+                doc_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                                 pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
         }
-        if (!result || !doc_.document_element()) {
+        if (!result || !HasOneRootAndNoStrayText(doc_)) {
             doc_.reset();
             return false;
         }
@@ -135,7 +154,9 @@ void CatalogDocument::createEmptyCatalog() {
     doc_.append_child("Catalog");
 }
 
-void CatalogDocument::clear() { doc_.reset(); }
+void CatalogDocument::clear() {
+    doc_.reset();
+}
 
 pugi::xml_node CatalogDocument::catalog() const {
     pugi::xml_node root = doc_.document_element();

@@ -1,0 +1,297 @@
+#include <QDir>
+#include <QTest>
+
+#include "TestHelpers.h"
+#include "catalog/CatalogDocument.h"
+
+// The catalog document: loading every encoding old and new catalogs come in, saving so that
+// a failure never costs the file that was there, and the XPath literals that every query
+// builds its compared values with.
+class DocumentTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray Utf16(const QString& text, bool bigEndian) {
+        QByteArray bytes(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xFF);
+            if (bigEndian)
+                bytes.append(high).append(low);
+            else
+                bytes.append(low).append(high);
+        }
+        return bytes;
+    }
+
+    // A catalog big enough that its new version cannot be written under a small size limit.
+    static void FillCatalog(CatalogDocument& doc, int items) {
+        doc.createEmptyCatalog();
+        for (int i = 1; i <= items; ++i) {
+            pugi::xml_node item = doc.catalog().append_child("Item");
+            SetAttributeText(item, "ID", QString::number(i));
+            SetAttributeText(item, "Venue", QStringLiteral("Fillmore West, San Francisco"));
+        }
+    }
+
+  private slots:
+    void xpathLiteralDenotesTheText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("plain") << QStringLiteral("Fillmore East") << QStringLiteral("'");
+        QTest::newRow("empty") << QString() << QStringLiteral("'");
+        QTest::newRow("quotation marks")
+            << QStringLiteral("The \"Last\" Waltz") << QStringLiteral("'");
+        QTest::newRow("apostrophe") << QStringLiteral("Winterland '77") << QStringLiteral("\"");
+        QTest::newRow("only apostrophes") << QStringLiteral("''") << QStringLiteral("\"");
+        QTest::newRow("both") << QStringLiteral("Bill's \"Big\" Night") << QStringLiteral("concat");
+        QTest::newRow("both, marks at the ends")
+            << QStringLiteral("'\"a\"'") << QStringLiteral("concat");
+        QTest::newRow("both, adjacent") << QStringLiteral("\"''\"") << QStringLiteral("concat");
+        QTest::newRow("non-ASCII")
+            << QStringLiteral("Caf\u00E9 \u20AC'\"") << QStringLiteral("concat");
+    }
+    void xpathLiteralDenotesTheText() {
+        QFETCH(QString, text);
+        QFETCH(QString, form);
+        const QString literal = XPathLiteral(text);
+        QVERIFY2(literal.startsWith(form), qPrintable(literal));
+
+        // Evaluated on its own it gives the text back.
+        const pugi::xpath_query query(literal.toUtf8().constData());
+        pugi::xml_document empty;
+        QCOMPARE(QString::fromUtf8(query.evaluate_string(empty).c_str()), text);
+
+        // In a predicate it finds the one listing with exactly that value.
+        CatalogDocument doc;
+        doc.createEmptyCatalog();
+        for (const QString& venue : {text + QLatin1Char('x'), text, QStringLiteral("other")}) {
+            pugi::xml_node item = doc.catalog().append_child("Item");
+            SetAttributeText(item, "Venue", venue);
+        }
+        const pugi::xpath_node_set found =
+            doc.selectNodes(QStringLiteral("/Catalog/Item[@Venue=") + literal + QLatin1Char(']'));
+        QCOMPARE(int(found.size()), 1);
+        QCOMPARE(AttributeText(found.first().node(), "Venue"), text);
+    }
+
+    // Each encoding a catalog may come in reads as the same text, and is written back as UTF-8.
+    void encodingsRoundTrip_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("venue");
+        const QString cafe = QStringLiteral("Caf\u00E9 Gr\u00F6\u00DFe \u00BD");
+        const QString xml = QStringLiteral("<Catalog><Item ID=\"1\" Venue=\"%1\"/></Catalog>");
+        QTest::newRow("UTF-8 without declaration") << xml.arg(cafe).toUtf8() << cafe;
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + xml.arg(cafe).toUtf8() << cafe;
+        const QString declared16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                                   xml.arg(cafe + QStringLiteral(" \u266B"));
+        QTest::newRow("UTF-16 LE") << Utf16(declared16, false) << cafe + QStringLiteral(" \u266B");
+        QTest::newRow("UTF-16 BE") << Utf16(declared16, true) << cafe + QStringLiteral(" \u266B");
+        QTest::newRow("ISO-8859-1") << QByteArray(
+                                           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                                           "<Catalog><Item ID=\"1\" Venue=\"Caf\xE9 Gr\xF6\xDF"
+                                           "e \xBD\"/></Catalog>")
+                                    << cafe;
+        QTest::newRow("windows-1252")
+            << QByteArray(
+                   "<?xml version='1.0' encoding='windows-1252'?>\r\n"
+                   "<Catalog><Item ID=\"1\" Venue=\"\x80 5 \x93Live\x94 Caf\xE9\"/></Catalog>")
+            << QStringLiteral("\u20AC 5 \u201CLive\u201D Caf\u00E9");
+        QTest::newRow("Windows-1252 in capitals")
+            << QByteArray(
+                   "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>"
+                   "<Catalog><Item ID=\"1\" Venue=\"\x85\x99\"/></Catalog>")
+            << QStringLiteral("\u2026\u2122");
+    }
+    void encodingsRoundTrip() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, venue);
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Shows.xml"), bytes);
+        CatalogDocument doc;
+        QVERIFY(doc.load(path));
+        QCOMPARE(AttributeText(doc.findItem(QStringLiteral("1")), "Venue"), venue);
+
+        QVERIFY(doc.save(path));
+        const QByteArray saved = ReadFileBytes(path);
+        QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(saved.contains(venue.toUtf8()));
+        CatalogDocument again;
+        QVERIFY(again.load(path));
+        QCOMPARE(AttributeText(again.findItem(QStringLiteral("1")), "Venue"), venue);
+    }
+
+    // What the program stores (quotes, markup characters, escaped line breaks, characters
+    // beyond the 16-bit range) comes back unchanged.
+    void saveWritesWhatLoadReadsBack() {
+        ProgramFolder folder;
+        CatalogDocument doc;
+        doc.createEmptyCatalog();
+        pugi::xml_node item = doc.catalog().append_child("Item");
+        const QString venue = QStringLiteral("<Bill's> \"R&B\" \U0001F3B8 \t end ");
+        SetAttributeText(item, "ID", QStringLiteral("7"));
+        SetAttributeText(item, "Venue", venue);
+        SetElementText(item.append_child("SetList"), QStringLiteral("One\\nTwo & <Three>"));
+        doc.catalog().append_child("Type").text().set("Soundboard");
+        const QString path = folder.file(QStringLiteral("Shows.xml"));
+        QVERIFY(doc.save(path));
+
+        CatalogDocument again;
+        QVERIFY(again.load(path));
+        const pugi::xml_node read = again.findItem(QStringLiteral("7"));
+        QCOMPARE(AttributeText(read, "Venue"), venue);
+        QCOMPARE(ElementText(read.child("SetList")), QStringLiteral("One\\nTwo & <Three>"));
+        QCOMPARE(ElementText(again.selectSingleNode(QStringLiteral("/Catalog/Type"))),
+                 QStringLiteral("Soundboard"));
+        QCOMPARE(again.toBytes(), doc.toBytes());
+    }
+
+    void loadFailsWithoutThrowing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+        QTest::newRow("not well-formed") << QStringLiteral("broken");
+        QTest::newRow("two roots") << QStringLiteral("tworoots");
+        QTest::newRow("text after the root") << QStringLiteral("textafter");
+        QTest::newRow("declaration only") << QStringLiteral("declaration");
+        QTest::newRow("plain text") << QStringLiteral("text");
+        QTest::newRow("truncated UTF-16") << QStringLiteral("utf16");
+    }
+    void loadFailsWithoutThrowing() {
+        QFETCH(QString, kind);
+        ProgramFolder folder;
+        QString path = folder.file(QStringLiteral("Shows.xml"));
+        if (kind == QStringLiteral("folder"))
+            QDir().mkpath(path);
+        else if (kind == QStringLiteral("empty"))
+            folder.write(QStringLiteral("Shows.xml"), QByteArray());
+        else if (kind == QStringLiteral("broken"))
+            folder.write(QStringLiteral("Shows.xml"), "<Catalog><Item ID=\"1\"></Catalog>");
+        else if (kind == QStringLiteral("tworoots"))
+            folder.write(QStringLiteral("Shows.xml"), "<Catalog/><Catalog/>");
+        else if (kind == QStringLiteral("textafter"))
+            folder.write(QStringLiteral("Shows.xml"), "<Catalog/>stray text");
+        else if (kind == QStringLiteral("declaration"))
+            folder.write(QStringLiteral("Shows.xml"), "<?xml version=\"1.0\"?>\r\n");
+        else if (kind == QStringLiteral("text"))
+            folder.write(QStringLiteral("Shows.xml"), "Artist\tVenue\r\nA\tB\r\n");
+        else if (kind == QStringLiteral("utf16"))
+            folder.write(QStringLiteral("Shows.xml"),
+                         Utf16(QStringLiteral("<Catalog><Item"), false) + "\x00");
+        CatalogDocument doc;
+        doc.createEmptyCatalog();
+        QVERIFY(!doc.load(path));
+        QVERIFY(!doc.catalog());
+    }
+
+    void unreadableFileDoesNotLoad() {
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Shows.xml"), "<Catalog/>");
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        MakeFolderReadOnly(folder.path());
+        const int result = RunInChildProcess(
+            [&] {
+                CatalogDocument doc;
+                return doc.load(path) ? 1 : 0;
+            },
+            ChildLimits{-1, true});
+        MakeFolderWritable(folder.path());
+        QCOMPARE(result, 0);
+    }
+
+    // Only a root named exactly Catalog makes a catalog; the file itself still loads.
+    void rootMustBeNamedCatalog_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("isCatalog");
+        QTest::newRow("Catalog") << QByteArray("<Catalog/>") << true;
+        QTest::newRow("with declaration and comment")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- mine -->\n<Catalog><Item/></Catalog>")
+            << true;
+        QTest::newRow("lower case") << QByteArray("<catalog/>") << false;
+        QTest::newRow("upper case") << QByteArray("<CATALOG/>") << false;
+        QTest::newRow("Catalog one level down") << QByteArray("<Shows><Catalog/></Shows>") << false;
+    }
+    void rootMustBeNamedCatalog() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, isCatalog);
+        CatalogDocument doc;
+        QVERIFY(doc.loadBytes(content));
+        QCOMPARE(bool(doc.catalog()), isCatalog);
+        QCOMPARE(bool(doc.selectSingleNode(QStringLiteral("Catalog"))), isCatalog);
+    }
+
+    void newEmptyCatalogSavesAndReopens() {
+        ProgramFolder folder;
+        CatalogDocument doc;
+        doc.createEmptyCatalog();
+        const QString path = folder.file(QStringLiteral("New.xml"));
+        QVERIFY(doc.save(path));
+        CatalogDocument again;
+        QVERIFY(again.load(path));
+        QVERIFY(again.catalog());
+        QVERIFY(!again.catalog().first_child());
+        QVERIFY(!again.catalog().first_attribute());
+        QCOMPARE(again.document().first_child(), again.catalog());
+    }
+
+    // A save that cannot be completed reports false and leaves the old file byte for byte,
+    // with no temporary file beside it.
+    void failedSaveKeepsTheOldFile_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<qint64>("fileSizeLimit");
+        QTest::newRow("folder not writable") << true << qint64(-1);
+        QTest::newRow("write fails half way") << false << qint64(4096);
+    }
+    void failedSaveKeepsTheOldFile() {
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(qint64, fileSizeLimit);
+        ProgramFolder folder;
+        const QByteArray old("<?xml version=\"1.0\"?>\r\n<Catalog><Item ID=\"1\"/></Catalog>\r\n");
+        const QString path = folder.write(QStringLiteral("Shows.xml"), old);
+        CatalogDocument doc;
+        FillCatalog(doc, 500);
+        QVERIFY(doc.toBytes().size() > 4 * 4096);
+        if (readOnlyFolder)
+            MakeFolderReadOnly(folder.path());
+        const int result = RunInChildProcess(
+            [&] {
+                QString error;
+                const bool saved = doc.save(path, &error);
+                return !saved && !error.isEmpty() ? 0 : 1;
+            },
+            ChildLimits{fileSizeLimit, readOnlyFolder});
+        MakeFolderWritable(folder.path());
+        QCOMPARE(result, 0);
+        QCOMPARE(ReadFileBytes(path), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"Shows.xml"});
+    }
+
+    void savingOverAFolderFails() {
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("Shows.xml"));
+        QDir().mkpath(path + QStringLiteral("/inside"));
+        CatalogDocument doc;
+        doc.createEmptyCatalog();
+        QString error;
+        QVERIFY(!doc.save(path, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"Shows.xml"});
+    }
+
+    void findItemComparesTheWholeIdentifier() {
+        CatalogDocument doc;
+        QVERIFY(
+            doc.loadBytes("<Catalog><Item ID=\"12\"/><Type>1</Type><Item ID=\"1\" Venue=\"A\"/>"
+                          "<Item ID=\"1\" Venue=\"B\"/></Catalog>"));
+        QCOMPARE(AttributeText(doc.findItem(QStringLiteral("1")), "Venue"), QStringLiteral("A"));
+        QVERIFY(!doc.findItem(QStringLiteral("2")));
+        QVERIFY(!doc.findItem(QString()));
+    }
+};
+
+QTEST_GUILESS_MAIN(DocumentTest)
+#include "test_document.moc"
