@@ -1,6 +1,76 @@
 #include "app/frmMain.h"
 
-void frmMain::LoadWebSources() {}
-void frmMain::mnuWebSourcesOpen_Click(int) {}
-void frmMain::mnuHelpContents_Click() {}
+#include <QAction>
+#include <QMenu>
+
+#include "catalog/CatalogDocument.h"
+#include "support/ErrorReport.h"
+#include "support/Shell.h"
+#include "support/WebAddress.h"
+#include "support/WindowDialogs.h"
+
+namespace {
+const char* const kModule = "frm";
+
+// A menu shows "&&" as one "&"; the address itself is kept whole in the entry's data.
+QString MenuCaption(const QString& text) {
+    QString caption = text;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return caption;
+}
+}  // namespace
+
+void frmMain::LoadWebSources() {
+    Guarded(services_.dialogs, kModule, "LoadWebSources", [&] {
+        while (mnuWebSourcesOpen.size() > 1)
+            delete mnuWebSourcesOpen.takeLast();
+        mnuWebSourcesDash->setVisible(false);
+        mnuWebSourcesOpen[0]->setVisible(false);
+        int i = 0;
+        for (const pugi::xpath_node& source :
+             Document().selectNodes(QStringLiteral("/Catalog/WebSource"))) {
+            if (i == 0) {
+                mnuWebSourcesDash->setVisible(true);
+            } else {
+                QAction* entry = new QAction(this);
+                entry->setObjectName(QStringLiteral("mnuWebSourcesOpen%1").arg(i));
+                mnuWebSources->insertAction(mnuWebSourcesDash, entry);
+                connect(entry, &QAction::triggered, this,
+                        [this, i] { mnuWebSourcesOpen_Click(i); });
+                mnuWebSourcesOpen << entry;
+            }
+            const QString address = ElementText(source.node());
+            mnuWebSourcesOpen[i]->setText(MenuCaption(address));
+            mnuWebSourcesOpen[i]->setData(address);
+            mnuWebSourcesOpen[i]->setVisible(true);
+            ++i;
+        }
+    });
+}
+
+// The shell gets the address exactly as the catalog holds it, once it is known to be a web
+// address: a catalog's web sources come from other collectors and must not start programs
+// or open local files.
+void frmMain::mnuWebSourcesOpen_Click(int index) {
+    QAction* entry = mnuWebSourcesOpen.value(index);
+    if (!entry)
+        return;
+    const QString address = entry->data().toString();
+    if (!IsOpenableWebAddress(address)) {
+        services_.dialogs.message(
+            QStringLiteral("\"") + address +
+                QStringLiteral("\" is not a web address, so it was not opened.\r\n\r\n"
+                               "Only addresses beginning with http://, https:// or ftp:// "
+                               "(or with no scheme at all) are opened."),
+            QStringLiteral("Web sources"), MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    services_.shell.openAddress(address);
+}
+
+void frmMain::mnuHelpContents_Click() {
+    if (!HelpFile.isEmpty())
+        services_.shell.showHelp(HelpFile, 1000);
+}
+
 void frmMain::mnuHelpAbout_Click() {}

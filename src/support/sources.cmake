@@ -19,3 +19,6 @@ list(APPEND TAPESHELF_UI_SOURCES
   support/modGlobalUi.h support/modGlobalUi.cpp
   support/FormPosition.h support/FormPosition.cpp
 )
+list(APPEND TAPESHELF_CORE_SOURCES
+  support/WebAddress.h support/WebAddress.cpp
+)

@@ -1,0 +1,140 @@
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "support/clsINI.h"
+
+// The recording types of a catalog, the "Types to Show" menu, its settings and the Type box.
+class TypesTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray Catalog(const QByteArray& body) {
+        return "<?xml version=\"1.0\"?>\n<Catalog>" + body + "</Catalog>\n";
+    }
+
+    static QStringList TypeBox(const frmMain& w) {
+        QStringList names;
+        for (int i = 0; i < w.cboType->count(); ++i)
+            names << w.cboType->itemText(i);
+        return names;
+    }
+
+    static QStringList EntryNames(const frmMain& w) {
+        QStringList names;
+        for (QAction* entry : w.mnuEditGroupsItem)
+            names << entry->data().toString();
+        return names;
+    }
+
+    static QStringList Captions(const frmMain& w) {
+        QStringList captions;
+        for (QAction* entry : w.mnuEditGroupsItem)
+            captions << entry->text();
+        return captions;
+    }
+
+    static QString Setting(MainWindowFixture& f, const QString& section, const QString& key) {
+        clsINI settings(f.dialogs);
+        settings.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
+        return settings.ReadString(section, key);
+    }
+
+    static const QStringList kBuiltIn;
+
+  private slots:
+    void catalogTypesFollowTheBuiltInOnes() {
+        MainWindowFixture f;
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"),
+                                            Catalog("<Type>Soundboard</Type><Type>Demo</Type>"));
+        frmMain& w = f.start(path);
+        QCOMPARE(EntryNames(w), kBuiltIn + QStringList({"Soundboard", "Demo"}));
+        QCOMPARE(Captions(w), (QStringList{"&Album", "&Concert", "&Bootleg", "&Interview",
+                                           "&Outtakes", "&Video", "&Soundboard", "&Demo"}));
+        QCOMPARE(w.mnuEditGroups->actions(),
+                 QList<QAction*>(w.mnuEditGroupsItem.begin(), w.mnuEditGroupsItem.end()));
+        for (QAction* entry : w.mnuEditGroupsItem)
+            QVERIFY(entry->isChecked());
+        QCOMPARE(TypeBox(w), kBuiltIn + QStringList({"Soundboard", "Demo"}));
+        QCOMPARE(w.cboType->itemText(0), QStringLiteral("Album"));
+
+        // Another catalog brings its own types and drops the first one's.
+        const QString other =
+            f.folder.write(QStringLiteral("Other.xml"), Catalog("<Type>Radio Show</Type>"));
+        w.OpenCatalog(other);
+        QCOMPARE(EntryNames(w), kBuiltIn + QStringList{"Radio Show"});
+        QCOMPARE(w.mnuEditGroups->actions().size(), 7);
+        QCOMPARE(TypeBox(w), kBuiltIn + QStringList{"Radio Show"});
+    }
+
+    void uncheckedTypeIsRememberedPerCatalog() {
+        MainWindowFixture f;
+        const QString path = f.folder.write(
+            QStringLiteral("Shows.xml"),
+            Catalog("<Type>Demo</Type><Item ID=\"1\" Type=\"Bootleg\" Venue=\"Club\"/>"));
+        {
+            frmMain& w = f.start(path);
+            w.mnuEditGroupsItem[2]->trigger();
+            QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
+            QCOMPARE(TypeBox(w),
+                     (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video", "Demo"}));
+            QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("False"));
+            QVERIFY(!w.HasUnsavedChanges());  // the catalog itself did not change
+            w.mnuEditGroupsItem[6]->trigger();
+            QCOMPARE(Setting(f, "Shows", "Show-Demo"), QStringLiteral("False"));
+            QCOMPARE(EntryNames(w), kBuiltIn + QStringList{"Demo"});
+            QVERIFY(f.close());
+        }
+        frmMain& w = f.start(path);
+        QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
+        QVERIFY(!w.mnuEditGroupsItem[6]->isChecked());
+        QVERIFY(w.mnuEditGroupsItem[1]->isChecked());
+        QCOMPARE(TypeBox(w), (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video"}));
+
+        // A catalog of another name keeps its own marks.
+        const QString other = f.folder.write(QStringLiteral("Other.xml"), Catalog(""));
+        w.OpenCatalog(other);
+        QVERIFY(w.mnuEditGroupsItem[2]->isChecked());
+
+        // Ticking again shows the type again.
+        w.OpenCatalog(path);
+        w.mnuEditGroupsItem[2]->trigger();
+        QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("True"));
+        QVERIFY(TypeBox(w).contains(QStringLiteral("Bootleg")));
+    }
+
+    void noTypeCheckedEmptiesTheTypeBox() {
+        MainWindowFixture f;
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"), Catalog(""));
+        frmMain& w = f.start(path);
+        for (int i = 0; i < 6; ++i)
+            w.mnuEditGroupsItem[i]->trigger();
+        QCOMPARE(w.cboType->count(), 0);
+    }
+
+    void ampersandTypesKeepTheirOwnEntryAndSetting() {
+        MainWindowFixture f;
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"),
+                                            Catalog("<Type>R&amp;B</Type><Type>RB</Type>"));
+        frmMain& w = f.start(path);
+        QCOMPARE(EntryNames(w), kBuiltIn + QStringList({"R&B", "RB"}));
+        // "&&" shows one "&" in the menu.
+        QCOMPARE(w.mnuEditGroupsItem[6]->text(), QStringLiteral("&R&&B"));
+        QCOMPARE(w.FindTypeMenuItem(QStringLiteral("R&B")), w.mnuEditGroupsItem[6]);
+        QCOMPARE(w.FindTypeMenuItem(QStringLiteral("RB")), w.mnuEditGroupsItem[7]);
+        QCOMPARE(w.FindTypeMenuItem(QStringLiteral("rb")), nullptr);
+        w.mnuEditGroupsItem[6]->trigger();
+        QCOMPARE(Setting(f, "Shows", "Show-R&B"), QStringLiteral("False"));
+        QCOMPARE(Setting(f, "Shows", "Show-RB"), QString());
+        QVERIFY(!w.FindTypeMenuItem(QStringLiteral("R&B"))->isChecked());
+        QVERIFY(w.FindTypeMenuItem(QStringLiteral("RB"))->isChecked());
+        QCOMPARE(TypeBox(w), kBuiltIn + QStringList{"RB"});
+    }
+};
+
+const QStringList TypesTest::kBuiltIn{"Album",     "Concert",  "Bootleg",
+                                      "Interview", "Outtakes", "Video"};
+
+QTEST_MAIN(TypesTest)
+#include "test_types.moc"
