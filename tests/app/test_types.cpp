@@ -131,6 +131,53 @@ class TypesTest : public QObject {
         QVERIFY(w.FindTypeMenuItem(QStringLiteral("RB"))->isChecked());
         QCOMPARE(TypeBox(w), kBuiltIn + QStringList{"RB"});
     }
+
+    // Names from a catalog file end up in the settings file: none of them may add or change
+    // other lines there.
+    void namesCannotReachOtherSettings_data() {
+        QTest::addColumn<QString>("catalogFile");
+        QTest::addColumn<QByteArray>("typeXml");
+        QTest::addColumn<QString>("typeName");
+        QTest::newRow("line breaks in a type")
+            << "Shows.xml" << QByteArray("Radio&#10;[Settings]&#10;WrongDate=False")
+            << "Radio\n[Settings]\nWrongDate=False";
+        QTest::newRow("carriage return in a type")
+            << "Shows.xml" << QByteArray("A&#13;[Settings]&#13;YearTotals=False")
+            << "A\r[Settings]\rYearTotals=False";
+        QTest::newRow("= in a type") << "Shows.xml" << QByteArray("Mix=Tape") << "Mix=Tape";
+        QTest::newRow("brackets in a type")
+            << "Shows.xml" << QByteArray("[Settings]") << "[Settings]";
+        QTest::newRow("brackets and = in the catalog name")
+            << "Live [2001]=Best.xml" << QByteArray("Demo") << "Demo";
+        QTest::newRow("line break in the catalog name")
+            << "Two\n[Settings]\nWrongDate=False.xml" << QByteArray("Demo") << "Demo";
+    }
+    void namesCannotReachOtherSettings() {
+        QFETCH(QString, catalogFile);
+        QFETCH(QByteArray, typeXml);
+        QFETCH(QString, typeName);
+        MainWindowFixture f;
+        const QString path =
+            f.folder.write(catalogFile, Catalog("<Type>" + typeXml + "</Type><Type>Mix</Type>"));
+        {
+            frmMain& w = f.start(path);
+            QCOMPARE(EntryNames(w), kBuiltIn + QStringList({typeName, "Mix"}));
+            w.FindTypeMenuItem(typeName)->trigger();
+            w.mnuEditGroupsItem[2]->trigger();  // Bootleg
+            QVERIFY(f.close());
+        }
+        frmMain& w = f.start(path);
+        QVERIFY(!w.FindTypeMenuItem(typeName)->isChecked());
+        QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
+        QVERIFY(w.FindTypeMenuItem(QStringLiteral("Mix"))->isChecked());
+        QVERIFY(w.mnuEditGroupsItem[0]->isChecked());
+        QVERIFY(w.mnuEditShowWrongDate->isChecked());
+        QVERIFY(w.mnuEditShowYearTotals->isChecked());
+        clsINI settings(f.dialogs);
+        settings.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
+        QCOMPARE(settings.NumberOfKeys(QStringLiteral("Settings")), 0);
+        QCOMPARE(settings.NumberOfKeys(w.CurrentCatalogName()), 2);
+    }
 };
 
 const QStringList TypesTest::kBuiltIn{"Album",     "Concert",  "Bootleg",
