@@ -13,6 +13,8 @@ class CatalogDocument;
 class clsINI;
 class clsStack;
 class FormatRegistry;
+class ImageList;
+enum class ViewFilter;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -78,11 +80,41 @@ public:
     void RemoveNode(QTreeWidgetItem* node);
     int ShownCount = 0;
 
+    // A tree build collects its new nodes and puts them into the tree at once, each level
+    // sorted, when the build ends.
+    struct PendingNode {
+        QString text;
+        QTreeWidgetItem* node;
+    };
+
+private:
+    void BeginTreeBatch();
+    void EndTreeBatch();
+    void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node);
+    void PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node);
+    QTreeWidgetItem* MakeNode(const QString& key, const QString& text, const QString& image);
+    void ReselectAfterMove(QTreeWidgetItem* node, bool wasCurrent);
+    bool treeBatch_ = false;
+    QVector<PendingNode> pendingRoots_;
+    QHash<QTreeWidgetItem*, QVector<PendingNode>> pendingChildren_;
+
+public:
     // ---- Formats ----
     void LoadFormats();
     void FillFormatBoxes();
     FormatRegistry& Formats() { return *Formats_; }
+    // The pictures of the tree and the format boxes.
+    ImageList& iml() { return *iml_; }
+    // The "Filter" entry that is ticked.
+    ViewFilter TickedFilter() const;
 
+private:
+    // A format joined the registry: its image, format box item and popup entry.
+    void AddFormatToLists(int index, bool hasIcon);
+    void AddPopupFormatEntry(const QString& caption);
+    std::shared_ptr<ImageList> iml_;  // shared: frmMain.cpp need not see the type
+
+public:
     // ---- Recording types ----
     void LoadTypes();
     QAction* AddTypeMenuItem(const QString& typeName);

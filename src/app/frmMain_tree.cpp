@@ -1,15 +1,95 @@
 #include "app/frmMain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "catalog/CatalogDocument.h"
+#include "catalog/modXMLSubs.h"
+#include "formats/FormatRegistry.h"
+#include "formats/ImageList.h"
+#include "support/ErrorReport.h"
+#include "support/WindowDialogs.h"
 #include "support/modGlobalUi.h"
+
+namespace {
+const char* const kModule = "frm";
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+// What AddYearCount puts between a group's name and its counts.
+const QString kTotalsSeparator = QStringLiteral("       ");
+
+// Node texts compare without regard to letter case, character code by character code:
+// years (digits) come before the named groups, and listings come in date order.
+bool TextLess(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+// A tree node that sorts by the rule above wherever the tree sorts it.
+class TreeNode : public QTreeWidgetItem {
+  public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        return TextLess(text(0), other.text(0));
+    }
+};
+
+// The groups of the built-in types: the Types to Show entry, key, text and image.
+struct BuiltInGroup {
+    const char* type;
+    int entry;
+    const char* key;
+    const char* image;
+};
+const BuiltInGroup kBuiltInGroups[] = {
+    {"Album", 0, "Albums", "CD"},         {"Concert", 1, nullptr, "Closed"},
+    {"Bootleg", 2, "Bootlegs", "CD"},     {"Interview", 3, "Interviews", "Interview"},
+    {"Outtakes", 4, "Outtakes", "Music"}, {"Video", 5, "Videos", "Video"},
+};
+
+const BuiltInGroup* FindBuiltInGroup(const QString& type) {
+    for (const BuiltInGroup& group : kBuiltInGroups)
+        if (type == QLatin1String(group.type))
+            return &group;
+    return nullptr;
+}
+
+// The hourglass for the whole screen while the tree is rebuilt.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void SortPending(QVector<frmMain::PendingNode>& nodes) {
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const auto& a, const auto& b) { return TextLess(a.text, b.text); });
+}
+
+QList<QTreeWidgetItem*> NodesOf(const QVector<frmMain::PendingNode>& pending) {
+    QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(pending.size());
+    for (const auto& p : pending)
+        nodes << p.node;
+    return nodes;
+}
+}  // namespace
 
 void frmMain::BuildTree() {
     trv = new QTreeWidget(this);
     trv->setObjectName(QStringLiteral("trv"));
     trv->setHeaderHidden(true);
     trv->setColumnCount(1);
+    trv->setUniformRowHeights(true);  // lets the view lay out 100,000 rows without measuring
+    trv->setSortingEnabled(false);    // nodes are put in place sorted; see EndTreeBatch
+    trv->setIconSize(QSize(ImageList::kSize, ImageList::kSize));
+    if (!iml_)
+        iml_ = std::make_shared<ImageList>();
 }
 
 void frmMain::ConnectTree() {}
@@ -17,8 +97,324 @@ void frmMain::ConnectTree() {}
 void frmMain::ClearTree() {
     ::ClearTree(trv);
     nodesByKey_.clear();
+    pendingRoots_.clear();
+    pendingChildren_.clear();
 }
 
-void frmMain::LoadShows() {}
-void frmMain::UpdateCaption() {}
-void frmMain::UpdateListName() {}
+// ---- Nodes by key ----
+
+QTreeWidgetItem* frmMain::FindNode(const QString& key) const {
+    return nodesByKey_.value(key);
+}
+
+QString frmMain::NodeKey(const QTreeWidgetItem* node) {
+    return node ? node->data(0, kKeyRole).toString() : QString();
+}
+
+QString frmMain::NodeImage(const QTreeWidgetItem* node) {
+    return node ? node->data(0, kImageRole).toString() : QString();
+}
+
+void frmMain::SetNodeImage(QTreeWidgetItem* node, const QString& imageKey) {
+    if (!node)
+        return;
+    node->setData(0, kImageRole, imageKey);
+    node->setIcon(0, imageKey.isEmpty() ? QIcon() : iml_->Icon(imageKey));
+}
+
+void frmMain::RemoveNode(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        nodesByKey_.remove(NodeKey(node->child(i)));
+    nodesByKey_.remove(NodeKey(node));
+    if (treeBatch_) {
+        pendingChildren_.remove(node);
+        auto drop = [node](const PendingNode& p) { return p.node == node; };
+        pendingRoots_.erase(std::remove_if(pendingRoots_.begin(), pendingRoots_.end(), drop),
+                            pendingRoots_.end());
+        for (auto& children : pendingChildren_)
+            children.erase(std::remove_if(children.begin(), children.end(), drop), children.end());
+    }
+    delete node;
+}
+
+QTreeWidgetItem* frmMain::MakeNode(const QString& key, const QString& text, const QString& image) {
+    auto* node = new TreeNode;
+    node->setText(0, text);
+    node->setData(0, kKeyRole, key);
+    if (!image.isEmpty())
+        SetNodeImage(node, image);
+    nodesByKey_.insert(key, node);
+    return node;
+}
+
+// ---- Putting nodes in their sorted place ----
+
+void frmMain::BeginTreeBatch() {
+    treeBatch_ = true;
+}
+
+// Every level is sorted once, here: the new nodes of each group in one go, then the new
+// groups at the root. Inserting into the view while it sorts would re-sort it each time.
+void frmMain::EndTreeBatch() {
+    treeBatch_ = false;
+    for (auto it = pendingChildren_.begin(); it != pendingChildren_.end(); ++it) {
+        QTreeWidgetItem* group = it.key();
+        SortPending(it.value());
+        const bool hadChildren = group->childCount() > 0;
+        group->addChildren(NodesOf(it.value()));
+        if (hadChildren)
+            group->sortChildren(0, Qt::AscendingOrder);
+    }
+    pendingChildren_.clear();
+    SortPending(pendingRoots_);
+    if (trv->topLevelItemCount() == 0) {
+        trv->insertTopLevelItems(0, NodesOf(pendingRoots_));
+    } else {
+        for (const PendingNode& root : pendingRoots_)
+            InsertSorted(nullptr, root.node);
+    }
+    pendingRoots_.clear();
+}
+
+void frmMain::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node) {
+    const QString text = node->text(0);
+    int low = 0;
+    int high = parent ? parent->childCount() : trv->topLevelItemCount();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const QTreeWidgetItem* other = parent ? parent->child(mid) : trv->topLevelItem(mid);
+        if (TextLess(text, other->text(0)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (parent)
+        parent->insertChild(low, node);
+    else
+        trv->insertTopLevelItem(low, node);
+}
+
+void frmMain::PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node) {
+    if (!treeBatch_) {
+        InsertSorted(parent, node);
+        return;
+    }
+    const PendingNode pending{node->text(0), node};
+    if (parent)
+        pendingChildren_[parent].append(pending);
+    else
+        pendingRoots_.append(pending);
+}
+
+QTreeWidgetItem* frmMain::AddNode(const QString& key, const QString& text, const QString& image,
+                                  QTreeWidgetItem* parent) {
+    if (QTreeWidgetItem* existing = FindNode(key))
+        return existing;
+    QTreeWidgetItem* node = MakeNode(key, text, image);
+    PlaceNode(parent, node);
+    return node;
+}
+
+// ---- Building the tree ----
+
+void frmMain::LoadShows() {
+    Guarded(services_.dialogs, kModule, "LoadShows", [&] {
+        WaitCursor hourglass;
+        SetRedraw(trv, false);
+        const auto redrawOn = qScopeGuard([this] { SetRedraw(trv, true); });
+        ClearTree();
+        ShownCount = 0;
+
+        QVector<pugi::xml_node> items;
+        for (const pugi::xpath_node& found :
+             Document().selectNodes(QStringLiteral("/Catalog/Item")))
+            items << found.node();
+        LoadShowList(items);
+
+        if (trv->topLevelItemCount() > 0) {
+            QTreeWidgetItem* first = trv->topLevelItem(0);
+            {
+                const QSignalBlocker quiet(trv);
+                trv->setCurrentItem(first);
+            }
+            trv_NodeClick(first);
+            if (mnuEditShowYearTotals->isChecked())
+                for (int i = 0; i < trv->topLevelItemCount(); ++i)
+                    AddYearCount(trv->topLevelItem(i));
+        }
+        UpdateCaption();
+    });
+}
+
+void frmMain::LoadShowList(const QVector<pugi::xml_node>& items) {
+    Guarded(services_.dialogs, kModule, "LoadShowList", [&] {
+        const bool outermost = !treeBatch_;
+        if (outermost)
+            BeginTreeBatch();
+        const auto flush = qScopeGuard([&] {
+            if (outermost)
+                EndTreeBatch();
+        });
+        for (const pugi::xml_node& item : items)
+            AddShowToTree(item);
+    });
+}
+
+QTreeWidgetItem* frmMain::AddShowToTree(pugi::xml_node item) {
+    return Guarded(services_.dialogs, kModule, "AddShowToTree",
+                   static_cast<QTreeWidgetItem*>(nullptr), [&]() -> QTreeWidgetItem* {
+                       const QString id = AttributeText(item, "ID");
+                       if (id.isEmpty())
+                           throw AppError(ErrorNumber::InvalidArgument,
+                                          QStringLiteral("The listing has no ID."));
+                       const QString groupKey = VerifyParentNode(item);
+                       if (groupKey.isEmpty())
+                           return nullptr;
+                       QTreeWidgetItem* group = FindNode(groupKey);
+
+                       const QString wrongDate = AttributeText(item, "WrongDate");
+                       const QString format = AttributeText(item, "Format");
+                       const QString image = IsWrongDateText(wrongDate)
+                                                 ? QStringLiteral("WrongDate")
+                                                 : Formats().GetListingImageKey(format, false);
+                       if (!PassesFilter(format, wrongDate))
+                           return nullptr;
+
+                       const QString key = QStringLiteral("s") + id;
+                       if (nodesByKey_.contains(key))
+                           throw AppError(ErrorNumber::DuplicateKey,
+                                          QStringLiteral("Key is not unique in collection"));
+                       QTreeWidgetItem* node = MakeNode(key, DisplayName(item), image);
+                       PlaceNode(group, node);
+                       ++ShownCount;
+                       return node;
+                   });
+}
+
+QString frmMain::VerifyParentNode(pugi::xml_node item) {
+    const QString type = ListingType(item);
+    QString key, text, image;
+    if (const BuiltInGroup* builtIn = FindBuiltInGroup(type)) {
+        if (!mnuEditGroupsItem.value(builtIn->entry) ||
+            !mnuEditGroupsItem[builtIn->entry]->isChecked())
+            return {};
+        image = QLatin1String(builtIn->image);
+        if (builtIn->key) {
+            key = text = QLatin1String(builtIn->key);
+        } else {
+            text = QString::number(ListingYear(item));
+            key = QStringLiteral("y") + text;
+        }
+    } else {
+        QAction* entry = FindTypeMenuItem(type);
+        if (!entry) {
+            // A type the catalog does not list yet joins its types; this is no edit of
+            // the user's, so Save stays as it is, and the next Save writes the element.
+            SetElementText(Document().catalog().append_child("Type"), type);
+            entry = AddTypeMenuItem(type);
+        }
+        if (!entry || !entry->isChecked())
+            return {};
+        key = text = type;
+        image = QStringLiteral("Closed");
+    }
+    AddNode(key, text, image, nullptr);
+    return key;
+}
+
+bool frmMain::PassesFilter(const QString& format, const QString& wrongDate) {
+    return ListingPassesFilter(Formats(), TickedFilter(), mnuEditShowWrongDate->isChecked(), format,
+                               wrongDate);
+}
+
+ViewFilter frmMain::TickedFilter() const {
+    for (int i = 0; i < mnuViewFilter.size(); ++i)
+        if (mnuViewFilter[i]->isChecked())
+            return ViewFilter(i);
+    return ViewFilter::All;
+}
+
+// ---- Totals, edits and the caption ----
+
+void frmMain::AddYearCount(QTreeWidgetItem* group) {
+    if (!group || !mnuEditShowYearTotals->isChecked())
+        return;
+    Guarded(services_.dialogs, kModule, "AddYearCount", [&] {
+        int lossless = 0, other = 0, total = 0;
+        for (int i = 0; i < group->childCount(); ++i) {
+            const QString image = NodeImage(group->child(i));
+            if (image == QLatin1String("WrongDate"))
+                continue;
+            ++total;
+            if (!FormatRegistry::IsFormatImageKey(image))
+                continue;
+            const QString format = FormatRegistry::FormatNameFromImageKey(image);
+            if (Formats().GetLosslessFlag(format) == LosslessFlag::Lossless)
+                ++lossless;
+            else
+                ++other;
+        }
+        QString text = group->text(0);
+        const int cut = text.indexOf(kTotalsSeparator);
+        if (cut >= 0)
+            text.truncate(cut);
+        group->setText(0,
+                       text + kTotalsSeparator +
+                           QStringLiteral("( %1 / %2 / %3 )").arg(lossless).arg(other).arg(total));
+    });
+}
+
+void frmMain::ReselectAfterMove(QTreeWidgetItem* node, bool wasCurrent) {
+    if (!wasCurrent)
+        return;
+    const QSignalBlocker quiet(trv);
+    trv->setCurrentItem(node);
+    trv->scrollToItem(node);
+}
+
+void frmMain::UpdateListName() {
+    if (PanelFilling || !CurrentItem || !IsListingSelected())
+        return;
+    Guarded(services_.dialogs, kModule, "UpdateListName", [&] {
+        MarkChanged();
+        QTreeWidgetItem* node = FindNode(QStringLiteral("s") + AttributeText(CurrentItem, "ID"));
+        if (!node)
+            return;
+        const QString name = DisplayName(CurrentItem);
+        const bool renamed = node->text(0) != name;
+        if (renamed)
+            node->setText(0, name);
+
+        const QString groupKey = VerifyParentNode(CurrentItem);
+        QTreeWidgetItem* oldGroup = node->parent();
+        // A listing whose type is no longer shown stays where it is until the next rebuild.
+        if (groupKey.isEmpty() || !oldGroup)
+            return;
+        QTreeWidgetItem* newGroup = FindNode(groupKey);
+        if (newGroup == oldGroup && !renamed)
+            return;
+        const bool wasCurrent = trv->currentItem() == node;
+        {
+            const QSignalBlocker quiet(trv);
+            oldGroup->removeChild(node);
+            InsertSorted(newGroup, node);
+            if (newGroup != oldGroup && oldGroup->childCount() == 0)
+                RemoveNode(oldGroup);
+        }
+        ReselectAfterMove(node, wasCurrent);
+    });
+}
+
+bool frmMain::IsListingSelected() const {
+    const QTreeWidgetItem* node = trv->currentItem();
+    return node && node->isSelected() && NodeKey(node).startsWith(QLatin1Char('s'));
+}
+
+void frmMain::UpdateCaption() {
+    QString caption = kProgramTitle + QStringLiteral(": ") + CatalogName(CurrentCatalogPath);
+    if (ShownCount >= 1)
+        caption += QStringLiteral(" (Showing %1 Items)").arg(ShownCount);
+    setWindowTitle(caption);
+}

@@ -1,5 +1,6 @@
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/CatalogDocument.h catalog/CatalogDocument.cpp
+  catalog/modXMLSubs.h catalog/modXMLSubs.cpp
 )
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/ItemOperations.h catalog/ItemOperations.cpp

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <pugixml.hpp>
+
+// Reading values out of a listing and the one line of text it is shown under in the tree
+// and the list windows. Nothing here changes the document.
+
+// Multi-line text as stored in the catalog: blanks and blank lines around it dropped,
+// backslash, line break (CR LF) and tab written as "\\", "\n" and "\t".
+QString EscapeText(const QString& text);
+// The stored text back as the user typed it.
+QString UnescapeText(const QString& stored);
+
+// The attribute's value; empty text when the element has no such attribute.
+QString GetAttributeText(const QString& attributeName, pugi::xml_node element);
+// The unescaped text of the first node the XPath selects under `node`; empty when none.
+QString GetChildText(const QString& xpath, pugi::xml_node node);
+
+// The year as a number (0 when not given).
+qint64 ListingYear(pugi::xml_node item);
+// True for a listing whose date is known to be wrong.
+bool IsWrongDate(pugi::xml_node item);
+bool IsWrongDateText(const QString& wrongDate);
+// The listing's type name, "Concert" when it has none.
+QString ListingType(pugi::xml_node item);
+// Concerts, listings without a type and every catalog-defined type have full dates.
+bool IsConcertType(const QString& typeName);
+
+QString DateText(pugi::xml_node item);
+QString TitleText(pugi::xml_node item);
+QString DetailsText(pugi::xml_node item);
+QString SeederText(pugi::xml_node item);
+QString DisplayName(pugi::xml_node item);
+
+// The catalog's file name without folder and extension; empty when no catalog is open.
+QString CatalogName(const QString& catalogPath);

@@ -1,0 +1,142 @@
+#include <QTest>
+#include <pugixml.hpp>
+
+#include "catalog/modXMLSubs.h"
+
+// Reading listings and the display names they are shown under.
+class NamesTest : public QObject {
+    Q_OBJECT
+
+    // One listing, written as XML attributes.
+    struct Listing {
+        pugi::xml_document doc;
+        pugi::xml_node item;
+        explicit Listing(const QByteArray& xml) {
+            doc.load_string(xml.constData());
+            item = doc.first_child();
+        }
+    };
+
+  private slots:
+    void displayNames_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("name");
+        const QByteArray details =
+            "Venue=\"Hall\" Length=\"90\" Source=\"AUD\" Grade=\"A\" Seeder=\"Joe\"";
+        auto item = [&](const char* attributes) {
+            return "<Item " + details + " " + attributes + "/>";
+        };
+        QTest::newRow("concert, year and month")
+            << item("Type=\"Concert\" Year=\"1994\" Month=\"5\"")
+            << "1994-05-?? - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("concert, no year, show")
+            << item("Type=\"Concert\" Show=\"Live\"") << "???? - Hall (Live) (90, AUD, A) (Joe)";
+        QTest::newRow("concert, wrong date")
+            << item("Type=\"Concert\" Year=\"1994\" Month=\"5\" Day=\"17\" WrongDate=\"1\"")
+            << "1994-05-17 - Hall (wrong date) (Joe)";
+        QTest::newRow("album, year only")
+            << item("Type=\"Album\" Year=\"1994\"") << "1994 - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("album, no year") << item("Type=\"Album\"") << "- Hall (90, AUD, A) (Joe)";
+        QTest::newRow("bootleg, year and month")
+            << item("Type=\"Bootleg\" Year=\"1994\" Month=\"5\"")
+            << "Hall - 1994-05 (90, AUD, A) (Joe)";
+        QTest::newRow("video leaves out the source")
+            << item("Type=\"Video\" Year=\"1994\"") << "Hall - 1994 (90, A) (Joe)";
+        // Beyond the table: how numbers and types are read.
+        QTest::newRow("no type is a concert")
+            << item("Year=\"1994\"") << "1994-?\?-?? - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("catalog type is a concert")
+            << item("Type=\"Soundboard\"") << "???? - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("year 7, month 13, negative day")
+            << item("Type=\"Concert\" Year=\"7\" Month=\"13\" Day=\"-3\"")
+            << "0007-13-?? - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("trailing text after numbers")
+            << item("Type=\"Concert\" Year=\"1994 live\" Month=\"5x\" Day=\"  9\"")
+            << "1994-05-09 - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("fraction rounds")
+            << item("Type=\"Concert\" Year=\"1994\" Month=\"4.6\" Day=\"abc\"")
+            << "1994-05-?? - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("album with day but no month")
+            << item("Type=\"Album\" Year=\"1994\" Day=\"7\"")
+            << "1994-07 - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("wrong date is not a concert mark on albums")
+            << item("Type=\"Album\" Year=\"1994\" WrongDate=\"yes\"")
+            << "1994 - Hall (90, AUD, A) (Joe)";
+        QTest::newRow("nothing at all") << QByteArray("<Item Type=\"Interview\"/>") << "-";
+        QTest::newRow("type names are case-sensitive")
+            << QByteArray("<Item Type=\"album\" Venue=\"Hall\"/>") << "???? - Hall";
+        QTest::newRow("%d typed into a venue stays")
+            << QByteArray("<Item Type=\"Bootleg\" Venue=\"50%d off\" Year=\"1999\"/>")
+            << "50%d off - 1999";
+    }
+    void displayNames() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, name);
+        Listing listing(xml);
+        QCOMPARE(DisplayName(listing.item), name);
+    }
+
+    void escapeAndUnescape_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("blank and blank lines around the text") << " line one\r\nline two\r\n\r\n"
+                                                               << "line one\\nline two"
+                                                               << "line one\r\nline two";
+        QTest::newRow("typed backslash before t stays a backslash") << "C:\\tapes"
+                                                                    << "C:\\\\tapes"
+                                                                    << "C:\\tapes";
+        QTest::newRow("tab") << "a\tb"
+                             << "a\\tb"
+                             << "a\tb";
+        QTest::newRow("lone line feed and carriage return stay") << "a\nb\rc"
+                                                                 << "a\nb\rc"
+                                                                 << "a\nb\rc";
+        // Blanks go first, then line breaks: a blank after the line breaks stays.
+        QTest::newRow("line breaks before a blank") << "\r\n\r\n x "
+                                                    << " x"
+                                                    << " x";
+    }
+    void escapeAndUnescape() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, readBack);
+        QCOMPARE(EscapeText(typed), stored);
+        QCOMPARE(UnescapeText(stored), readBack);
+    }
+
+    void unescapeCopiesUnknownEscapes() {
+        QCOMPARE(UnescapeText(QStringLiteral("a\\xb\\")), QStringLiteral("a\\xb\\"));
+        QCOMPARE(UnescapeText(QStringLiteral("\\\\n")), QStringLiteral("\\n"));
+    }
+
+    void childTextIsUnescaped() {
+        Listing listing("<Item ID=\"1\" Seeder=\"Ann\"><SetList>One\\nTwo\\\\t</SetList></Item>");
+        QCOMPARE(GetChildText(QStringLiteral("SetList"), listing.item),
+                 QStringLiteral("One\r\nTwo\\t"));
+        QCOMPARE(GetChildText(QStringLiteral("Notes"), listing.item), QString());
+        QCOMPARE(GetAttributeText(QStringLiteral("Seeder"), listing.item), QStringLiteral("Ann"));
+        QCOMPARE(GetAttributeText(QStringLiteral("Venue"), listing.item), QString());
+    }
+
+    void catalogName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("none open") << ""
+                                   << "";
+        QTest::newRow("folder and extension") << "/home/me/Shows.xml"
+                                              << "Shows";
+        QTest::newRow("Windows folder, two dots") << "C:\\Data\\My.Shows.xml"
+                                                  << "My.Shows";
+        QTest::newRow("no extension") << "/data/Shows"
+                                      << "Shows";
+    }
+    void catalogName() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(CatalogName(path), name);
+    }
+};
+
+QTEST_MAIN(NamesTest)
+#include "test_names.moc"
