@@ -15,9 +15,9 @@ void QtShell::openAddress(const QString& address) {
     QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }
 
-bool QtShell::createShortcut(const QString& name, const QString& target,
-                             const QStringList& arguments) {
-    return WriteDesktopShortcut(DesktopFolder(), name, target, arguments);
+ShortcutResult QtShell::createShortcut(const QString& name, const QString& target,
+                                       const QStringList& arguments, bool replaceExisting) {
+    return WriteDesktopShortcut(DesktopFolder(), name, target, arguments, replaceExisting);
 }
 
 void QtShell::showHelp(const QString& helpFile, int) {

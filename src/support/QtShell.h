@@ -4,10 +4,10 @@
 
 // The desktop's services through Qt: files and addresses open with the default program.
 class QtShell : public Shell {
-public:
+  public:
     void openFile(const QString& path, const QString& parameters) override;
     void openAddress(const QString& address) override;
-    bool createShortcut(const QString& name, const QString& target,
-                        const QStringList& arguments) override;
+    ShortcutResult createShortcut(const QString& name, const QString& target,
+                                  const QStringList& arguments, bool replaceExisting) override;
     void showHelp(const QString& helpFile, int context) override;
 };

@@ -26,16 +26,18 @@ class RecordingShell : public Shell {
     struct Shortcut {
         QString name, target;
         QStringList arguments;
+        bool replaceExisting = false;
     };
     void openFile(const QString& path, const QString& parameters) override {
         openedFiles << path;
         openedFileParameters << parameters;
     }
     void openAddress(const QString& address) override { openedAddresses << address; }
-    bool createShortcut(const QString& name, const QString& target,
-                        const QStringList& arguments) override {
-        shortcuts.append({name, target, arguments});
-        return shortcutResult;
+    // Answers from `shortcutResults` in order while it holds any, then `shortcutResult`.
+    ShortcutResult createShortcut(const QString& name, const QString& target,
+                                  const QStringList& arguments, bool replaceExisting) override {
+        shortcuts.append({name, target, arguments, replaceExisting});
+        return shortcutResults.isEmpty() ? shortcutResult : shortcutResults.takeFirst();
     }
     void showHelp(const QString& helpFile, int context) override {
         helpShown << helpFile;
@@ -45,7 +47,8 @@ class RecordingShell : public Shell {
     QStringList openedFiles, openedFileParameters, openedAddresses, helpShown;
     QList<int> helpContexts;
     QList<Shortcut> shortcuts;
-    bool shortcutResult = true;
+    ShortcutResult shortcutResult = ShortcutResult::Created;
+    QList<ShortcutResult> shortcutResults;
 };
 
 // A temporary program folder. With `withExamples` it holds a copy of examples/ (the sample
