@@ -12,6 +12,7 @@
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
 #include "support/ErrorReport.h"
+#include "support/SizeLimits.h"
 #include "support/WindowDialogs.h"
 #include "support/clsINI.h"
 #include "support/clsStack.h"
@@ -205,8 +206,7 @@ void frmMain::Form_Load(const QString& commandLine) {
     SetErrorStack(ErrorStack_.get());
     Guarded(services_.dialogs, kModule, "Form_Load", [&] {
         setWindowTitle(kProgramTitle);
-        // The size limits: the design size at least, the screen at most (see Form_Resize).
-        setMinimumSize(size());
+        AddLimits(this);
 
         const QString helpName = services_.exeName + QStringLiteral(".html");
         const QString helpPath = InFolder(services_.programFolder, helpName);

@@ -178,6 +178,8 @@ public:
     void mnuViewAsWebPage_Click();
 
     // ---- Layout ----
+    // Puts the tree and the editor frame on the client area, where Form_Resize places them.
+    void BuildMainLayout();
     void Form_Resize();
     void LoadFormPosition();
     void SaveFormPosition();

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -77,10 +76,7 @@ void frmMain::BuildPanel() {
         form->addRow(label, field);
     }
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(trv);
-    splitter->addWidget(fra);
-    setCentralWidget(splitter);
+    BuildMainLayout();
 }
 
 void frmMain::ConnectPanel() {}

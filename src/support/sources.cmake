@@ -9,6 +9,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/modGlobal.h support/modGlobal.cpp
   support/DesktopShortcut.h support/DesktopShortcut.cpp
   support/ProgramLocation.h support/ProgramLocation.cpp
+  support/MainLayout.h support/MainLayout.cpp
 )
 list(APPEND TAPESHELF_UI_SOURCES
   support/WindowDialogs.h
@@ -18,6 +19,8 @@ list(APPEND TAPESHELF_UI_SOURCES
   support/frmSelectCatalog.h support/frmSelectCatalog.cpp
   support/modGlobalUi.h support/modGlobalUi.cpp
   support/FormPosition.h support/FormPosition.cpp
+  support/modComboTypeAhead.h support/modComboTypeAhead.cpp
+  support/SizeLimits.h support/SizeLimits.cpp
 )
 list(APPEND TAPESHELF_CORE_SOURCES
   support/WebAddress.h support/WebAddress.cpp
