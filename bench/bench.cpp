@@ -51,8 +51,9 @@ class QuietShell : public Shell {
   public:
     void openFile(const QString&, const QString&) override {}
     void openAddress(const QString&) override {}
-    bool createShortcut(const QString&, const QString&, const QStringList&) override {
-        return true;
+    ShortcutResult createShortcut(const QString&, const QString&, const QStringList&,
+                                  bool) override {
+        return ShortcutResult::Created;
     }
     void showHelp(const QString&, int) override {}
 };
