@@ -5,11 +5,11 @@ CMAKE_ARGS ?=
 
 # Debian packages the build, the tests and the tools need.
 DEPS = cmake g++ make qt6-base-dev libpugixml-dev libgl-dev xvfb xauth x11-utils \
-       desktop-file-utils tidy clang-format
+       desktop-file-utils tidy clang-format clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test install package bench clean
+.PHONY: all deps configure build run test install package bench fuzz test-sanitize clean
 
 all: build
 
@@ -42,6 +42,29 @@ test: build
 	  echo "Message boxes and file dialogs belong in src/support/QtDialogs only."; exit 1; fi
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, each run for
+# FUZZ_SECONDS on a copy of its committed corpus (findings land in $(BUILD)-fuzz/findings).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = fuzz_text fuzz_ini fuzz_catalog
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTAPESHELF_FUZZ=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@set -e; mkdir -p $(BUILD)-fuzz/findings; for t in $(FUZZ_TARGETS); do \
+	  corpus=$$(sed -n "s/^tapeshelf_fuzz_target($$t \([a-z]*\).*/\1/p" tests/fuzz/CMakeLists.txt); \
+	  rm -rf $(BUILD)-fuzz/corpus-$$t && cp -r tests/fuzz/corpus/$$corpus $(BUILD)-fuzz/corpus-$$t; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  $(BUILD)-fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
+	    -artifact_prefix=$(BUILD)-fuzz/findings/$$t- $(BUILD)-fuzz/corpus-$$t; \
+	done
+
+# The whole test suite built and run with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAPESHELF_SANITIZE=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
 # A Release build and one run of the benchmark over 1,000, 10,000 and 100,000 listings.
 bench: deps
 	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
@@ -61,4 +84,4 @@ package: deps
 	@ls $(BUILD)-package/*.deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-package $(BUILD)-release
+	rm -rf $(BUILD) $(BUILD)-package $(BUILD)-release $(BUILD)-fuzz $(BUILD)-sanitize
