@@ -1,8 +1,13 @@
 #include "app/frmMain.h"
 
 #include <QAction>
+#include <QGuiApplication>
 
+#include "catalog/CatalogDocument.h"
+#include "catalog/modXMLSubs.h"
+#include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
+#include "lists/frmList.h"
 #include "lists/frmSetup.h"
 #include "support/WindowDialogs.h"
 
@@ -16,7 +21,27 @@ QStringList ReservedTypeWords(const QVector<QAction*>& typeEntries) {
 }
 }  // namespace
 
-void frmMain::mnuListType_Click(int) {}
+void frmMain::mnuListType_Click(int index) {
+    QStringList captions;
+    for (QAction* entry : mnuListType)
+        captions << entry->text();
+    ListSource source;
+    source.tree = trv;
+    source.nodeKey = &frmMain::NodeKey;
+    source.nodeImage = &frmMain::NodeImage;
+    source.losslessFlag = [this](const QString& format) {
+        return Formats().GetLosslessFlag(format);
+    };
+    source.displayName = &DisplayName;
+    source.document = &Document();
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    frmList list(services().dialogs, SettingsFile(), services().programFolder, captions, this);
+    list.LoadList(index, source);
+    QGuiApplication::restoreOverrideCursor();
+    services().dialogs.runModal(list);
+    list.Form_Unload();
+}
 
 void frmMain::mnuOptionsSetupTypes_Click() {
     frmSetup setup(services().dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);

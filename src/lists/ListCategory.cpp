@@ -3,18 +3,15 @@
 #include <algorithm>
 
 #include "catalog/CatalogDocument.h"
-
-namespace {
-const QString kFormatImagePrefix = QStringLiteral("Format");
-}
+#include "formats/FormatRegistry.h"
 
 ListPlacement PlaceInList(ListType list, const QString& imageKey,
                           const LosslessFlagLookup& losslessFlag) {
     if (imageKey == QLatin1String("Unchecked"))
         return {true, list == ListType::NeedLossless || list == ListType::DoNotHave};
-    if (!imageKey.startsWith(kFormatImagePrefix))
+    if (!FormatRegistry::IsFormatImageKey(imageKey))
         return {};  // "WrongDate"
-    switch (losslessFlag(imageKey.mid(kFormatImagePrefix.size()))) {
+    switch (losslessFlag(FormatRegistry::FormatNameFromImageKey(imageKey))) {
         case 1:
             return {true, list == ListType::Lossless};
         case 2:

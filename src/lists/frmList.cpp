@@ -9,6 +9,7 @@
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/FormPosition.h"
+#include "support/SizeLimits.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -54,7 +55,7 @@ void frmList::Form_Load() {
     // The client area of the design lies below the menu bar; that size is the smallest the
     // window may become.
     resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
-    setMinimumSize(size());
+    AddLimits(this);
     LoadFormPosition(this, kPositionSection, settings_);
 }
 

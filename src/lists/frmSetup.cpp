@@ -9,6 +9,7 @@
 #include "lists/SetupList.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
+#include "support/SizeLimits.h"
 
 namespace {
 const char* const kModule = "frmSetup";
@@ -51,7 +52,7 @@ frmSetup::frmSetup(Dialogs& dialogs, CatalogDocument& document, QStringList rese
 
     // The design size is the smallest the dialog may become.
     resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth, kClientHeight);
+    AddLimits(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
