@@ -70,34 +70,42 @@ QString frmList::ListCaptionText() const {
 void frmList::LoadList(int listType, const ListSource& source) {
     Guarded(dialogs_, kModule, "LoadList", [&] {
         ListType = listType;
-        const QHash<QString, pugi::xml_node> items = ItemsById(*source.document);
         QStringList entries;
         int counted = 0;
-        // Two levels: the groups at the root, the listings under them.
-        for (int g = 0; g < source.tree->topLevelItemCount(); ++g) {
-            const QTreeWidgetItem* group = source.tree->topLevelItem(g);
-            for (int c = 0; c < group->childCount(); ++c) {
-                const QTreeWidgetItem* listing = group->child(c);
-                const ListPlacement placement =
-                    PlaceInList(static_cast<::ListType>(listType), source.nodeImage(listing),
-                                source.losslessFlag);
-                counted += placement.counted;
-                if (!placement.listed)
-                    continue;
-                // A listing's key is "s" followed by its ID.
-                const pugi::xml_node item = items.value(source.nodeKey(listing).mid(1));
-                if (!item)
-                    throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-                entries << source.displayName(item);
-                // The entries so far stay in the window when a later listing fails.
-                lst->addItem(entries.last());
-            }
+        try {
+            CollectList(static_cast<::ListType>(listType), source, entries, counted);
+        } catch (...) {
+            // The window opens with what was collected before the failure.
+            SortListEntries(entries);
+            lst->addItems(entries);
+            throw;
         }
         SortListEntries(entries);
-        lst->clear();
         lst->addItems(entries);
         setWindowTitle(ListCaption(ListCaptionText(), lst->count(), counted));
     });
+}
+
+void frmList::CollectList(::ListType list, const ListSource& source, QStringList& entries,
+                          int& counted) {
+    const QHash<QString, pugi::xml_node> items = ItemsById(*source.document);
+    // Two levels: the groups at the root, the listings under them.
+    for (int g = 0; g < source.tree->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem* group = source.tree->topLevelItem(g);
+        for (int c = 0; c < group->childCount(); ++c) {
+            const QTreeWidgetItem* listing = group->child(c);
+            const ListPlacement placement =
+                PlaceInList(list, source.nodeImage(listing), source.losslessFlag);
+            counted += placement.counted;
+            if (!placement.listed)
+                continue;
+            // A listing's key is "s" followed by its ID.
+            const pugi::xml_node item = items.value(source.nodeKey(listing).mid(1));
+            if (!item)
+                throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+            entries << source.displayName(item);
+        }
+    }
 }
 
 void frmList::mnuFileExport_Click() {

@@ -54,6 +54,7 @@ class frmList : public QDialog {
 
   private:
     void Form_Load();
+    void CollectList(::ListType list, const ListSource& source, QStringList& entries, int& counted);
     void Form_Resize();
     void mnuFileExport_Click();
     QString ListCaptionText() const;

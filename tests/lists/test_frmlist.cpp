@@ -173,10 +173,12 @@ class FrmListTest : public QObject {
             .parent()
             .remove_child(w->document.findItem(QStringLiteral("5")));
         w->dialogs.expectErrorReport();
-        w->list->LoadList(3, w->source);
+        w->list->LoadList(2, w->source);
         QCOMPARE(w->dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
         QVERIFY(w->dialogs.last().information.contains("Module: frmList\r\nProcedure: LoadList"));
         QCOMPARE(w->list->windowTitle(), QStringLiteral("List:"));
+        // The listings met before the missing one stay in the window.
+        QCOMPARE(Entries(w->list->lst), (QStringList{"bravo", "Charlie"}));
     }
 
     void exportWritesTheListsOrderWithCrLf() {
