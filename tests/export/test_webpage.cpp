@@ -1,0 +1,187 @@
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "TestHelpers.h"
+#include "catalog/CatalogDocument.h"
+#include "export/WebPage.h"
+#include "support/AppError.h"
+#include "support/modGlobal.h"
+
+// The webpage writer over tests/fixtures/webpage/Shows.xml. Its tree order: listing 1 (FLAC),
+// 5 (no format), 2 (MP3, lossy), 6 (wrong date), 3 (CD), 4 (FLAC).
+class WebPageTest : public QObject {
+    Q_OBJECT
+
+    static int Flag(const QString& format) {
+        return format == QLatin1String("MP3") ? 2 : format.isEmpty() ? 0 : 1;
+    }
+    QVector<WebPageListing> Listings() const {
+        const QVector<WebPageNode> nodes{{"s1", "FormatFLAC"}, {"s5", "Unchecked"},
+                                         {"s2", "FormatMP3"},  {"s6", "WrongDate"},
+                                         {"s3", "FormatCD"},   {"s4", "FormatFLAC"}};
+        return WebPageListings(nodes, document_, Flag);
+    }
+    static QStringList FixtureLines(const QString& name) {
+        const QByteArray bytes =
+            ReadFileBytes(QStringLiteral(TAPESHELF_FIXTURES_DIR "/webpage/") + name);
+        QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+        lines.removeLast();  // after the last line end
+        return lines;
+    }
+    static WebPageOptions Only(bool format, bool setList, bool comments, bool notes) {
+        WebPageOptions options;
+        options.formatColumn = format;
+        options.setList = setList;
+        options.comments = comments;
+        options.notes = notes;
+        return options;
+    }
+    static const QString kTitle;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(document_.load(QStringLiteral(TAPESHELF_FIXTURES_DIR "/webpage/Shows.xml")));
+    }
+
+    void namesFromTheCatalog_data() {
+        QTest::addColumn<QString>("catalogName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("suggestion");
+        QTest::newRow("My Shows") << "My Shows"
+                                  << "My Shows"
+                                  << "myshows.html";
+        QTest::newRow("blanks around") << " Live Tapes "
+                                       << "Live Tapes"
+                                       << "livetapes.html";
+        QTest::newRow("no catalog") << ""
+                                    << ""
+                                    << "collection.html";
+    }
+    void namesFromTheCatalog() {
+        QFETCH(QString, catalogName);
+        QFETCH(QString, title);
+        QFETCH(QString, suggestion);
+        QCOMPARE(WebPageTitle(catalogName), title);
+        QCOMPARE(SuggestedWebPageName(catalogName), suggestion);
+    }
+
+    void listingsFollowTheTree() {
+        const QVector<WebPageListing> listings = Listings();
+        QStringList seen;
+        for (const WebPageListing& l : listings)
+            seen << AttributeText(l.item, "ID") + QLatin1Char(':') + l.format +
+                        (l.lossy ? QStringLiteral(" lossy") : QString());
+        QCOMPARE(seen, (QStringList{"1:FLAC", "2:MP3 lossy", "3:CD", "4:FLAC"}));
+    }
+
+    void nodeWithoutListingIsAFailure() {
+        try {
+            WebPageListings({{"s99", "FormatFLAC"}}, document_, Flag);
+            QFAIL("no failure");
+        } catch (const AppError& error) {
+            QCOMPARE(error.number(), int(ErrorNumber::ObjectRequired));
+        }
+    }
+
+    // Twelve lines per listing, the colour turning for the lossy listing too, escaped title
+    // and venue, line for line with the fixture, CR LF included.
+    void formatColumnOnlyMatchesFixture() {
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("page.html"));
+        QVERIFY(SaveWebPage(path, kTitle, Listings(), Only(true, false, false, false)));
+        const QStringList expected = FixtureLines(QStringLiteral("format-only.html"));
+        QCOMPARE(QString::fromUtf8(ReadFileBytes(path))
+                     .split(QStringLiteral("\r\n"))
+                     .mid(0, expected.size()),
+                 expected);
+        QCOMPARE(ReadFileBytes(path),
+                 ReadFileBytes(QStringLiteral(TAPESHELF_FIXTURES_DIR "/webpage/format-only.html")));
+        QCOMPARE(expected.size(), 22 + 4 * 12 + 3);
+    }
+
+    void formatColumnOffLeavesItsColumnOut() {
+        const QStringList lines =
+            WebPageLines(kTitle, Listings(), Only(false, false, false, false));
+        QCOMPARE(lines.count(QStringLiteral("<colgroup></colgroup>")), 2);
+        QVERIFY(!lines.contains(QStringLiteral("    <th>Format</th>")));
+        QCOMPARE(lines.indexOf(QStringLiteral("<tbody bgcolor='#FFFFCC'>")), 20);
+        QCOMPARE(lines.mid(20, 11).last(), QStringLiteral("</tbody>"));  // eleven lines
+    }
+
+    // The extra rows of the first listing, in its colour, spanning the rest of the table.
+    void extraRowsSpanTheTable_data() {
+        QTest::addColumn<bool>("formatColumn");
+        QTest::addColumn<QString>("colspan");
+        QTest::newRow("without Format") << false << "<td colspan='5'>";
+        QTest::newRow("with Format") << true << "<td colspan='6'>";
+    }
+    void extraRowsSpanTheTable() {
+        QFETCH(bool, formatColumn);
+        QFETCH(QString, colspan);
+        const QStringList lines =
+            WebPageLines(kTitle, Listings(), Only(formatColumn, true, true, true));
+        const int first = lines.indexOf(QStringLiteral("<tbody bgcolor='#FFFFCC'>"));
+        const int extra = first + (formatColumn ? 12 : 11);
+        auto row = [&](const QString& label, const QString& text) {
+            return QStringList{"<tbody bgcolor='#FFFFCC'>",
+                               "<tr>",
+                               "<td></td>",
+                               "<td valign='top'>" + label + "</td>",
+                               colspan,
+                               text,
+                               "</td>",
+                               "</tr>",
+                               "</tbody>"};
+        };
+        QCOMPARE(lines.mid(extra, 27), row("Set List:", "a,b,c") +
+                                           row("Comments:", "First line<br>Second &amp; last") +
+                                           row("Notes:", "Encore &lt;3&gt;"));
+        // Listings without those texts get no extra rows: the lossy one follows at once.
+        QCOMPARE(lines.value(extra + 27), QStringLiteral("<tbody bgcolor='#FFCC88'>"));
+        QCOMPARE(lines.count(colspan), 3);
+    }
+
+    void emptyTreeGivesTheHeaderOnly() {
+        const QStringList lines =
+            WebPageLines(QStringLiteral("Empty"), {}, Only(true, true, true, true));
+        QCOMPARE(lines.size(), 22 + 3);
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 (QStringList{"</tbody>", "</table>", "</body>", "</html>"}));
+    }
+
+    void writtenPageParsesWithoutErrors() {
+        const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+        if (tidy.isEmpty())
+            QSKIP("tidy is not installed (make deps installs it)");
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("page.html"));
+        QVERIFY(SaveWebPage(path, kTitle, Listings(), Only(true, true, true, true)));
+        QProcess process;
+        process.start(tidy, {QStringLiteral("-errors"), QStringLiteral("-quiet"), path});
+        QVERIFY(process.waitForFinished());
+        const QString report = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() < 2 && !report.contains(QLatin1String("Error:")),
+                 qPrintable(report));
+    }
+
+    void existingPageIsReplacedAndFailuresReported() {
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("page.html"), "an older, longer page");
+        QVERIFY(SaveWebPage(path, kTitle, {}, WebPageOptions()));
+        QCOMPARE(ReadFileBytes(path),
+                 JoinCrLf(WebPageLines(kTitle, {}, WebPageOptions())).toUtf8());
+        QString error;
+        QVERIFY(!SaveWebPage(folder.path(), kTitle, Listings(), WebPageOptions(), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+  private:
+    CatalogDocument document_;
+};
+
+const QString WebPageTest::kTitle = QStringLiteral("Tom & Jerry <Live>");
+
+QTEST_GUILESS_MAIN(WebPageTest)
+#include "test_webpage.moc"
