@@ -1,16 +1,33 @@
 #include <QApplication>
+#include <QTreeWidget>
 
 #include "app/frmMain.h"
+#include "catalog/modXMLSubs.h"
+#include "export/frmViewAsWebpage.h"
 #include "export/modConvertTo12.h"
+#include "formats/FormatRegistry.h"
 #include "support/WindowDialogs.h"
 
 namespace {
+
 void SetBusyPointer(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
 }
+
+// The listing nodes as the tree shows them: under each group node, in order.
+QVector<WebPageNode> ListingNodes(const QTreeWidget& tree) {
+    QVector<WebPageNode> nodes;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = tree.topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j)
+            nodes.append({frmMain::NodeKey(group->child(j)), frmMain::NodeImage(group->child(j))});
+    }
+    return nodes;
+}
+
 }  // namespace
 
 bool frmMain::ConvertFileTo12(const QString& catalogPath, const QString& userPath) {
@@ -18,4 +35,13 @@ bool frmMain::ConvertFileTo12(const QString& catalogPath, const QString& userPat
                              SetBusyPointer);
 }
 
-void frmMain::mnuViewAsWebPage_Click() {}
+void frmMain::mnuViewAsWebPage_Click() {
+    WebPageSource source{CatalogName(CurrentCatalogPath), services_.programFolder, [this] {
+                             return WebPageListings(ListingNodes(*trv), Document(),
+                                                    [this](const QString& format) {
+                                                        return Formats().GetLosslessFlag(format);
+                                                    });
+                         }};
+    frmViewAsWebpage dialog(services_.dialogs, services_.shell, SettingsFile(), source, this);
+    services_.dialogs.runModal(dialog);
+}

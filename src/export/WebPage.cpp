@@ -5,6 +5,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
+#include "formats/FormatRegistry.h"
 #include "support/AppError.h"
 
 namespace {
@@ -169,7 +170,7 @@ QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
             throw AppError(
                 ErrorNumber::ObjectRequired,
                 QStringLiteral("The catalog holds no listing for the tree node ") + node.key);
-        WebPageListing listing{item, node.image.mid(6)};
+        WebPageListing listing{item, FormatRegistry::FormatNameFromImageKey(node.image)};
         listing.lossy = losslessFlag(listing.format) == 2;
         listings << listing;
     }
