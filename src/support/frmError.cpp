@@ -12,8 +12,9 @@
 #include "support/modGlobal.h"
 
 namespace {
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
+QLabel* BoldLabel(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -24,12 +25,14 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
 frmError::frmError(Dialogs& dialogs, QString programFolder, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("frmError"));
-    auto* imgIcon = new QLabel(this);
+    imgIcon = new QLabel(this);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-    auto* heading = BoldLabel(QStringLiteral("A fatal error has occurred"), this);
+    lbl[0] = BoldLabel(QStringLiteral("A fatal error has occurred"), QStringLiteral("lbl0"), this);
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    auto* detailsLabel = BoldLabel(QStringLiteral("Details"), this);
+    lblInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbl[1] = BoldLabel(QStringLiteral("Details"), QStringLiteral("lbl1"), this);
     txtDetails = new QPlainTextEdit(this);
     txtDetails->setObjectName(QStringLiteral("txtDetails"));
     txtDetails->setReadOnly(true);
@@ -41,9 +44,9 @@ frmError::frmError(Dialogs& dialogs, QString programFolder, QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(imgIcon, 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(heading, 0, 1);
+    grid->addWidget(lbl[0], 0, 1);
     grid->addWidget(lblInfo, 1, 1);
-    grid->addWidget(detailsLabel, 2, 0, 1, 2);
+    grid->addWidget(lbl[1], 2, 0, 1, 2);
     grid->addWidget(txtDetails, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSave);
@@ -72,7 +75,8 @@ QString frmError::SuggestedLogName() const {
     if (!QFileInfo::exists(InFolder(programFolder_, QStringLiteral("Error.log"))))
         return QStringLiteral("Error.log");
     for (int counter = 1;; ++counter) {
-        const QString name = QStringLiteral("Error-") + ZeroPad(counter, 3) + QStringLiteral(".log");
+        const QString name =
+            QStringLiteral("Error-") + ZeroPad(counter, 3) + QStringLiteral(".log");
         if (!QFileInfo::exists(InFolder(programFolder_, name)))
             return name;
     }
