@@ -1,8 +1,11 @@
 #include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QTest>
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
+#include "support/clsINI.h"
 
 // The catalog document: loading every encoding old and new catalogs come in, saving so that
 // a failure never costs the file that was there, and the XPath literals that every query
@@ -290,6 +293,74 @@ class DocumentTest : public QObject {
         QCOMPARE(AttributeText(doc.findItem(QStringLiteral("1")), "Venue"), QStringLiteral("A"));
         QVERIFY(!doc.findItem(QStringLiteral("2")));
         QVERIFY(!doc.findItem(QString()));
+    }
+
+    // The sample folder that make run opens: a catalog that shows every kind of listing, a
+    // formats.ini that classifies every format it uses (so opening it asks nothing), an icon
+    // for each format and the help page.
+    void sampleFolderIsComplete() {
+        const QString examples = QStringLiteral(TAPESHELF_EXAMPLES_DIR);
+        CatalogDocument doc;
+        QVERIFY(doc.load(examples + QStringLiteral("/Sample.xml")));
+        QVERIFY(doc.catalog());
+
+        QSet<QString> ids, types, formats;
+        int withoutType = 0, wrongDate = 0, concertsWithoutDay = 0, multiLine = 0, oneLine = 0;
+        QSet<QString> concertYears;
+        for (pugi::xml_node item : doc.catalog().children("Item")) {
+            const QString id = AttributeText(item, "ID");
+            QVERIFY2(!ids.contains(id) && id.toInt() > 0, qPrintable(id));
+            ids << id;
+            const QString type = AttributeText(item, "Type");
+            types << type;
+            withoutType += item.attribute("Type").empty();
+            wrongDate += AttributeText(item, "WrongDate") == QStringLiteral("1");
+            if (type == QStringLiteral("Concert")) {
+                concertYears << AttributeText(item, "Year");
+                concertsWithoutDay += AttributeText(item, "Day").isEmpty();
+            }
+            if (!AttributeText(item, "Format").isEmpty())
+                formats << AttributeText(item, "Format");
+            const QString setList = ElementText(item.child("SetList"));
+            multiLine += setList.contains(QStringLiteral("\\n"));
+            oneLine += !setList.isEmpty() && !setList.contains(QStringLiteral("\\n")) &&
+                       setList.contains(QLatin1Char(','));
+        }
+        QVERIFY(ids.size() >= 35 && ids.size() <= 45);
+        for (const char* builtIn :
+             {"Album", "Concert", "Bootleg", "Interview", "Outtakes", "Video"})
+            QVERIFY2(types.contains(QString::fromLatin1(builtIn)), builtIn);
+        QCOMPARE(withoutType, 1);
+        QVERIFY(wrongDate >= 1);
+        QVERIFY(concertYears.size() >= 10);
+        QVERIFY(concertsWithoutDay >= 2);
+        QVERIFY(multiLine >= 1);
+        QVERIFY(oneLine >= 1);
+
+        const pugi::xpath_node_set ownTypes = doc.selectNodes(QStringLiteral("/Catalog/Type"));
+        QCOMPARE(int(ownTypes.size()), 1);
+        QVERIFY(types.contains(ElementText(ownTypes.first().node())));
+        QStringList sources;
+        for (const pugi::xpath_node& source : doc.selectNodes(QStringLiteral("/Catalog/WebSource")))
+            sources << ElementText(source.node());
+        QCOMPARE(sources.size(), 2);
+        QVERIFY(sources.filter(QStringLiteral("https://")).size() == 1);
+        QVERIFY(sources.filter(QStringLiteral("http://")).size() == 1);
+
+        QCOMPARE(formats, (QSet<QString>{"FLAC", "SHN", "MP3", "CD", "Tape", "DVD"}));
+        ScriptedDialogs dialogs;
+        clsINI formatsFile(dialogs);
+        formatsFile.LoadINI(examples + QStringLiteral("/formats.ini"));
+        for (const QString& format : formats) {
+            const QString value = formatsFile.ReadString(QStringLiteral("Formats"), format);
+            QVERIFY2(value == QStringLiteral("Lossless") || value == QStringLiteral("Lossy"),
+                     qPrintable(format));
+            const QImage icon(examples + QStringLiteral("/Formats/") + format +
+                              QStringLiteral(".bmp"));
+            QCOMPARE(icon.size(), QSize(16, 16));
+            QCOMPARE(icon.pixelColor(0, 0), QColor(192, 192, 192));
+        }
+        QVERIFY(QFileInfo(examples + QStringLiteral("/tapeshelf.html")).size() > 1000);
     }
 };
 
