@@ -183,6 +183,29 @@ pugi::xml_node CatalogDocument::findItem(const QString& id) const {
     return {};
 }
 
+namespace {
+
+// XPath engines limit how many arguments and nested calls one query may hold, so a text
+// with many quotation marks of both kinds is joined by concat calls of a few pieces each,
+// nested as a tree.
+constexpr int kPiecesPerConcat = 32;
+
+QString JoinWithConcat(QStringList pieces) {
+    while (pieces.size() > 1) {
+        QStringList joined;
+        for (int i = 0; i < pieces.size(); i += kPiecesPerConcat) {
+            const QStringList group = pieces.mid(i, kPiecesPerConcat);
+            joined << (group.size() == 1 ? group.first()
+                                         : QStringLiteral("concat(") +
+                                               group.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
+        pieces = joined;
+    }
+    return pieces.first();
+}
+
+}  // namespace
+
 QString XPathLiteral(const QString& text) {
     const QChar apostrophe(QLatin1Char('\''));
     const QChar quote(QLatin1Char('"'));
@@ -190,24 +213,18 @@ QString XPathLiteral(const QString& text) {
         return apostrophe + text + apostrophe;
     if (!text.contains(quote))
         return quote + text + quote;
-    // Both kinds: concat of pieces, each quoted with the mark it does not hold.
+    // Both kinds: the longest runs that lack one kind of mark, each quoted with that mark.
     QStringList pieces;
-    QString piece;
-    for (const QChar c : text) {
-        if (c == apostrophe) {
-            if (!piece.isEmpty())
-                pieces << apostrophe + piece + apostrophe;
-            piece.clear();
-            pieces << QStringLiteral("\"'\"");
-        } else {
-            piece.append(c);
-        }
+    int start = 0;
+    while (start < text.size()) {
+        const QChar mark = text[start] == apostrophe ? quote : apostrophe;
+        int end = start;
+        while (end < text.size() && text[end] != mark)
+            ++end;
+        pieces << mark + text.mid(start, end - start) + mark;
+        start = end;
     }
-    if (!piece.isEmpty())
-        pieces << apostrophe + piece + apostrophe;
-    if (pieces.size() == 1)
-        pieces << QStringLiteral("''");
-    return QStringLiteral("concat(") + pieces.join(QLatin1Char(',')) + QLatin1Char(')');
+    return JoinWithConcat(pieces);
 }
 
 QString AttributeText(pugi::xml_node element, const char* name) {
