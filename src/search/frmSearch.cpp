@@ -12,6 +12,8 @@
 
 #include "search/SearchCriteria.h"
 #include "support/Dialogs.h"
+#include "support/ErrorReport.h"
+#include "support/modComboTypeAhead.h"
 #include "support/modGlobalUi.h"
 
 namespace {
@@ -68,8 +70,8 @@ void frmSearch::BuildControls() {
     cboDay = Named(new QComboBox(this), "cboDay");
     for (QComboBox* box : DateBoxes()) {
         box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setCompleter(nullptr);
+        box->setCompleter(nullptr);  // the type-ahead completes from the list
+        InstallComboTypeAhead(box);
     }
     lblVenue = Named(new QLabel(QStringLiteral("Ven&ue:"), this), "lblVenue");
     txtVenue = Named(new QLineEdit(this), "txtVenue");
@@ -204,6 +206,7 @@ void frmSearch::ConnectControls() {
     for (QComboBox* box : {cboType, cboYear, cboMonth, cboDay, icbFormat})
         connect(box, &QComboBox::currentIndexChanged, this, &frmSearch::UpdateOKButton);
     connect(icbFormat, &QComboBox::editTextChanged, this, &frmSearch::UpdateOKButton);
+    icbFormat->installEventFilter(this);
     connect(cmdOK, &QPushButton::clicked, this, &frmSearch::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSearch::cmdCancel_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmSearch::cmdReset_Click);
@@ -215,8 +218,10 @@ void frmSearch::Form_Load(const QWidget* owner, const QComboBox& ownerType,
         setWindowIcon(owner->windowIcon());
     Cancelled_ = true;
     FillDateBoxes(cboYear, cboMonth, cboDay, today);
-    for (QComboBox* box : DateBoxes())
+    for (QComboBox* box : DateBoxes()) {
+        box->setCurrentIndex(-1);
         box->clearEditText();
+    }
     MakeUpperCase(txtGrade);
     cboType->addItem(QString());
     for (int i = 0; i < ownerType.count(); ++i)
@@ -347,6 +352,18 @@ bool frmSearch::txtLength_KeyPress(const QString& typed) const {
     return true;
 }
 
+bool frmSearch::icbFormat_KeyDown(const QKeyEvent& key) {
+    return Guarded(dialogs_, "frmSearch", "icbFormat_KeyDown", false, [&] {
+        const bool handled = ImageComboKeyDown(icbFormat, key.key(), key.modifiers());
+        // The box's own search by letter would move the selection a second time.
+        const int code = key.key();
+        const bool letterOrDelete = code == Qt::Key_Delete || code == Qt::Key_Backspace ||
+                                    (code >= Qt::Key_0 && code <= Qt::Key_9) ||
+                                    (code >= Qt::Key_A && code <= Qt::Key_Z);
+        return handled && letterOrDelete;
+    });
+}
+
 bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (auto* box = qobject_cast<QLineEdit*>(watched))
@@ -356,6 +373,8 @@ bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress && watched == txtLength) {
         if (txtLength_KeyPress(static_cast<QKeyEvent*>(event)->text()))
             return true;
+    } else if (event->type() == QEvent::KeyPress && watched == icbFormat) {
+        return icbFormat_KeyDown(*static_cast<QKeyEvent*>(event));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 class Dialogs;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,6 +83,8 @@ class frmSearch : public QDialog {
     void RestoreCriteria();
     // True when the key is to be dropped.
     bool txtLength_KeyPress(const QString& typed) const;
+    // The format box's first-letter keys; true when the key is used up.
+    bool icbFormat_KeyDown(const QKeyEvent& key);
     QList<QLineEdit*> TextBoxes() const;
     QList<QComboBox*> DateBoxes() const;
     // A designed length in pixels, scaled to the dialog's font.

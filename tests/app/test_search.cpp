@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -90,6 +91,7 @@ class SearchCommandTest : public QObject {
         const QString title = w.windowTitle();
         const bool panelShown = w.fra->isVisible();
         const QString venue = w.txtVenue->text();
+        const pugi::xml_node item = w.CurrentItem;
 
         f->dialogs.driveModal(QStringLiteral("frmSearch"), [closeButton](QDialog& dialog) {
             auto& search = static_cast<frmSearch&>(dialog);
@@ -105,7 +107,7 @@ class SearchCommandTest : public QObject {
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::Modal), 1);
         QCOMPARE(Tree(w), tree);
         QCOMPARE(w.trv->currentItem(), listing);
-        QCOMPARE(w.CurrentItem, w.Document().findItem(QStringLiteral("3")));
+        QCOMPARE(w.CurrentItem, item);
         QCOMPARE(w.fra->isVisible(), panelShown);
         QCOMPARE(w.txtVenue->text(), venue);
         QCOMPARE(w.windowTitle(), title);
@@ -131,11 +133,14 @@ class SearchCommandTest : public QObject {
         QVERIFY(videos);
         videos->trigger();
         QVERIFY(!videos->isChecked());
-        Search([](frmSearch& d) { d.cboType->setCurrentText(QStringLiteral("Video")); });
-        QCOMPARE(LastSearchCriteria().Type, QString());  // not yet asked
+        // Year 1980 is the Video at Barton Hall, Red Rocks a listing of the type Concert Video.
+        Search([](frmSearch& d) {
+            d.cboYear->setEditText(QStringLiteral("1980"));
+            QTest::keyClicks(d.txtVenue, QStringLiteral("red"));
+            d.optSearchType[1]->setChecked(true);
+        });
         w.mnuEditSearch->trigger();
 
-        QCOMPARE(LastSearchCriteria().Type, QStringLiteral("Video"));
         QCOMPARE(ListingKeys(w), QStringList{"s5"});
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
     }

@@ -310,6 +310,45 @@ class SearchDialogTest : public QObject {
         QCOMPARE(LastSearchCriteria().Grade, QStringLiteral("A-B+ É"));
     }
 
+    void dateBoxCompletesFromItsListAndEnterPressesOK() {
+        auto d = Open();
+        d->cboYear->setFocus();
+        QTest::keyClick(d->cboYear, '1');
+        QCOMPARE(d->cboYear->currentText(), QStringLiteral("1999"));
+        QCOMPARE(d->cboYear->lineEdit()->selectedText(), QStringLiteral("999"));
+        QVERIFY(d->cmdOK->isEnabled());
+        QTest::keyClicks(d->cboYear, QStringLiteral("9953"));  // the 3 leads out of the list
+        QCOMPARE(d->cboYear->currentText(), QStringLiteral("1995"));
+        QTest::keyClick(d->cboYear, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QVERIFY(!d->Cancelled());
+        QCOMPARE(LastSearchCriteria().Year, 1995);
+    }
+
+    void escapeInADateBoxResets() {
+        auto d = Open();
+        QTest::keyClicks(d->txtVenue, QStringLiteral("Winterland"));
+        d->cboDay->setFocus();
+        QTest::keyClicks(d->cboDay, QStringLiteral("2"));
+        QCOMPARE(d->cboDay->currentText(), QStringLiteral("2"));
+        QTest::keyClick(d->cboDay, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        VerifyEmpty(*d);
+    }
+
+    void formatBoxGoesByFirstLetter() {
+        auto d = Open();
+        d->icbFormat->setFocus();
+        QTest::keyClick(d->icbFormat, Qt::Key_M);
+        QCOMPARE(d->icbFormat->currentText(), QStringLiteral("MP3"));
+        QVERIFY(d->cmdOK->isEnabled());
+        QTest::keyClick(d->icbFormat, Qt::Key_F);
+        QCOMPARE(d->icbFormat->currentText(), QStringLiteral("FLAC"));
+        QTest::keyClick(d->icbFormat, Qt::Key_Delete);
+        QCOMPARE(d->icbFormat->currentIndex(), 0);
+        QVERIFY(!d->cmdOK->isEnabled());
+    }
+
     void lengthBoxTakesANumber_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
