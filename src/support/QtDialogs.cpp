@@ -41,16 +41,32 @@ MsgAnswer QtDialogs::message(const QString& text, const QString& title, MsgButto
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     box.setText(text);
     switch (icon) {
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case MsgIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
     }
     switch (buttons) {
-        case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
-        case MsgButtons::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MsgButtons::OK:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case MsgButtons::OKCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MsgButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case MsgButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
@@ -59,10 +75,14 @@ MsgAnswer QtDialogs::message(const QString& text, const QString& title, MsgButto
     const int answer = box.exec();
     QGuiApplication::restoreOverrideCursor();
     switch (answer) {
-        case QMessageBox::Yes: return MsgAnswer::Yes;
-        case QMessageBox::No: return MsgAnswer::No;
-        case QMessageBox::Ok: return MsgAnswer::OK;
-        default: break;
+        case QMessageBox::Yes:
+            return MsgAnswer::Yes;
+        case QMessageBox::No:
+            return MsgAnswer::No;
+        case QMessageBox::Ok:
+            return MsgAnswer::OK;
+        default:
+            break;
     }
     // The close button answers like the box's escape button.
     if (buttons == MsgButtons::OK)
@@ -100,7 +120,9 @@ QString RunFileDialog(QWidget* owner, FileDialogRequest& request, QFileDialog::A
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    request.filterIndex = filters.indexOf(dialog.selectedNameFilter()) + 1;
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        request.filterIndex = chosen + 1;
     return dialog.selectedFiles().first();
 }
 
@@ -131,4 +153,6 @@ void QtDialogs::errorReport(const QString& title, const QString& information,
     QGuiApplication::restoreOverrideCursor();
 }
 
-int QtDialogs::runModal(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::runModal(QDialog& dialog) {
+    return dialog.exec();
+}

@@ -11,7 +11,7 @@ QString QtFilterFromPairs(const QString& filter, QStringList* descriptions = nul
 
 // The dialog service of the running program: the toolkit's real dialogs.
 class QtDialogs : public WindowDialogs {
-public:
+  public:
     // `programFolder` is where the error report suggests its log files.
     explicit QtDialogs(QString programFolder) : programFolder_(std::move(programFolder)) {}
     void setOwner(QWidget* owner) { owner_ = owner; }
@@ -27,7 +27,7 @@ public:
                      const QString& details) override;
     int runModal(QDialog& dialog) override;
 
-private:
+  private:
     QWidget* owner() const;
     QString programFolder_;
     QPointer<QWidget> owner_;

@@ -4,8 +4,11 @@
 #include <QSaveFile>
 #include <limits>
 
+#include "support/Shell.h"
+
 QString FileTitle(const QString& path, bool keepExtension) {
-    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     QString title = slash >= 0 ? path.mid(slash + 1) : path;
     if (!keepExtension) {
         const int dot = title.lastIndexOf(QLatin1Char('.'));
@@ -78,4 +81,18 @@ QString JoinCrLf(const QStringList& lines) {
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
+}
+
+QString ProgramHelpFile(const QString& programFolder, const QString& exeName) {
+    return InFolder(programFolder, exeName + QStringLiteral(".html"));
+}
+
+QString HelpFileName(const QString& file, const QString& programHelpFile) {
+    return file.isEmpty() ? programHelpFile : file;
+}
+
+void ShowHelp(Shell& shell, int context, const QString& file, const QString& programHelpFile) {
+    const QString help = HelpFileName(file, programHelpFile);
+    if (!help.isEmpty())
+        shell.showHelp(help, context);
 }

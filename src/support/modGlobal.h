@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Shell;
+
 // General routines used across the program.
 
 // The file name of a path (after its last separator); without its extension unless
@@ -26,3 +28,14 @@ bool WriteTextFile(const QString& path, const QString& text, QString* error = nu
 
 // Joins lines with CR LF after each line.
 QString JoinCrLf(const QStringList& lines);
+
+// The program's help file: the executable's name with ".html", in the program folder.
+QString ProgramHelpFile(const QString& programFolder, const QString& exeName);
+
+// `file` when it is not empty, otherwise the program's help file found at start-up (empty
+// when there is none).
+QString HelpFileName(const QString& file, const QString& programHelpFile);
+
+// Shows the help at `context` in `file`, or in the program's help file when `file` is
+// empty; without a help file nothing happens.
+void ShowHelp(Shell& shell, int context, const QString& file, const QString& programHelpFile);

@@ -1,11 +1,40 @@
 #include "support/modGlobalUi.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 
+namespace {
+
+constexpr int kFirstYear = 1940;
+
+// Hands the box each typed key with its text in upper case, so that the box makes one edit
+// of the capital letter (and its textEdited shows it), as if it had been typed so. Text set
+// by the program is left as it is.
+class UpperCaseFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString upper = key->text().toUpper();
+        if (upper == key->text())
+            return false;
+        QKeyEvent capital(QEvent::KeyPress, key->key(), key->modifiers(), upper,
+                          key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(watched, &capital);
+        key->setAccepted(capital.isAccepted());
+        return true;
+    }
+};
+
+}  // namespace
+
 void FillDateBoxes(QComboBox* year, QComboBox* month, QComboBox* day, const QDate& today) {
-    for (int y = today.year(); y >= 1940; --y)
+    for (int y = today.year(); y >= kFirstYear; --y)
         year->addItem(QString::number(y));
     for (int m = 1; m <= 12; ++m)
         month->addItem(QString::number(m));
@@ -14,17 +43,11 @@ void FillDateBoxes(QComboBox* year, QComboBox* month, QComboBox* day, const QDat
 }
 
 void MakeUpperCase(QLineEdit* box) {
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = box->cursorPosition();
-        box->setText(upper);
-        box->setCursorPosition(std::min(cursor, int(upper.size())));
-        // setText does not count as the user's edit; the box's edit handlers see the
-        // upper-case text through textEdited once more.
-        emit box->textEdited(upper);
-    });
+    const char* const installed = "tapeshelfUpperCase";
+    if (box->property(installed).toBool())
+        return;
+    box->setProperty(installed, true);
+    box->installEventFilter(new UpperCaseFilter(box));
 }
 
 void SetRedraw(QWidget* window, bool on) {

@@ -21,6 +21,7 @@ list(APPEND TAPESHELF_UI_SOURCES
   support/FormPosition.h support/FormPosition.cpp
   support/modComboTypeAhead.h support/modComboTypeAhead.cpp
   support/SizeLimits.h support/SizeLimits.cpp
+  support/frmAbout.h support/frmAbout.cpp
 )
 list(APPEND TAPESHELF_CORE_SOURCES
   support/WebAddress.h support/WebAddress.cpp
