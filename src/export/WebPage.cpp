@@ -133,18 +133,10 @@ QString SuggestedWebPageName(const QString& catalogName) {
 }
 
 QString HtmlText(const QString& value) {
-    QString html;
-    html.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == QLatin1Char('&'))
-            html += QStringLiteral("&amp;");
-        else if (c == QLatin1Char('<'))
-            html += QStringLiteral("&lt;");
-        else if (c == QLatin1Char('>'))
-            html += QStringLiteral("&gt;");
-        else
-            html += c;
-    }
+    QString html = value;  // the ampersands first, so that no reference is written twice
+    html.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    html.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    html.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     return html;
 }
 
