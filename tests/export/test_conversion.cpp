@@ -1,7 +1,11 @@
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
@@ -249,6 +253,59 @@ class ConversionTest : public QObject {
         QVERIFY(!QFileInfo(ConversionStagingPath(pair.catalog)).isFile());
         QCOMPARE(pair.busy, (QList<bool>{true, false}));
         QCOMPARE(dialogs_.failures(), QStringList());
+    }
+
+    // The file size limit stops the merged catalog in the middle of its writing, after the
+    // first bytes have gone out: the old pair stays as it was, and nothing is left beside it.
+    void mergedWriteFailingHalfWayKeepsTheOldCatalog() {
+        qint64 mergedSize = 0;
+        {
+            Pair trial;
+            dialogs_.answerMessage(MsgAnswer::Yes);
+            QVERIFY(trial.convert(dialogs_));
+            mergedSize = ReadFileBytes(trial.catalog).size();
+        }
+        dialogs_.clear();
+        Pair pair;
+        const qint64 limit = std::max(pair.catalogBytes.size(), pair.userBytes.size()) + 1;
+        QVERIFY(mergedSize > limit);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(limit);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        dialogs_.answerMessage(MsgAnswer::Yes).expectErrorReport();
+        const bool converted = pair.convert(dialogs_);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!converted);
+        QVERIFY(
+            dialogs_.last().text.contains(QStringLiteral("Could not write the converted catalog")));
+        QVERIFY(pair.untouched());
+        QVERIFY(!QFile::exists(pair.backup()));
+        QCOMPARE(QDir(QFileInfo(pair.catalog).path()).entryList(QDir::Files),
+                 (QStringList{"Shows User.xml", "Shows.xml"}));
+    }
+
+    // A user file that cannot be removed would have the catalog converted again on the next
+    // open, its added listings doubled: the old catalog is put back instead.
+    void userFileThatStaysBringsTheOldCatalogBack() {
+        Pair pair;
+        const auto immutable = [&](bool on) {
+            return QProcess::execute(QStringLiteral("chattr"),
+                                     {on ? QStringLiteral("+i") : QStringLiteral("-i"), pair.user});
+        };
+        if (immutable(true) != 0)
+            QSKIP("chattr cannot keep a file from being removed here");
+        dialogs_.answerMessage(MsgAnswer::Yes).expectErrorReport();
+        const bool converted = pair.convert(dialogs_);
+        immutable(false);
+        QVERIFY(!converted);
+        QVERIFY(
+            dialogs_.last().text.contains(QStringLiteral("Could not remove the old user file")));
+        QVERIFY(dialogs_.last().text.contains(QStringLiteral("its files are unchanged")));
+        QVERIFY(pair.untouched());
+        QCOMPARE(ReadFileBytes(pair.backup(QStringLiteral("Shows.xml"))), pair.catalogBytes);
     }
 
   private:
