@@ -20,6 +20,9 @@
 namespace {
 
 const QString kConversionTitle = QStringLiteral("Error during conversion");
+// How a failed conversion leaves the files, for the error report.
+const QString kUnchanged =
+    QStringLiteral("  The catalog was not converted; its files are unchanged.");
 
 // The leading numeric value of a text, fraction included: "3.0" is 3, "3.5" is 3.5, "7abc"
 // is 7, a text without a leading number is 0.
@@ -167,16 +170,12 @@ void BackUp(const QString& path, const QByteArray& content, const QString& backu
     if (!WriteWholeFile(backup, content, &error))
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("Could not make the backup copy ") + backup +
-                           QStringLiteral(" (") + error +
-                           QStringLiteral(").  The catalog was not converted; its files are "
-                                          "unchanged."));
+                           QStringLiteral(" (") + error + QStringLiteral(").") + kUnchanged);
     QFile check(backup);
     if (!check.open(QIODevice::ReadOnly) || check.readAll() != content)
-        throw AppError(ErrorNumber::PathFileAccess,
-                       QStringLiteral("The backup copy ") + backup +
-                           QStringLiteral(" does not match ") + path +
-                           QStringLiteral(".  The catalog was not converted; its files are "
-                                          "unchanged."));
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The backup copy ") + backup +
+                                                        QStringLiteral(" does not match ") + path +
+                                                        QLatin1Char('.') + kUnchanged);
 }
 
 // Replaces `target` by `source` in one step: either the old or the new file stands there.
@@ -235,16 +234,13 @@ void StoreConversion(const CatalogDocument& merged, const QString& catalogPath,
     if (!merged.save(staging, &error))
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("Could not write the converted catalog ") + staging +
-                           QStringLiteral(" (") + error +
-                           QStringLiteral(").  The catalog was not converted; its files are "
-                                          "unchanged."));
+                           QStringLiteral(" (") + error + QStringLiteral(").") + kUnchanged);
 
     const QString backupFolder = InFolder(programFolder, QStringLiteral("Conversion Backup"));
     if (!QDir().mkpath(backupFolder))
         throw AppError(ErrorNumber::PathNotFound,
                        QStringLiteral("Could not create the backup folder ") + backupFolder +
-                           QStringLiteral(".  The catalog was not converted; its files are "
-                                          "unchanged."));
+                           QLatin1Char('.') + kUnchanged);
     const QByteArray oldCatalog = ReadWholeFile(catalogPath);
     BackUp(catalogPath, oldCatalog, backupFolder);
     BackUp(userPath, ReadWholeFile(userPath), backupFolder);
@@ -253,8 +249,7 @@ void StoreConversion(const CatalogDocument& merged, const QString& catalogPath,
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("Could not replace ") + catalogPath +
                            QStringLiteral(" by the converted catalog (") + error +
-                           QStringLiteral(").  The catalog was not converted; its files are "
-                                          "unchanged."));
+                           QStringLiteral(").") + kUnchanged);
     stagingFile.placed();
 
     if (!QFile::remove(userPath)) {
@@ -265,8 +260,7 @@ void StoreConversion(const CatalogDocument& merged, const QString& catalogPath,
         throw AppError(
             ErrorNumber::PermissionDenied,
             QStringLiteral("Could not remove the old user file ") + userPath +
-                (restored ? QStringLiteral(".  The catalog was not converted; its files are "
-                                           "unchanged.")
+                (restored ? QLatin1Char('.') + kUnchanged
                           : QStringLiteral(".  ") + catalogPath +
                                 QStringLiteral(" holds the converted catalog; remove the user "
                                                "file before opening it again.")));
