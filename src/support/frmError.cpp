@@ -53,6 +53,9 @@ frmError::frmError(Dialogs& dialogs, QString programFolder, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     grid->addLayout(buttons, 4, 0, 1, 2);
+    // The icon keeps its own width; the texts beside it take the rest.
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
     resize(480, 360);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);

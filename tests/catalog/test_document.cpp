@@ -271,6 +271,20 @@ class DocumentTest : public QObject {
                  QStringList{"Shows.xml"});
     }
 
+    // Replacing the file keeps who may read it (a private catalog stays private).
+    void saveKeepsThePermissionsOfTheFile() {
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Shows.xml"), "<Catalog/>");
+        const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QVERIFY(QFile::setPermissions(path, privateFile));
+        CatalogDocument doc;
+        doc.createEmptyCatalog();
+        QVERIFY(doc.save(path));
+        QCOMPARE(QFile::permissions(path), privateFile);
+    }
+
     void savingOverAFolderFails() {
         ProgramFolder folder;
         const QString path = folder.file(QStringLiteral("Shows.xml"));

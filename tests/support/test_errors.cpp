@@ -172,6 +172,8 @@ class ErrorsTest : public QObject {
         // details below, Save Report bottom left and OK bottom right.
         const auto at = [&](QWidget* w) { return w->mapTo(&report, QPoint(0, 0)); };
         QVERIFY(at(report.imgIcon).x() < at(report.lbl[0]).x());
+        QVERIFY(at(report.lbl[0]).x() < at(report.imgIcon).x() + report.imgIcon->width() + 20);
+        QCOMPARE(at(report.lblInfo).x(), at(report.lbl[0]).x());
         QVERIFY(at(report.imgIcon).y() <= at(report.lbl[0]).y());
         QVERIFY(at(report.lblInfo).y() > at(report.lbl[0]).y());
         QVERIFY(at(report.lbl[1]).y() > at(report.lblInfo).y());
