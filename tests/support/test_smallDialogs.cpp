@@ -1,32 +1,54 @@
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include "TestHelpers.h"
 #include "support/QtDialogs.h"
+#include "support/QtShell.h"
 #include "support/frmAbout.h"
 #include "support/frmSelectCatalog.h"
 
 namespace {
 
-// Runs `drive` on the file dialog once it is open.
-void WhenFileDialogOpens(std::function<void(QFileDialog&)> drive) {
+// Runs `drive` on the modal window of type Window once it is open.
+template <typename Window>
+void WhenOpens(std::function<void(Window&)> drive) {
     QTimer::singleShot(0, [drive] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTest::qFail("no file dialog opened", __FILE__, __LINE__);
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window) {
+            QTest::qFail("the expected window did not open", __FILE__, __LINE__);
             return;
         }
-        drive(*dialog);
+        drive(*window);
     });
 }
+
+// Takes the addresses that the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    UrlCatcher() {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -52,6 +74,94 @@ class TestSmallDialogs : public QObject {
         QCOMPARE(descriptions, filters);
     }
 
+    void messageBoxShowsWhatWasAskedAndAnswers_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("standardButtons");
+        QTest::addColumn<int>("qtIcon");
+        QTest::addColumn<int>("click");  // 0: Escape
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK, no title")
+            << int(MsgButtons::OK) << int(MsgIcon::None) << QString() << int(QMessageBox::Ok)
+            << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << int(MsgAnswer::OK);
+        QTest::newRow("Yes/No, Yes")
+            << int(MsgButtons::YesNo) << int(MsgIcon::Question) << "Delete"
+            << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Question)
+            << int(QMessageBox::Yes) << int(MsgAnswer::Yes);
+        QTest::newRow("Yes/No, Escape") << int(MsgButtons::YesNo) << int(MsgIcon::Critical)
+                                        << "Delete" << int(QMessageBox::Yes | QMessageBox::No)
+                                        << int(QMessageBox::Critical) << 0 << int(MsgAnswer::No);
+        QTest::newRow("Yes/No/Cancel, No")
+            << int(MsgButtons::YesNoCancel) << int(MsgIcon::Information) << "Save"
+            << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+            << int(QMessageBox::Information) << int(QMessageBox::No) << int(MsgAnswer::No);
+        QTest::newRow("Yes/No/Cancel, Escape")
+            << int(MsgButtons::YesNoCancel) << int(MsgIcon::Exclamation) << "Save"
+            << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+            << int(QMessageBox::Warning) << 0 << int(MsgAnswer::Cancel);
+        QTest::newRow("OK/Cancel, Cancel")
+            << int(MsgButtons::OKCancel) << int(MsgIcon::None) << "Go"
+            << int(QMessageBox::Ok | QMessageBox::Cancel) << int(QMessageBox::NoIcon)
+            << int(QMessageBox::Cancel) << int(MsgAnswer::Cancel);
+    }
+    void messageBoxShowsWhatWasAskedAndAnswers() {
+        QFETCH(int, buttons);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(int, standardButtons);
+        QFETCH(int, qtIcon);
+        QFETCH(int, click);
+        QFETCH(int, answer);
+        QtDialogs dialogs(QDir::tempPath());
+        bool checked = false;
+        WhenOpens<QMessageBox>([&](QMessageBox& box) {
+            QCOMPARE(box.windowTitle(), title.isEmpty() ? QStringLiteral("Tapeshelf") : title);
+            QCOMPARE(box.text(), QStringLiteral("Save your changes?"));
+            QCOMPARE(int(box.standardButtons()), standardButtons);
+            QCOMPARE(int(box.icon()), qtIcon);
+            checked = true;
+            if (click)
+                box.button(QMessageBox::StandardButton(click))->click();
+            else
+                QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        const MsgAnswer got =
+            dialogs.message("Save your changes?", title, MsgButtons(buttons), MsgIcon(icon));
+        QVERIFY(checked);
+        QCOMPARE(int(got), answer);
+    }
+
+    void promptGivesTheTextOrNothing() {
+        QtDialogs dialogs(QDir::tempPath());
+        WhenOpens<QInputDialog>([](QInputDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Shortcut Name"));
+            QCOMPARE(d.labelText(), QStringLiteral("Please enter a name."));
+            QCOMPARE(d.textValue(), QStringLiteral("Shows Tapeshelf"));
+            d.setTextValue("My Shows");
+            d.accept();
+        });
+        QCOMPARE(dialogs.prompt("Please enter a name.", "Shortcut Name", "Shows Tapeshelf"),
+                 std::optional<QString>("My Shows"));
+        WhenOpens<QInputDialog>([](QInputDialog& d) { d.reject(); });
+        QCOMPARE(dialogs.prompt("Please enter a name.", "Shortcut Name", "x"),
+                 std::optional<QString>());
+    }
+
+    void shellOpensFilesAddressesAndHelpWithTheDesktop() {
+        UrlCatcher desktop;
+        QtShell shell;
+        shell.openFile(QString(), QString());  // nothing
+        shell.openFile("/tmp/Catalog page.html", QString());
+        shell.openAddress("https://example.org/a?b=1&c=2");
+        shell.showHelp(QString(), 1000);  // no help file: nothing
+        shell.showHelp("/opt/tapeshelf/tapeshelf.html", 1000);
+        QCOMPARE(desktop.opened,
+                 QList<QUrl>({QUrl::fromLocalFile("/tmp/Catalog page.html"),
+                              QUrl("https://example.org/a?b=1&c=2"),
+                              QUrl::fromLocalFile("/opt/tapeshelf/tapeshelf.html")}));
+    }
+
     void saveDialogTakesTheRequestAndHandsBackTheChoice() {
         QTemporaryDir folder;
         QtDialogs dialogs(folder.path());
@@ -63,7 +173,7 @@ class TestSmallDialogs : public QObject {
         request.fileName = "Lossless";
         request.filterIndex = 2;
         bool checked = false;
-        WhenFileDialogOpens([&](QFileDialog& d) {
+        WhenOpens<QFileDialog>([&](QFileDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Export list"));
             QCOMPARE(d.acceptMode(), QFileDialog::AcceptSave);
             QCOMPARE(QDir(d.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
@@ -92,7 +202,7 @@ class TestSmallDialogs : public QObject {
         request.filter = "Catalogs (*.xml)|*.xml";
         request.folder = files.path();
         request.filterIndex = 1;
-        WhenFileDialogOpens([&](QFileDialog& d) {
+        WhenOpens<QFileDialog>([&](QFileDialog& d) {
             QCOMPARE(d.acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(d.fileMode(), QFileDialog::ExistingFile);
             d.selectFile("Shows.xml");
@@ -101,7 +211,7 @@ class TestSmallDialogs : public QObject {
         QCOMPARE(dialogs.openFile(request), shows);
 
         request.filterIndex = 1;
-        WhenFileDialogOpens([](QFileDialog& d) { d.reject(); });
+        WhenOpens<QFileDialog>([](QFileDialog& d) { d.reject(); });
         QCOMPARE(dialogs.openFile(request), QString());
         QCOMPARE(request.filterIndex, 1);
     }
