@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "catalog/CatalogDocument.h"
 #include "lists/frmList.h"
 #include "lists/frmSetup.h"
+#include "search/frmSearch.h"
 #include "support/clsINI.h"
 
 // The View menu's category lists and the setup of recording types, over the whole program.
@@ -101,6 +103,25 @@ class ListsTest : public QObject {
         QCOMPARE(lossy.title, QStringLiteral("List: Lossy - 0 out of 2"));
         QVERIFY(lossy.entries.isEmpty());
         QCOMPARE(OpenList(f, 0).entries, (QStringList{"1994 - Best", "1994-05-17 - Hall"}));
+    }
+
+    void afterASearchOnlyTheMatchesCount() {
+        MainWindowFixture f;
+        frmMain& w = Start(f);
+        // Venues holding an "a": Hall, arena, Barn, Wrong Hall (wrong date) and garage.
+        f.dialogs.driveModal(QStringLiteral("frmSearch"), [](QDialog& dialog) {
+            auto& search = static_cast<frmSearch&>(dialog);
+            QTest::keyClicks(search.txtVenue, QStringLiteral("a"));
+            QTest::mouseClick(search.cmdOK, Qt::LeftButton);
+            return search.result();
+        });
+        w.mnuEditSearch->trigger();
+        QVERIFY(w.FindNode("s6"));
+        QVERIFY(!w.FindNode("s3"));
+        const Shown need = OpenList(f, 2);
+        QCOMPARE(need.title, QStringLiteral("List: Need Lossless - 3 out of 4"));
+        QCOMPARE(need.entries,
+                 (QStringList{"1995-02-03 - Barn", "1995-06-01 - arena", "garage - 1990"}));
     }
 
     void exportProposesTheListsNameAndWritesItsOrder() {
