@@ -16,7 +16,7 @@ qint32 RoundToLong(double value) {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= std::numeric_limits<qint32>::min() &&
           rounded <= std::numeric_limits<qint32>::max()))
-        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"), QStringLiteral("clsINI"));
+        throw StandardError(ErrorNumber::Overflow, QStringLiteral("clsINI"));
     return static_cast<qint32>(rounded);
 }
 
@@ -161,8 +161,7 @@ int clsINI::NumberOfKeys(const QString& sectionName) const {
 
 QString clsINI::SectionName(int sectionNum) const {
     if (sectionNum < 0 || sectionNum >= sections_.size())
-        throw AppError(ErrorNumber::OutOfRange, QStringLiteral("Subscript out of range"),
-                       QStringLiteral("clsINI"));
+        throw StandardError(ErrorNumber::OutOfRange, QStringLiteral("clsINI"));
     return sections_[sectionNum].Name;
 }
 
@@ -171,8 +170,7 @@ QString clsINI::KeyName(const QString& sectionName, int keyNum) const {
     if (s < 0)
         return QString();
     if (keyNum < 0 || keyNum >= sections_[s].Keys.size())
-        throw AppError(ErrorNumber::OutOfRange, QStringLiteral("Subscript out of range"),
-                       QStringLiteral("clsINI"));
+        throw StandardError(ErrorNumber::OutOfRange, QStringLiteral("clsINI"));
     return sections_[s].Keys[keyNum].Name;
 }
 
@@ -181,8 +179,7 @@ void clsINI::setKeyName(const QString& sectionName, int keyNum, const QString& n
     if (s < 0)
         return;
     if (keyNum < 0 || keyNum >= sections_[s].Keys.size())
-        throw AppError(ErrorNumber::OutOfRange, QStringLiteral("Subscript out of range"),
-                       QStringLiteral("clsINI"));
+        throw StandardError(ErrorNumber::OutOfRange, QStringLiteral("clsINI"));
     sections_[s].Keys[keyNum].Name = newName;
 }
 
@@ -215,8 +212,7 @@ void clsINI::LoadINI(const QString& fileName) {
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"),
-                       QStringLiteral("clsINI"));
+        throw StandardError(ErrorNumber::PathFileAccess, QStringLiteral("clsINI"));
     const QString text = QString::fromUtf8(file.readAll());
     int current = -1;
     for (QString line : text.split(QLatin1Char('\n'))) {

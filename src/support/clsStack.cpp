@@ -6,10 +6,16 @@ namespace {
 clsStack* g_errorStack = nullptr;
 }
 
-clsStack* ErrorStack() { return g_errorStack; }
-void SetErrorStack(clsStack* stack) { g_errorStack = stack; }
+clsStack* ErrorStack() {
+    return g_errorStack;
+}
+void SetErrorStack(clsStack* stack) {
+    g_errorStack = stack;
+}
 
-clsStack::clsStack() { entries_.append(StackEntry{}); }
+clsStack::clsStack() {
+    entries_.append(StackEntry{});
+}
 
 QString clsStack::StackDump() const {
     QStringList lines;
@@ -25,7 +31,6 @@ void clsStack::Add(const QString& moduleName, const QString& procName) {
 
 void clsStack::Remove(const QString&, const QString&) {
     if (entries_.size() <= 1)
-        throw AppError(ErrorNumber::OutOfRange, QStringLiteral("Subscript out of range"),
-                       QStringLiteral("clsStack"));
+        throw StandardError(ErrorNumber::OutOfRange, QStringLiteral("clsStack"));
     entries_.removeLast();
 }

@@ -146,6 +146,16 @@ class ErrorsTest : public QObject {
         QVERIFY(dialogs.last().text.size() > QStringLiteral("Description: \r\nSource: ").size());
     }
 
+    void standardErrorsCarryTheirClassicTexts() {
+        const AppError error = StandardError(ErrorNumber::FileNotFound, QStringLiteral("clsINI"));
+        QCOMPARE(error.number(), 53);
+        QCOMPARE(error.description(), QStringLiteral("File not found"));
+        QCOMPARE(error.source(), QStringLiteral("clsINI"));
+        QCOMPARE(StandardError(5).description(),
+                 QStringLiteral("Invalid procedure call or argument"));
+        QCOMPARE(StandardError(75).description(), QStringLiteral("Path/File access error"));
+    }
+
     void reportWindowLayout() {
         ProgramFolder folder;
         ScriptedDialogs dialogs;
