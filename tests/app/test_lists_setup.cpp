@@ -76,6 +76,24 @@ class ListsSetupTest : public QObject {
                  QStringLiteral("\"outtakes\" matches a reserved word and is not allowed."));
         QCOMPARE(ElementText(w.Document().catalog().last_child()), QStringLiteral("Live"));
         QCOMPARE(NodeName(w.Document().catalog().last_child()), QStringLiteral("WebSource"));
+        // The web sources menu was rebuilt when the dialog closed.
+        QCOMPARE(w.mnuWebSourcesOpen.size(), 2);
+        QCOMPARE(w.mnuWebSourcesOpen[1]->data().toString(), QStringLiteral("Live"));
+    }
+
+    void newTypeHasItsEntryInTypesToShowAfterClosing() {
+        MainWindowFixture f;
+        frmMain& w = Start(f);
+        f.dialogs.driveModal(QStringLiteral("frmSetup"), [&](QDialog& dialog) {
+            f.dialogs.answerPrompt(QStringLiteral("Live"));
+            QTest::mouseClick(static_cast<frmSetup&>(dialog).cmdAdd, Qt::LeftButton);
+            return PressEscape(dialog);
+        });
+        QVERIFY(!w.FindTypeMenuItem(QStringLiteral("Live")));
+        w.mnuOptionsSetupTypes->trigger();
+        QCOMPARE(f.dialogs.pending(), 0);
+        QVERIFY(w.FindTypeMenuItem(QStringLiteral("Live")));
+        QVERIFY(w.FindTypeMenuItem(QStringLiteral("Demo")));
     }
 };
 
