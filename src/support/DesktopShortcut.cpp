@@ -102,6 +102,7 @@ std::optional<QString> DesktopEntryText(const QString& name, const QString& targ
                "Type=Application\n"
                "Name=%1\n"
                "Exec=%2\n"
+               "Icon=tapeshelf\n"
                "Terminal=false\n")
         .arg(*title, *exec);
 }
