@@ -1,4 +1,6 @@
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTreeWidget>
@@ -138,6 +140,30 @@ class TestFormPosition : public QObject {
         const int smaller = PixelsToTwips(client->height()) - 240;
         QCOMPARE(Twips(w.trv->geometry()), QRect(120, 120, 10500 - 6255 - 360, smaller));
         QCOMPARE(Twips(w.fra->geometry()), QRect(120 + 3885 + 120, 120, 6255, smaller));
+    }
+
+    void boxesShareTheFrameBelowTheTrackList() {
+        MainWindowFixture f;
+        frmMain& w = StartShown(f);
+        // The frame as designed: its controls at fixed places, no layout manager.
+        delete w.fra->layout();
+        w.txtSetList->move(8, 2640 / 15);
+        w.lblSetNotes->resize(w.lblSetNotes->width(), 315 / 15);
+        w.lblComments->resize(w.lblComments->width(), 315 / 15);
+        // A client area of 12000 x 9000 twips gives a frame 8760 high.
+        w.setMinimumSize(0, 0);
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w.resize(800, 600 + w.height() - w.centralWidget()->height());
+        QCOMPARE(w.centralWidget()->size(), QSize(800, 600));
+        QCOMPARE(PixelsToTwips(w.fra->height()), 8760);
+
+        QCOMPARE(PixelsToTwips(w.txtSetList->height()), 1710);
+        QCOMPARE(PixelsToTwips(w.lblSetNotes->y()), 4470);
+        QCOMPARE(Twips(w.txtSetNotes->geometry()).topLeft(), QPoint(120, 4785));
+        QCOMPARE(PixelsToTwips(w.txtSetNotes->height()), 1710);
+        QCOMPARE(PixelsToTwips(w.lblComments->y()), 6615);
+        QCOMPARE(Twips(w.txtComment->geometry()).topLeft(), QPoint(120, 6930));
+        QCOMPARE(PixelsToTwips(w.txtComment->height()), 1710);
     }
 };
 
