@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -62,17 +63,19 @@ void frmMain::BuildMenus() {
     mnuFileNewSource = AddEntry(mnuFile, QStringLiteral("mnuFileNewSource"),
                                 QStringLiteral("&New Source"), QKeySequence(Qt::CTRL | Qt::Key_N));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash1"));
-    mnuFileNewCatalog = AddEntry(mnuFile, QStringLiteral("mnuFileNewCatalog"),
-                                 QStringLiteral("New Catalog"));
-    mnuFileOpenCatalog = AddEntry(mnuFile, QStringLiteral("mnuFileOpenCatalog"),
-                                  QStringLiteral("&Open Catalog"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileNewCatalog =
+        AddEntry(mnuFile, QStringLiteral("mnuFileNewCatalog"), QStringLiteral("New Catalog"));
+    mnuFileOpenCatalog =
+        AddEntry(mnuFile, QStringLiteral("mnuFileOpenCatalog"), QStringLiteral("&Open Catalog"),
+                 QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileMakeCatalogShortcut = AddEntry(mnuFile, QStringLiteral("mnuFileMakeCatalogShortcut"),
                                           QStringLiteral("&Make Catalog Shortcut"));
     mnuFileExport = mnuFile->addMenu(QStringLiteral("&Export As..."));
     mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
     mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType0"),
                                   QStringLiteral("CSV"));
-    mnuFileCompare = AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
+    mnuFileCompare =
+        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
     mnuFileSave = AddEntry(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
                            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -136,20 +139,20 @@ void frmMain::BuildMenus() {
     for (int i = 0; i < lists.size(); ++i)
         mnuListType << AddEntry(mnuView, QStringLiteral("mnuListType%1").arg(i), lists[i]);
     AddSeparator(mnuView, QStringLiteral("mnuViewDash1"));
-    mnuViewAsWebPage = AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"),
-                                QStringLiteral("As &Webpage"));
+    mnuViewAsWebPage =
+        AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"), QStringLiteral("As &Webpage"));
 
     mnuWebSources = bar->addMenu(QStringLiteral("&Web sources"));
     mnuWebSources->setObjectName(QStringLiteral("mnuWebSources"));
     mnuWebSourcesOpen << AddEntry(mnuWebSources, QStringLiteral("mnuWebSourcesOpen0"), QString());
     mnuWebSourcesDash = AddSeparator(mnuWebSources, QStringLiteral("mnuWebSourcesDash"));
-    mnuWebSourcesSetup = AddEntry(mnuWebSources, QStringLiteral("mnuWebSourcesSetup"),
-                                  QStringLiteral("&Setup"));
+    mnuWebSourcesSetup =
+        AddEntry(mnuWebSources, QStringLiteral("mnuWebSourcesSetup"), QStringLiteral("&Setup"));
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContents = AddEntry(mnuHelp, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents"),
-                               QKeySequence(Qt::Key_F1));
+    mnuHelpContents = AddEntry(mnuHelp, QStringLiteral("mnuHelpContents"),
+                               QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1));
     mnuHelpAbout = AddEntry(mnuHelp, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About"));
 
     // The popup menu is never shown in the bar.
@@ -213,9 +216,9 @@ void frmMain::Form_Load(const QString& commandLine) {
         if (QFileInfo(helpPath).isFile()) {
             HelpFile = helpPath;
         } else {
-            services_.dialogs.message(helpName + QStringLiteral(" was not found.  No help is available."),
-                                      QStringLiteral("No help file"), MsgButtons::OK,
-                                      MsgIcon::Information);
+            services_.dialogs.message(
+                helpName + QStringLiteral(" was not found.  No help is available."),
+                QStringLiteral("No help file"), MsgButtons::OK, MsgIcon::Information);
             mnuHelpContents->setEnabled(false);
         }
 
@@ -233,7 +236,8 @@ void frmMain::Form_Load(const QString& commandLine) {
             SettingsFile_->ReadBool(settings, QStringLiteral("OpenMRUOnStartup"), false));
 
         mnuHelpContents->setText(mnuHelpContents->text() + QStringLiteral("\tF1"));
-        mnuEditCopyListing->setText(mnuEditCopyListing->text() + QStringLiteral("\tShift+Ctrl+Ins"));
+        mnuEditCopyListing->setText(mnuEditCopyListing->text() +
+                                    QStringLiteral("\tShift+Ctrl+Ins"));
         mnuEditDeleteListing->setText(mnuEditDeleteListing->text() +
                                       QStringLiteral("\tShift+Ctrl+Del"));
 
@@ -246,7 +250,8 @@ void frmMain::Form_Load(const QString& commandLine) {
 
         if (commandLine.isEmpty()) {
             if (mnuOptionsOpenMRUOnStartup->isChecked()) {
-                const QString recent = SettingsFile_->ReadString(QStringLiteral("MRU"), QStringLiteral("0"));
+                const QString recent =
+                    SettingsFile_->ReadString(QStringLiteral("MRU"), QStringLiteral("0"));
                 if (!recent.isEmpty())
                     OpenCatalog(recent);
             }
@@ -316,11 +321,25 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !unloaded_)
-        QTimer::singleShot(0, this, [this] {
-            if (!unloaded_)
-                Form_Activate();
-        });
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ActivateSoon();
+}
+
+// The window counts as activated when it is first shown too: without a window manager (or
+// with one that does not hand it the focus) it may never become the active window.
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        ActivateSoon();
+}
+
+void frmMain::ActivateSoon() {
+    if (unloaded_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!unloaded_)
+            Form_Activate();
+    });
 }
 
 void frmMain::ReplaceDocument() {
@@ -356,7 +375,8 @@ bool frmMain::OpenCatalogOnce(const QString& path) {
                                   MsgButtons::OK, MsgIcon::None);
     else
         services_.dialogs.message(
-            QStringLiteral("This file does not appear to be a valid catalog file.  Please try another file."),
+            QStringLiteral(
+                "This file does not appear to be a valid catalog file.  Please try another file."),
             QStringLiteral("Invalid file"), MsgButtons::OK, MsgIcon::Information);
     ReplaceDocument();
     RemoveFromMRU(path);
@@ -460,10 +480,9 @@ void frmMain::RemoveFromMRU(const QString& path) {
 }
 
 frmMain::SaveAnswer frmMain::AskToSave() {
-    const MsgAnswer answer =
-        services_.dialogs.message(QStringLiteral("Save your changes?"),
-                                  QStringLiteral("Save Confirmation"), MsgButtons::YesNoCancel,
-                                  MsgIcon::None);
+    const MsgAnswer answer = services_.dialogs.message(QStringLiteral("Save your changes?"),
+                                                       QStringLiteral("Save Confirmation"),
+                                                       MsgButtons::YesNoCancel, MsgIcon::None);
     if (answer == MsgAnswer::Yes) {
         mnuFileSave_Click();
         return SaveAnswer::Yes;
@@ -471,8 +490,14 @@ frmMain::SaveAnswer frmMain::AskToSave() {
     return answer == MsgAnswer::No ? SaveAnswer::No : SaveAnswer::Cancel;
 }
 
-QString frmMain::CurrentCatalogName() const { return FileTitle(CurrentCatalogPath, false); }
+QString frmMain::CurrentCatalogName() const {
+    return FileTitle(CurrentCatalogPath, false);
+}
 
-void frmMain::MarkChanged() { mnuFileSave->setEnabled(true); }
+void frmMain::MarkChanged() {
+    mnuFileSave->setEnabled(true);
+}
 
-bool frmMain::HasUnsavedChanges() const { return mnuFileSave->isEnabled(); }
+bool frmMain::HasUnsavedChanges() const {
+    return mnuFileSave->isEnabled();
+}

@@ -43,7 +43,7 @@ class QToolButton;
 //   frmMain_layout.cpp   window position, size limits and the layout of tree and panel
 class frmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmMain(MainServices services, QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -87,7 +87,7 @@ public:
         QTreeWidgetItem* node;
     };
 
-private:
+  private:
     void BeginTreeBatch();
     void EndTreeBatch();
     void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node);
@@ -98,7 +98,7 @@ private:
     QVector<PendingNode> pendingRoots_;
     QHash<QTreeWidgetItem*, QVector<PendingNode>> pendingChildren_;
 
-public:
+  public:
     // ---- Formats ----
     void LoadFormats();
     void FillFormatBoxes();
@@ -108,13 +108,13 @@ public:
     // The "Filter" entry that is ticked.
     ViewFilter TickedFilter() const;
 
-private:
+  private:
     // A format joined the registry: its image, format box item and popup entry.
     void AddFormatToLists(int index, bool hasIcon);
     void AddPopupFormatEntry(const QString& caption);
     std::shared_ptr<ImageList> iml_;  // shared: frmMain.cpp need not see the type
 
-public:
+  public:
     // ---- Recording types ----
     void LoadTypes();
     QAction* AddTypeMenuItem(const QString& typeName);
@@ -281,15 +281,17 @@ public:
     QLabel* lblComments = nullptr;
     QPlainTextEdit* txtComment = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
+    void ActivateSoon();
     void FillDateBoxes();
     void MakeGradeUpperCase();
     void ClearTree();
