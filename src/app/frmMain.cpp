@@ -32,6 +32,7 @@ frmMain::frmMain(MainServices services, QWidget* parent)
     BuildPanel();
     ConnectTree();
     ConnectPanel();
+    InstallKeyPreview();
     resize(800, 600);  // the design size: 12000 x 9000 twips
 }
 

@@ -149,9 +149,17 @@ class frmMain : public QMainWindow {
     int FilterIndex() const;
 
     // ---- Keyboard, popup and edit commands ----
+    // Sees every key press of the window before the focused control does, and the tree's
+    // mouse clicks; refuses in-place editing of node labels.
+    void InstallKeyPreview();
+    // True when the key was used (the control does not get it).
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void PreviousNode(bool withFormatOnly);
-    void NextNode(bool withFormatOnly);
+    QTreeWidgetItem* PreviousNode(QTreeWidgetItem* node) const;
+    QTreeWidgetItem* NextNode(QTreeWidgetItem* node) const;
+    void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
+    // Where the selected listing's icon is drawn, in the tree's viewport; empty when no
+    // listing is selected.
+    QRect SelectedListingIconRect() const;
     void mnuPopupFormat_Click(int index);
     void mnuEditSelectAll_Click();
 

@@ -1,9 +1,269 @@
 #include "app/frmMain.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
 
-void frmMain::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
+#include "support/ErrorReport.h"
+#include "support/WindowDialogs.h"
+
+namespace {
+const char* const kModule = "frm";
+
+// Ctrl alone and Ctrl with Shift; any other combination (Alt among them) is neither. The
+// keypad mark only says where the key sits.
+enum class KeyShift { Other, Ctrl, CtrlShift };
+
+KeyShift ShiftState(Qt::KeyboardModifiers modifiers) {
+    modifiers &= ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier)
+        return KeyShift::Ctrl;
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return KeyShift::CtrlShift;
+    return KeyShift::Other;
+}
+
+bool IsWindowKey(int key) {
+    switch (key) {
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_F2:
+        case Qt::Key_F3:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsBackwardKey(int key) {
+    return key == Qt::Key_PageUp || key == Qt::Key_F2;
+}
+bool IsForwardKey(int key) {
+    return key == Qt::Key_PageDown || key == Qt::Key_F3;
+}
+
+QKeySequence PressedKeys(const QKeyEvent* event) {
+    return QKeySequence(event->keyCombination());
+}
+
+bool IsTextBox(QWidget* widget) {
+    if (qobject_cast<QPlainTextEdit*>(widget))
+        return true;
+    // The edit field of an editable combo box belongs to the combo box.
+    return qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parentWidget());
+}
+
+// The tree's selected node: its current node, while that is selected.
+QTreeWidgetItem* SelectedNode(const QTreeWidget* tree) {
+    QTreeWidgetItem* node = tree->currentItem();
+    return node && node->isSelected() ? node : nullptr;
+}
+
+const QString kUnchecked = QStringLiteral("Unchecked");
+const QString kWrongDate = QStringLiteral("WrongDate");
+}  // namespace
+
+// One filter on the application sees a key before the focused control does, whichever
+// control that is, so each press is acted on once: here, or by its menu entry.
+void frmMain::InstallKeyPreview() {
+    qApp->installEventFilter(this);
+    trv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease && trv && watched == trv->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        trv_MouseUp(mouse->button(), mouse->position().toPoint());
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    // A key goes to the focused control first and climbs to its parents when it is not
+    // used there; only the first of those deliveries counts.
+    QWidget* focused = focusWidget() ? focusWidget() : this;
+    if (watched != focused || focused->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed = PressedKeys(key);
+    for (QAction* entry : {mnuFileNewSource, mnuFileOpenCatalog, mnuFileSave, mnuEditRefresh,
+                           mnuEditSearch, mnuEditSelectAll, mnuHelpContents}) {
+        if (entry->shortcut() != pressed)
+            continue;
+        // The menu entry's shortcut, not the control's own use of the key (Select All of a
+        // combo box's edit field, say). The press itself arrives only when the entry is
+        // disabled, and then it does nothing.
+        if (type == QEvent::ShortcutOverride)
+            key->ignore();
+        return true;
+    }
+    if (type == QEvent::KeyPress && IsWindowKey(key->key())) {
+        if (Form_KeyDown(key->key(), key->modifiers()))
+            return true;
+        // With no listing left to walk to, the tree must not move its selection by itself
+        // (it reads Ctrl+Shift with a page key as a page move).
+        return watched == trv && ShiftState(key->modifiers()) == KeyShift::CtrlShift &&
+               (IsBackwardKey(key->key()) || IsForwardKey(key->key()));
+    }
     return QMainWindow::eventFilter(watched, event);
 }
-void frmMain::mnuEditSelectAll_Click() {}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    QMainWindow::keyPressEvent(event);
+}
+
+bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    return Guarded(services_.dialogs, kModule, "Form_KeyDown", false, [&] {
+        QTreeWidgetItem* selected = SelectedNode(trv);
+        if (!selected)
+            return false;
+        const QString before = NodeKey(selected);
+        QTreeWidgetItem* target = selected;
+        const KeyShift shift = ShiftState(modifiers);
+        if (shift == KeyShift::CtrlShift) {
+            if (key == Qt::Key_Insert && mnuEditCopyListing->isEnabled())
+                mnuEditCopyListing_Click();
+            else if (key == Qt::Key_Delete && mnuEditDeleteListing->isEnabled())
+                mnuEditDeleteListing_Click();
+            else if (IsBackwardKey(key) || IsForwardKey(key)) {
+                // The nearest listing with a format: group nodes, listings without a format
+                // and wrong-dated ones are passed over; the walk stops at either end.
+                const bool forward = IsForwardKey(key);
+                QTreeWidgetItem* current = selected;
+                for (;;) {
+                    QTreeWidgetItem* candidate =
+                        forward ? NextNode(current) : PreviousNode(current);
+                    if (NodeKey(candidate) == NodeKey(current))
+                        break;
+                    const QString image = NodeImage(candidate);
+                    if (candidate->parent() && image != kUnchecked && image != kWrongDate) {
+                        target = candidate;
+                        break;
+                    }
+                    current = candidate;
+                }
+            }
+        } else if (shift == KeyShift::Ctrl) {
+            if (IsBackwardKey(key))
+                target = PreviousNode(selected);
+            else if (IsForwardKey(key))
+                target = NextNode(selected);
+        }
+        if (target != selected) {
+            {
+                // The fill below is the one the move asks for.
+                const QSignalBlocker quiet(trv);
+                trv->setCurrentItem(target);
+            }
+            trv->scrollToItem(target);
+        }
+        // Copying and deleting select another node themselves.
+        QTreeWidgetItem* now = SelectedNode(trv);
+        if (!now || NodeKey(now) == before)
+            return false;
+        trv_NodeClick(now);
+        return true;
+    });
+}
+
+QTreeWidgetItem* frmMain::PreviousNode(QTreeWidgetItem* node) const {
+    QTreeWidgetItem* parent = node->parent();
+    const int index = parent ? parent->indexOfChild(node) : trv->indexOfTopLevelItem(node);
+    if (index > 0) {
+        QTreeWidgetItem* taken = parent ? parent->child(index - 1) : trv->topLevelItem(index - 1);
+        while (taken->childCount() > 0)
+            taken = taken->child(taken->childCount() - 1);
+        return taken;
+    }
+    return parent ? parent : node;
+}
+
+QTreeWidgetItem* frmMain::NextNode(QTreeWidgetItem* node) const {
+    if (node->childCount() > 0)
+        return node->child(0);
+    auto nextSibling = [this](QTreeWidgetItem* of) -> QTreeWidgetItem* {
+        QTreeWidgetItem* parent = of->parent();
+        const int index = parent ? parent->indexOfChild(of) : trv->indexOfTopLevelItem(of);
+        const int count = parent ? parent->childCount() : trv->topLevelItemCount();
+        if (index + 1 >= count)
+            return nullptr;
+        return parent ? parent->child(index + 1) : trv->topLevelItem(index + 1);
+    };
+    if (QTreeWidgetItem* sibling = nextSibling(node))
+        return sibling;
+    if (node->parent())
+        if (QTreeWidgetItem* uncle = nextSibling(node->parent()))
+            return uncle;
+    return node;
+}
+
+QRect frmMain::SelectedListingIconRect() const {
+    if (!IsListingSelected())
+        return {};
+    QTreeWidgetItem* node = SelectedNode(trv);
+    // The rectangle the tree's style gives the item's picture, laid out as the tree draws it.
+    QStyleOptionViewItem option;
+    option.initFrom(trv->viewport());
+    option.rect = trv->visualItemRect(node);
+    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+    option.icon = node->icon(0);
+    option.text = node->text(0);
+    option.font = trv->font();
+    option.fontMetrics = QFontMetrics(trv->font());
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int side = trv->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, trv);
+    option.decorationSize = trv->iconSize().isValid() ? trv->iconSize() : QSize(side, side);
+    option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    return trv->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, trv);
+}
+
+void frmMain::trv_MouseUp(Qt::MouseButton button, const QPoint& position) {
+    Guarded(services_.dialogs, kModule, "trv_MouseUp", [&] {
+        if (!IsListingSelected())
+            return;
+        if (button == Qt::LeftButton && SelectedListingIconRect().contains(position)) {
+            // A wrong-date mark is cleared first; after that each click moves to the next
+            // format, and from the last one back to none.
+            if (chkWrongDate->isChecked()) {
+                chkWrongDate->click();
+                return;
+            }
+            const int next = icbFormat->currentIndex() + 1;
+            icbFormat->setCurrentIndex(next < icbFormat->count() ? next : 0);
+        } else if (button == Qt::RightButton) {
+            for (int i = 0; i < mnuPopupFormat.size(); ++i) {
+                mnuPopupFormat[i]->setCheckable(true);
+                mnuPopupFormat[i]->setChecked(i == icbFormat->currentIndex());
+            }
+            mnuPopup->popup(trv->viewport()->mapToGlobal(position));
+        }
+    });
+}
+
+void frmMain::mnuPopupFormat_Click(int index) {
+    icbFormat->setCurrentIndex(index);
+}
+
+// Only text boxes: a combo box's edit field and the format box keep their selection.
+void frmMain::mnuEditSelectAll_Click() {
+    QWidget* active = focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(active); line && IsTextBox(line))
+        line->setSelection(0, line->text().size());
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(active))
+        text->selectAll();
+}

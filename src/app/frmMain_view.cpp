@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include <QAction>
+#include <QTreeWidget>
 
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
@@ -9,6 +10,8 @@
 namespace {
 const char* const kModule = "frm";
 const QString kSettings = QStringLiteral("Settings");
+// What AddYearCount puts between a group's name and its counts.
+const QString kTotalsSeparator = QStringLiteral("       ");
 }  // namespace
 
 int frmMain::FilterIndex() const {
@@ -35,7 +38,24 @@ void frmMain::mnuEditShowWrongDate_Click() {
     LoadShows();
 }
 
-void frmMain::mnuEditShowYearTotals_Click() {}
+// Only the group nodes' texts change; the tree is not rebuilt.
+void frmMain::mnuEditShowYearTotals_Click() {
+    Guarded(services_.dialogs, kModule, "mnuEditShowYearTotals_Click", [&] {
+        const bool on = mnuEditShowYearTotals->isChecked();
+        SettingsFile_->WriteBool(kSettings, QStringLiteral("YearTotals"), on);
+        for (int i = 0; i < trv->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* group = trv->topLevelItem(i);
+            if (on) {
+                AddYearCount(group);
+                continue;
+            }
+            const QString text = group->text(0);
+            const int cut = text.indexOf(kTotalsSeparator);
+            if (cut >= 0)
+                group->setText(0, text.left(cut));
+        }
+    });
+}
 
 void frmMain::mnuOptionsOpenMRUOnStartup_Click() {
     SettingsFile_->WriteBool(kSettings, QStringLiteral("OpenMRUOnStartup"),
