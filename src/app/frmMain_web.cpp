@@ -8,6 +8,7 @@
 #include "support/Shell.h"
 #include "support/WebAddress.h"
 #include "support/WindowDialogs.h"
+#include "support/frmAbout.h"
 
 namespace {
 const char* const kModule = "frm";
@@ -73,4 +74,7 @@ void frmMain::mnuHelpContents_Click() {
         services_.shell.showHelp(HelpFile, 1000);
 }
 
-void frmMain::mnuHelpAbout_Click() {}
+void frmMain::mnuHelpAbout_Click() {
+    frmAbout about(this);
+    services_.dialogs.runModal(about);
+}

@@ -129,6 +129,22 @@ class WebTest : public QObject {
         QVERIFY(!w.HelpFile.isEmpty());
     }
 
+    void aboutShowsTheAboutBoxOverTheWindow() {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QString title;
+        QWidget* owner = nullptr;
+        f.dialogs.driveModal(QStringLiteral("frmAbout"), [&](QDialog& about) {
+            title = about.windowTitle();
+            owner = about.parentWidget();
+            return int(QDialog::Accepted);
+        });
+        w.mnuHelpAbout->trigger();
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Modal), 1);
+        QCOMPARE(title, QStringLiteral("About Tapeshelf"));
+        QCOMPARE(owner, &w);
+    }
+
     void noHelpFileDisablesContents() {
         MainWindowFixture f(false, false);
         f.dialogs.answerMessage(MsgAnswer::OK);
