@@ -485,8 +485,8 @@ frmMain::SaveAnswer frmMain::AskToSave() {
                                                        QStringLiteral("Save Confirmation"),
                                                        MsgButtons::YesNoCancel, MsgIcon::None);
     if (answer == MsgAnswer::Yes) {
-        mnuFileSave_Click();
-        return SaveAnswer::Yes;
+        // A save that failed has said so; going on would drop the changes.
+        return mnuFileSave_Click() ? SaveAnswer::Yes : SaveAnswer::Cancel;
     }
     return answer == MsgAnswer::No ? SaveAnswer::No : SaveAnswer::Cancel;
 }

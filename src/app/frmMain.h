@@ -126,19 +126,33 @@ class frmMain : public QMainWindow {
     void trv_NodeClick(QTreeWidgetItem* node);
     void RefreshListingImage();
     void cmdClearDate_Click();
+    void SetItemAttribute(const char* name, const QString& value);
+    // The format choice, also reached from the tree's icon click and popup.
+    void icbFormat_Click();
+    void chkWrongDate_Click();
+    void trv_Expand(QTreeWidgetItem* node);
+    void trv_Collapse(QTreeWidgetItem* node);
+    // True while a listing is shown and not being filled: a box's change is the user's.
+    // (The fill runs with PanelFilling raised; the boxes report the user's changes through
+    // their own signals, so no one-shot mark for the format box is needed.)
+    bool PanelTakesEdits() const;
+    // Every control of the panel, hidden while no listing is shown.
+    QList<QWidget*> PanelControls() const;
+    void FillPanel(const QString& id);
     pugi::xml_node CurrentItem;
     pugi::xml_node CurrentSetList;
     pugi::xml_node CurrentNotes;
     pugi::xml_node CurrentComment;
     bool PanelFilling = false;
-    bool IgnoreNextFormatClick = false;
 
     // ---- Item operations ----
     void mnuFileNewItem_Click();
     void mnuEditCopyListing_Click();
     void mnuEditDeleteListing_Click();
     void AddNewShowToList(pugi::xml_node item);
-    void DeleteShow();
+    void DeleteShow(const QString& key);
+    // Selects and shows a listing that has just been added.
+    void ShowAddedListing(pugi::xml_node item);
 
     // ---- View options ----
     bool PassesFilter(const QString& format, const QString& wrongDate);
@@ -253,7 +267,7 @@ class frmMain : public QMainWindow {
 
     // ---- The tree and the editor panel ----
     QTreeWidget* trv = nullptr;
-    QFrame* fra = nullptr;
+    QGroupBox* fra = nullptr;
     QLabel* lblType = nullptr;
     QComboBox* cboType = nullptr;
     QLabel* lblYear = nullptr;

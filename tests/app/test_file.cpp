@@ -1,0 +1,406 @@
+#include <sys/resource.h>
+#include <unistd.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <csignal>
+
+#include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
+
+// The file commands: New Catalog, Open Catalog, recent files, Save, the desktop shortcut,
+// Refresh.
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray Catalog(const QByteArray& items) {
+        return "<?xml version=\"1.0\"?>\n<Catalog>" + items + "</Catalog>\n";
+    }
+
+    static frmMain& Open(MainWindowFixture& f, const QByteArray& items,
+                         const QString& name = QStringLiteral("Shows.xml")) {
+        f.folder.write(QStringLiteral("formats.ini"), "[Formats]\r\nFLAC=Lossless\r\n");
+        frmMain& w = f.start(f.folder.write(name, Catalog(items)));
+        w.show();
+        return w;
+    }
+
+    static void Select(frmMain& w, const QString& key) {
+        QTreeWidgetItem* node = w.FindNode(key);
+        QVERIFY2(node, qPrintable(key));
+        w.trv->setCurrentItem(node);
+    }
+
+    // Every element below the root has an attribute or content, no attribute is empty.
+    static void ExpectClean(const QString& path) {
+        CatalogDocument saved;
+        QVERIFY(saved.load(path));
+        QVERIFY(saved.catalog());
+        for (const pugi::xpath_node& found : saved.selectNodes(QStringLiteral("//*"))) {
+            const pugi::xml_node element = found.node();
+            for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+                QVERIFY2(*a.value(), a.name());
+            if (element != saved.catalog())
+                QVERIFY2(element.first_attribute() || element.first_child(), element.name());
+        }
+    }
+
+    static void ExpectSaveFailure(MainWindowFixture& f, frmMain& w, const QString& path) {
+        QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::Message);
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
+        QVERIFY2(
+            f.dialogs.last().text.startsWith(QStringLiteral("The catalog could not be saved to ") +
+                                             QDir::toNativeSeparators(path)),
+            qPrintable(f.dialogs.last().text));
+        QVERIFY(w.mnuFileSave->isEnabled());
+    }
+
+  private slots:
+    void saveCleansWritesAndShowsTheListingAgain() {
+        MainWindowFixture f;
+        frmMain& w = Open(f,
+                          "<Item ID='1' Year='1994' Venue='Hall' Seeder='' Format='FLAC'>"
+                          "<SetList></SetList></Item><Item ID='2' Year='1995'/>"
+                          "<Type/><Type>Soundboard</Type>");
+        Select(w, QStringLiteral("s2"));
+        Select(w, QStringLiteral("s1"));
+        QTest::keyClicks(w.txtStoredIn, QStringLiteral("Shelf"));
+        QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
+        QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);  // WrongDate now present and empty
+        QVERIFY(w.mnuFileSave->isEnabled());
+
+        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(!w.mnuFileSave->isEnabled());
+        ExpectClean(w.CurrentCatalogPath);
+        CatalogDocument saved;
+        QVERIFY(saved.load(w.CurrentCatalogPath));
+        const pugi::xml_node one = saved.findItem(QStringLiteral("1"));
+        QCOMPARE(AttributeText(one, "Type"), QStringLiteral("Concert"));
+        QCOMPARE(AttributeText(one, "Stored"), QStringLiteral("Shelf"));
+        QVERIFY(!one.attribute("WrongDate"));
+        QVERIFY(!one.attribute("Seeder"));
+        QVERIFY(!one.child("SetList"));
+        QCOMPARE(saved.selectNodes(QStringLiteral("/Catalog/Type")).size(), size_t(1));
+
+        // The panel shows the listing again, with fresh texts that take edits.
+        QVERIFY(w.fra->isEnabled());
+        QCOMPARE(AttributeText(w.CurrentItem, "ID"), QStringLiteral("1"));
+        QVERIFY(w.CurrentItem.child("SetList"));
+        w.txtSetList->setFocus();
+        QTest::keyClicks(w.txtSetList, QStringLiteral("Intro"));
+        QCOMPARE(ElementText(w.CurrentItem.child("SetList")), QStringLiteral("Intro"));
+
+        w.mnuFileSave->setEnabled(false);
+        w.OpenCatalog(w.CurrentCatalogPath);
+        QVERIFY(w.FindNode(QStringLiteral("s1")));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    void saveOfAnEmptyCatalogKeepsTheRoot() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Type></Type><WebSource/>");
+        w.MarkChanged();
+        QVERIFY(w.mnuFileSave_Click());
+        CatalogDocument saved;
+        QVERIFY(saved.load(w.CurrentCatalogPath));
+        QVERIFY(saved.catalog());
+        QVERIFY(!saved.catalog().first_child());
+    }
+
+    void aFailedSaveSaysSoAndLeavesTheFile_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("write refused") << false;
+    }
+    void aFailedSaveSaysSoAndLeavesTheFile() {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && geteuid() == 0)
+            QSKIP("Permissions do not hold back the superuser; the other row covers it.");
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("formats.ini"), "[Formats]\r\n");
+        QDir(f.folder.path()).mkdir(QStringLiteral("locked"));
+        const QString path = f.folder.write(QStringLiteral("locked/Shows.xml"),
+                                            Catalog("<Item ID='1' Year='1994' Venue='Hall'/>"));
+        const QByteArray before = ReadFileBytes(path);
+        frmMain& w = f.start(path);
+        Select(w, QStringLiteral("s1"));
+        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+
+        const QFile::Permissions permissions = QFile::permissions(QFileInfo(path).absolutePath());
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit saved = limit;
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (readOnlyFolder) {
+            QFile::setPermissions(QFileInfo(path).absolutePath(),
+                                  QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            limit.rlim_cur = 16;  // no file may grow beyond 16 bytes
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        const bool result = w.mnuFileSave_Click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QFile::setPermissions(QFileInfo(path).absolutePath(), permissions);
+
+        QVERIFY(!result);
+        ExpectSaveFailure(f, w, path);
+        QCOMPARE(ReadFileBytes(path), before);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Shows.xml")});
+        // The panel still writes, and the next save goes through.
+        QTest::keyClicks(w.txtVenue, QStringLiteral("!"));
+        QCOMPARE(AttributeText(w.CurrentItem, "Venue"), QStringLiteral("Hall Two!"));
+        QVERIFY(w.mnuFileSave_Click());
+        CatalogDocument reread;
+        QVERIFY(reread.load(path));
+        QCOMPARE(AttributeText(reread.findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("Hall Two!"));
+    }
+
+    void aFailedSaveOnCloseKeepsTheWindowOpen() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
+        const QString path = w.CurrentCatalogPath;
+        const QByteArray before = ReadFileBytes(path);
+        w.MarkChanged();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit saved = limit;
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        f.dialogs.answerMessage(MsgAnswer::Yes).answerMessage(MsgAnswer::OK);
+        const bool closed = f.close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!closed);
+        QVERIFY(w.isVisible());
+        ExpectSaveFailure(f, w, path);
+        QCOMPARE(ReadFileBytes(path), before);
+        f.dialogs.answerMessage(MsgAnswer::No);
+        QVERIFY(f.close());
+    }
+
+    void saveNeverWritesADocumentThatReplacedTheOpenOne() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
+        const QString path = w.CurrentCatalogPath;
+        const QByteArray before = ReadFileBytes(path);
+        Select(w, QStringLiteral("s1"));
+        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        // A catalog of the earlier layout whose conversion is declined.
+        const QString old = f.folder.write(QStringLiteral("Old.xml"), Catalog(""));
+        f.folder.write(QStringLiteral("Old User.xml"), "<User/>");
+        f.dialogs.answerMessage(MsgAnswer::No);
+        w.OpenCatalog(old);
+        QCOMPARE(w.CurrentCatalogPath, path);
+        QVERIFY(w.mnuFileSave->isEnabled());
+
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        QVERIFY(!w.mnuFileSave_Click());
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("No catalog is open, so nothing was saved."));
+        QCOMPARE(ReadFileBytes(path), before);
+        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    void newCatalogWritesAnEmptyCatalogAndOpensIt() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
+        const QString first = w.CurrentCatalogPath;
+        const QString path = f.folder.file(QStringLiteral("Fresh.xml"));
+        f.dialogs.answerSaveFile(path);
+        w.mnuFileNewCatalog->trigger();
+        const FileDialogRequest& request = f.dialogs.last().request;
+        QCOMPARE(request.title, QStringLiteral("New Catalog"));
+        QCOMPARE(request.filter, QStringLiteral("XML Files (*.xml)|*.xml|All files (*.*)|*.*"));
+        QCOMPARE(request.defaultExt, QStringLiteral("xml"));
+        QCOMPARE(request.folder, f.folder.path());
+        QVERIFY(request.fileName.isEmpty());
+
+        CatalogDocument written;
+        QVERIFY(written.load(path));
+        QVERIFY(written.catalog());
+        QVERIFY(!written.catalog().first_child());
+        QCOMPARE(w.CurrentCatalogPath, path);
+        QCOMPARE(w.RecentFiles(), (QStringList{path, first}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Fresh"));
+        QCOMPARE(w.trv->topLevelItemCount(), 0);
+    }
+
+    void newCatalogThatCannotBeWrittenKeepsTheOpenOne() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
+        const QString first = w.CurrentCatalogPath;
+        Select(w, QStringLiteral("s1"));
+        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        f.dialogs.answerMessage(MsgAnswer::No);  // the save question
+        f.dialogs.answerSaveFile(f.folder.file(QStringLiteral("missing/Fresh.xml")));
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        w.mnuFileNewCatalog->trigger();
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("New Catalog"));
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
+        QCOMPARE(w.CurrentCatalogPath, first);
+        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("Hall Two"));
+        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(ReadFileBytes(first).contains("Hall Two"));
+    }
+
+    void newCatalogCancelledAtTheQuestionChangesNothing() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
+        w.MarkChanged();
+        f.dialogs.answerMessage(MsgAnswer::Cancel);
+        w.mnuFileNewCatalog->trigger();
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::SaveFile), 0);
+        QVERIFY(w.mnuFileSave->isEnabled());
+    }
+
+    void openCatalogProposesTheOpenOne() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
+        const QString other =
+            f.folder.write(QStringLiteral("Other.xml"), Catalog("<Item ID='5' Type='Album'/>"));
+        f.dialogs.answerOpenFile(other);
+        w.mnuFileOpenCatalog->trigger();
+        const FileDialogRequest& request = f.dialogs.last().request;
+        QCOMPARE(request.title, QStringLiteral("Open Catalog"));
+        QCOMPARE(request.filter, QStringLiteral("XML Files (*.xml)|*.xml|All files (*.*)|*.*"));
+        QCOMPARE(request.folder, f.folder.path());
+        QCOMPARE(request.fileName, f.folder.file(QStringLiteral("Shows.xml")));
+        QCOMPARE(w.CurrentCatalogPath, other);
+        QVERIFY(w.FindNode(QStringLiteral("s5")));
+
+        f.dialogs.answerOpenFile(QString());
+        w.mnuFileOpenCatalog->trigger();
+        QCOMPARE(w.CurrentCatalogPath, other);
+    }
+
+    void recentFileAfterUnsavedChanges_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("No opens with Save disabled") << int(MsgAnswer::No) << true;
+        QTest::newRow("Cancel keeps the changes") << int(MsgAnswer::Cancel) << false;
+    }
+    void recentFileAfterUnsavedChanges() {
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        MainWindowFixture f;
+        const QString other = f.folder.write(QStringLiteral("Other.xml"), Catalog(""));
+        frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
+        w.OpenCatalog(other);
+        w.OpenCatalog(f.folder.file(QStringLiteral("Shows.xml")));
+        Select(w, QStringLiteral("s1"));
+        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        QCOMPARE(w.mnuFileMRU[1]->data().toString(), other);
+        f.dialogs.answerMessage(MsgAnswer(answer));
+        w.mnuFileMRU[1]->trigger();
+        QCOMPARE(f.dialogs.last().text, QStringLiteral("Save your changes?"));
+        QCOMPARE(w.CurrentCatalogPath == other, opened);
+        QCOMPARE(w.mnuFileSave->isEnabled(), !opened);
+        if (!opened)
+            QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"),
+                     QStringLiteral("Hall Two"));
+    }
+
+    void shortcutNamesTheCatalogForTheProgram_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << "Shows.xml";
+        QTest::newRow("odd characters") << "My \"odd\" $HOME %f `x` \\ 'show'.xml";
+    }
+    void shortcutNamesTheCatalogForTheProgram() {
+        QFETCH(QString, fileName);
+        MainWindowFixture f;
+        frmMain& w = Open(f, "");
+        // Opened through the menu: a command line loses its double quotes.
+        w.OpenCatalog(f.folder.write(fileName, Catalog("")));
+        QCOMPARE(QFileInfo(w.CurrentCatalogPath).fileName(), fileName);
+        f.dialogs.answerPrompt(QStringLiteral("My shows"));
+        w.mnuFileMakeCatalogShortcut->trigger();
+        QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::Prompt);
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Shortcut Name"));
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("This will create a shortcut to this catalog on your desktop.\r\n"
+                                "\r\nPlease enter a name for the shortcut."));
+        QCOMPARE(f.shell.shortcuts.size(), 1);
+        QCOMPARE(f.shell.shortcuts[0].name, QStringLiteral("My shows"));
+        QCOMPARE(f.shell.shortcuts[0].target, QStringLiteral("/usr/bin/tapeshelf"));
+        QCOMPARE(f.shell.shortcuts[0].arguments, QStringList{fileName});
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    void shortcutProposesCatalogAndProgramName() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "");
+        f.dialogs.answerPrompt(QString());
+        w.mnuFileMakeCatalogShortcut->trigger();
+        QCOMPARE(f.dialogs.last().information, QStringLiteral("Shows Tapeshelf"));
+        QVERIFY(f.shell.shortcuts.isEmpty());
+        f.dialogs.answerPrompt(std::nullopt);
+        w.mnuFileMakeCatalogShortcut->trigger();
+        QVERIFY(f.shell.shortcuts.isEmpty());
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    void shortcutToACatalogElsewhereNamesItsFullPath() {
+        MainWindowFixture f;
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath(QStringLiteral("Away.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Catalog(""));
+        file.close();
+        frmMain& w = f.start(path);
+        f.dialogs.answerPrompt(QStringLiteral("Away"));
+        w.mnuFileMakeCatalogShortcut->trigger();
+        QCOMPARE(f.shell.shortcuts.size(), 1);
+        QCOMPARE(f.shell.shortcuts[0].arguments, QStringList{path});
+    }
+
+    void aShortcutThatCannotBeMadeSaysSo() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "");
+        f.shell.shortcutResult = false;
+        f.dialogs.answerPrompt(QStringLiteral("Name")).answerMessage(MsgAnswer::OK);
+        w.mnuFileMakeCatalogShortcut->trigger();
+        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error creating shortcut."));
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Shortcut Name"));
+        QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::None);
+    }
+
+    void refreshRebuildsTheTreeFromTheDocument() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
+        pugi::xml_node added = w.Document().catalog().append_child("Item");
+        SetAttributeText(added, "ID", QStringLiteral("2"));
+        SetAttributeText(added, "Type", QStringLiteral("Album"));
+        QVERIFY(!w.FindNode(QStringLiteral("s2")));
+        w.mnuEditRefresh->trigger();
+        QVERIFY(w.FindNode(QStringLiteral("s2")));
+        QVERIFY(w.FindNode(QStringLiteral("s1")));
+    }
+
+    void exitClosesTheWindow() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "");
+        w.mnuFileExit->trigger();
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "test_file.moc"
