@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGroupBox>  // the editor frame `fra`, used by several parts
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,7 +20,6 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;

@@ -133,7 +133,22 @@ void frmMain::mnuFileMakeCatalogShortcut_Click() {
         const QString target = services_.exePath.isEmpty()
                                    ? InFolder(services_.programFolder, services_.exeName)
                                    : services_.exePath;
-        if (!services_.shell.createShortcut(*name, target, {argument}))
+        ShortcutResult result = services_.shell.createShortcut(*name, target, {argument}, false);
+        if (result == ShortcutResult::Exists) {
+            if (services_.dialogs.message(QStringLiteral("There is a shortcut named \"") + *name +
+                                              QStringLiteral("\" on your desktop already.  "
+                                                             "Do you want to replace it?"),
+                                          title, MsgButtons::YesNo,
+                                          MsgIcon::Question) != MsgAnswer::Yes)
+                return;
+            result = services_.shell.createShortcut(*name, target, {argument}, true);
+        }
+        if (result == ShortcutResult::InvalidName)
+            services_.dialogs.message(QStringLiteral("\"") + *name +
+                                          QStringLiteral("\" cannot be used as the name of a "
+                                                         "shortcut.  Please try another name."),
+                                      title, MsgButtons::OK, MsgIcon::Information);
+        else if (result != ShortcutResult::Created)
             services_.dialogs.message(QStringLiteral("Error creating shortcut."), title,
                                       MsgButtons::OK, MsgIcon::None);
     });

@@ -113,6 +113,8 @@ void frmMain::BuildPanel() {
     lblLength = Named(new QLabel(QStringLiteral("&Length:"), fra), "lblLength");
     txtLength = Named(new QLineEdit(fra), "txtLength");
     txtLength->setMaxLength(6);
+    txtLength->setFixedWidth(txtLength->fontMetrics().horizontalAdvance(QStringLiteral("8888.88")) +
+                             12);
     lblSource = Named(new QLabel(QStringLiteral("Sou&rce:"), fra), "lblSource");
     txtSource = Named(new QLineEdit(fra), "txtSource");
     lblGrade = Named(new QLabel(QStringLiteral("&Grade:"), fra), "lblGrade");
@@ -157,22 +159,23 @@ void frmMain::BuildPanel() {
     auto* rows = new QVBoxLayout(fra);
     auto row = [rows](std::initializer_list<std::pair<QWidget*, int>> widgets) {
         auto* line = new QHBoxLayout;
+        line->setSpacing(4);
         for (const auto& [widget, stretch] : widgets)
             line->addWidget(widget, stretch);
         rows->addLayout(line);
     };
     row({{lblType, 0},
-         {cboType, 3},
+         {cboType, 1},
          {lblYear, 0},
-         {cboYear, 2},
+         {cboYear, 0},
          {lblMonth, 0},
-         {cboMonth, 1},
+         {cboMonth, 0},
          {lblDay, 0},
-         {cboDay, 1}});
+         {cboDay, 0}});
     row({{lblVenue, 0}, {txtVenue, 1}});
     row({{lblShow, 0}, {txtShow, 1}});
     row({{lblLength, 0},
-         {txtLength, 1},
+         {txtLength, 0},
          {lblSource, 0},
          {txtSource, 2},
          {lblGrade, 0},
@@ -190,7 +193,20 @@ void frmMain::BuildPanel() {
         rows->addWidget(label);
         rows->addWidget(box, 1);
     }
-    fra->setFixedWidth(std::max(kPanelWidth, fra->sizeHint().width()));
+    // The combos size to a few characters, so that the rows fit the designed width.
+    for (auto [box, characters] : {std::pair<QComboBox*, int>{cboType, 9},
+                                   {cboYear, 4},
+                                   {cboMonth, 2},
+                                   {cboDay, 2},
+                                   {icbFormat, 6}}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(characters);
+    }
+    // The date boxes hold four and two digits and leave the rest of the row to the type.
+    cboYear->setFixedWidth(cboYear->fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 26);
+    for (QComboBox* box : {cboMonth, cboDay})
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("88")) + 26);
+    fra->setFixedWidth(kPanelWidth);
 
     BuildMainLayout();
 }

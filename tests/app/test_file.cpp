@@ -370,16 +370,55 @@ class FileCommandsTest : public QObject {
         QCOMPARE(f.shell.shortcuts[0].arguments, QStringList{path});
     }
 
+    void aShortcutThatCannotBeMadeSaysSo_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("failed") << int(ShortcutResult::Failed) << "Error creating shortcut."
+                                << int(MsgIcon::None);
+        QTest::newRow("unusable name")
+            << int(ShortcutResult::InvalidName)
+            << "\"Name\" cannot be used as the name of a shortcut.  Please try another name."
+            << int(MsgIcon::Information);
+    }
     void aShortcutThatCannotBeMadeSaysSo() {
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
         MainWindowFixture f;
         frmMain& w = Open(f, "");
-        f.shell.shortcutResult = false;
+        f.shell.shortcutResult = ShortcutResult(result);
         f.dialogs.answerPrompt(QStringLiteral("Name")).answerMessage(MsgAnswer::OK);
         w.mnuFileMakeCatalogShortcut->trigger();
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error creating shortcut."));
+        QCOMPARE(f.dialogs.last().text, text);
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Shortcut Name"));
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
-        QCOMPARE(f.dialogs.last().icon, MsgIcon::None);
+        QCOMPARE(int(f.dialogs.last().icon), icon);
+    }
+
+    void anExistingShortcutIsReplacedOnlyWhenTheUserSaysSo_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("Yes") << int(MsgAnswer::Yes) << 2;
+        QTest::newRow("No") << int(MsgAnswer::No) << 1;
+    }
+    void anExistingShortcutIsReplacedOnlyWhenTheUserSaysSo() {
+        QFETCH(int, answer);
+        QFETCH(int, attempts);
+        MainWindowFixture f;
+        frmMain& w = Open(f, "");
+        f.shell.shortcutResults = {ShortcutResult::Exists, ShortcutResult::Created};
+        f.dialogs.answerPrompt(QStringLiteral("Shows")).answerMessage(MsgAnswer(answer));
+        w.mnuFileMakeCatalogShortcut->trigger();
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("There is a shortcut named \"Shows\" on your desktop already.  "
+                                "Do you want to replace it?"));
+        QCOMPARE(f.dialogs.last().buttons, MsgButtons::YesNo);
+        QCOMPARE(f.shell.shortcuts.size(), attempts);
+        QVERIFY(!f.shell.shortcuts[0].replaceExisting);
+        if (attempts == 2)
+            QVERIFY(f.shell.shortcuts[1].replaceExisting);
+        QVERIFY(f.dialogs.failures().isEmpty());
     }
 
     void refreshRebuildsTheTreeFromTheDocument() {
