@@ -107,7 +107,8 @@ void frmSetup::lst_DblClick() {
         if (!text || text->isEmpty())
             return;
         // A change is taken as typed: it may even repeat a reserved word or another entry.
-        SetupList(document_, ElementName).Change(selected->text(), *text);
+        if (!SetupList(document_, ElementName).Change(selected->text(), *text))
+            throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
         selected->setText(*text);
     });
 }
@@ -139,7 +140,8 @@ void frmSetup::cmdDelete_Click() {
             QStringLiteral("Confirmation"), MsgButtons::YesNo, MsgIcon::Question);
         if (answer != MsgAnswer::Yes)
             return;
-        SetupList(document_, ElementName).Remove(selected->text());
+        if (!SetupList(document_, ElementName).Remove(selected->text()))
+            throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
         delete selected;
         if (lst->count() > 0)
             lst->setCurrentRow(0);

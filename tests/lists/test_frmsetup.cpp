@@ -242,6 +242,18 @@ class FrmSetupTest : public QObject {
         QCOMPARE(Entries(s->dialog->lst), QStringList{"Other"});
     }
 
+    void entryGoneFromTheCatalogIsReported() {
+        auto s = Open(kTypes, 1);
+        pugi::xml_node demo = s->document.selectSingleNode("/Catalog/Type[. = 'Demo']");
+        demo.parent().remove_child(demo);
+        s->dialogs.answerPrompt(QStringLiteral("Demos")).expectErrorReport();
+        DoubleClick(s->dialog->lst, 1);
+        QVERIFY(
+            s->dialogs.last().information.contains("Module: frmSetup\r\nProcedure: lst_DblClick"));
+        QCOMPARE(Entries(s->dialog->lst), (QStringList{"Soundboard", "Demo"}));
+        QCOMPARE(s->dialogs.pending(), 0);
+    }
+
     void okEnterAndEscapeCloseTheDialog_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("Enter") << int(Qt::Key_Return);
