@@ -25,6 +25,7 @@
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
+#include "support/modComboTypeAhead.h"
 #include "support/modGlobal.h"
 #include "support/modGlobalUi.h"
 
@@ -312,6 +313,11 @@ void frmMain::ConnectPanel() {
     });
     for (QWidget* box : selectsAll)
         box->installEventFilter(events);
+
+    // Typing completes a date from the list; first letters pick a format.
+    for (QComboBox* date : {cboYear, cboMonth, cboDay})
+        InstallComboTypeAhead(date);
+    InstallImageComboKeyDown(icbFormat);
 }
 
 void frmMain::SetItemAttribute(const char* name, const QString& value) {

@@ -116,6 +116,64 @@ class PanelTest : public QObject {
         QCOMPARE(w.trv->currentItem(), node);
     }
 
+    void dateBoxesCompleteFromTheirLists() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994' Month='5'/>");
+        Select(w, QStringLiteral("s1"));
+        QLineEdit* year = w.cboYear->lineEdit();
+        w.cboYear->setFocus();
+        year->selectAll();
+        QTest::keyClick(w.cboYear, Qt::Key_Backspace);  // selection from the start: empties it
+        QCOMPARE(year->text(), QString());
+        QTest::keyClick(w.cboYear, Qt::Key_1);
+        QCOMPARE(year->text(), QStringLiteral("1999"));
+        QCOMPARE(year->selectedText(), QStringLiteral("999"));
+        QTest::keyClick(w.cboYear, Qt::Key_9);
+        QTest::keyClick(w.cboYear, Qt::Key_Backspace);
+        QCOMPARE(year->text(), QStringLiteral("1999"));
+        QCOMPARE(year->selectedText(), QStringLiteral("999"));
+        QTest::keyClicks(w.cboYear, QStringLiteral("995"));
+        QCOMPARE(year->text(), QStringLiteral("1995"));
+        QVERIFY(!year->hasSelectedText());
+        QTest::keyClick(w.cboYear, Qt::Key_3);  // no year begins with 19953
+        QCOMPARE(year->text(), QStringLiteral("1995"));
+        QCOMPARE(Attr(w, "1", "Year"), QStringLiteral("1995"));
+        QCOMPARE(frmMain::NodeKey(w.FindNode(QStringLiteral("s1"))->parent()),
+                 QStringLiteral("y1995"));
+
+        w.cboMonth->setFocus();
+        w.cboMonth->lineEdit()->selectAll();
+        QTest::keyClick(w.cboMonth, Qt::Key_1);
+        QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("1"));
+        QTest::keyClick(w.cboMonth, Qt::Key_2);
+        QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("12"));
+    }
+
+    void firstLettersPickAFormatAndWriteIt() {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("formats.ini"),
+                       "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\nMPEG=Lossy\r\n"
+                       "Quicktime=Lossy\r\n");
+        const QString path =
+            f.folder.write(QStringLiteral("Shows.xml"),
+                           "<Catalog><Item ID='1' Year='1994' Format='FLAC'/></Catalog>");
+        frmMain& w = f.start(path);
+        w.show();
+        Select(w, QStringLiteral("s1"));
+        w.icbFormat->setFocus();
+        QTest::keyClick(w.icbFormat, Qt::Key_M);
+        QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
+        QTest::keyClick(w.icbFormat, Qt::Key_M);
+        QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MPEG"));
+        QTest::keyClick(w.icbFormat, Qt::Key_M);
+        QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
+        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("FormatMP3"));
+        QTest::keyClick(w.icbFormat, Qt::Key_Delete);
+        QCOMPARE(Attr(w, "1", "Format"), QString());
+        QCOMPARE(Attr(w, "1", "DateAdded"), QString());
+        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("Unchecked"));
+    }
+
     void storedInMarksTheCatalogWithoutTouchingTheNode() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
@@ -190,6 +248,29 @@ class PanelTest : public QObject {
         QCOMPARE(Attr(w, "1", "WrongDate"), QString());
         QCOMPARE(frmMain::NodeImage(node), QStringLiteral("FormatFLAC"));
         QCOMPARE(node->text(0), QStringLiteral("1994-?\?-?\? - Hall"));
+    }
+
+    void theTreesIconClickAndPopupWriteThroughThePanel() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994' WrongDate='1' Format='MP3'/>");
+        w.mnuEditShowWrongDate->setChecked(true);
+        Select(w, QStringLiteral("s1"));
+        QVERIFY(!w.mnuFileSave->isEnabled());
+        const QPoint icon = w.SelectedListingIconRect().center();
+        w.trv_MouseUp(Qt::LeftButton, icon);  // clears the mark only
+        QCOMPARE(Attr(w, "1", "WrongDate"), QString());
+        QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
+        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("FormatMP3"));
+        QVERIFY(w.mnuFileSave->isEnabled());
+
+        w.trv_MouseUp(Qt::LeftButton, icon);  // MP3 is the last format: back to none
+        QCOMPARE(Attr(w, "1", "Format"), QString());
+        QCOMPARE(Attr(w, "1", "DateAdded"), QString());
+        w.mnuPopupFormat_Click(1);  // FLAC
+        QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("FLAC"));
+        QCOMPARE(Attr(w, "1", "DateAdded"), QStringLiteral("2010-06-15"));
+        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))),
+                 QStringLiteral("FormatFLAC"));
     }
 
     void theTypeDecidesTheLabels_data() {
