@@ -95,9 +95,11 @@ bool frmMain::mnuFileSave_Click() {
         }
         const BusyCursor busy;
         CleanXML(Document());
+        // The cleaning may have removed the panel's empty texts.
+        CurrentSetList = CurrentNotes = CurrentComment = {};
         QString error;
         const bool saved = Document().save(CurrentCatalogPath, &error);
-        // The cleaning may have removed the panel's empty texts: fill it again either way.
+        // Fill the panel again either way, so that it has its texts back.
         trv_NodeClick(trv->currentItem());
         if (!saved) {
             services_.dialogs.message(QStringLiteral("The catalog could not be saved to ") +

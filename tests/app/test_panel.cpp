@@ -332,6 +332,24 @@ class PanelTest : public QObject {
         QCOMPARE(Attr(w, "1", "Length"), expected.chopped(1));
     }
 
+    void aListingMissingFromTheCatalogIsReportedAndNothingIsWritten() {
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Year='1994'/>");
+        Select(w, QStringLiteral("s1"));
+        w.Document().catalog().remove_child(Item(w, "2"));
+        f.dialogs.expectErrorReport();
+        Select(w, QStringLiteral("s2"));
+        QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
+        QVERIFY(!w.fra->isEnabled());
+        QVERIFY(!w.CurrentItem);
+        QVERIFY(!w.PanelFilling);
+        QVERIFY(!w.mnuEditCopyListing->isEnabled());
+        QVERIFY(!w.mnuEditDeleteListing->isEnabled());
+        QTest::keyClicks(w.txtVenue, QStringLiteral("x"));
+        QCOMPARE(Attr(w, "1", "Venue"), QString());
+        QVERIFY(!w.mnuFileSave->isEnabled());
+    }
+
     void aGroupNodeHidesTheFields() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
