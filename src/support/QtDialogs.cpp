@@ -29,7 +29,11 @@ QString QtFilterFromPairs(const QString& filter, QStringList* descriptions) {
     return filters.join(QStringLiteral(";;"));
 }
 
+// A question belongs to the modal window that is open (the error report's save dialog to the
+// report, the setup dialog's prompt to the setup dialog), otherwise to the main window.
 QWidget* QtDialogs::owner() const {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
     if (owner_)
         return owner_;
     return QApplication::activeWindow();
