@@ -80,6 +80,9 @@ const QString kWrongDate = QStringLiteral("WrongDate");
 void frmMain::InstallKeyPreview() {
     qApp->installEventFilter(this);
     trv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Each popup entry carries its index, so one connection serves the entries made later.
+    connect(mnuPopup, &QMenu::triggered, this,
+            [this](QAction* entry) { mnuPopupFormat_Click(entry->data().toInt()); });
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -2,8 +2,10 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
 #include "support/clsINI.h"
 
 // The recording types of a catalog, the "Types to Show" menu, its settings and the Type box.
@@ -33,6 +35,13 @@ class TypesTest : public QObject {
         for (QAction* entry : w.mnuEditGroupsItem)
             captions << entry->text();
         return captions;
+    }
+
+    static QStringList RootKeys(const frmMain& w) {
+        QStringList keys;
+        for (int i = 0; i < w.trv->topLevelItemCount(); ++i)
+            keys << frmMain::NodeKey(w.trv->topLevelItem(i));
+        return keys;
     }
 
     static QString Setting(MainWindowFixture& f, const QString& section, const QString& key) {
@@ -72,11 +81,14 @@ class TypesTest : public QObject {
         MainWindowFixture f;
         const QString path = f.folder.write(
             QStringLiteral("Shows.xml"),
-            Catalog("<Type>Demo</Type><Item ID=\"1\" Type=\"Bootleg\" Venue=\"Club\"/>"));
+            Catalog("<Type>Demo</Type><Item ID=\"1\" Type=\"Bootleg\" Venue=\"Club\"/>"
+                    "<Item ID=\"2\" Year=\"1994\" Venue=\"Hall\"/>"));
         {
             frmMain& w = f.start(path);
+            QCOMPARE(RootKeys(w), (QStringList{"y1994", "Bootlegs"}));
             w.mnuEditGroupsItem[2]->trigger();
             QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
+            QCOMPARE(RootKeys(w), QStringList{"y1994"});
             QCOMPARE(TypeBox(w),
                      (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video", "Demo"}));
             QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("False"));
@@ -91,6 +103,7 @@ class TypesTest : public QObject {
         QVERIFY(!w.mnuEditGroupsItem[6]->isChecked());
         QVERIFY(w.mnuEditGroupsItem[1]->isChecked());
         QCOMPARE(TypeBox(w), (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video"}));
+        QCOMPARE(RootKeys(w), QStringList{"y1994"});
 
         // A catalog of another name keeps its own marks.
         const QString other = f.folder.write(QStringLiteral("Other.xml"), Catalog(""));
@@ -102,15 +115,39 @@ class TypesTest : public QObject {
         w.mnuEditGroupsItem[2]->trigger();
         QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("True"));
         QVERIFY(TypeBox(w).contains(QStringLiteral("Bootleg")));
+        QCOMPARE(RootKeys(w), (QStringList{"y1994", "Bootlegs"}));
     }
 
-    void noTypeCheckedEmptiesTheTypeBox() {
+    void withNoTypeCheckedNothingCanBeAdded() {
         MainWindowFixture f;
-        const QString path = f.folder.write(QStringLiteral("Shows.xml"), Catalog(""));
+        const QString path = f.folder.write(
+            QStringLiteral("Shows.xml"),
+            Catalog("<Type>Demo</Type><Item ID=\"1\" Type=\"Demo\"/><Item ID=\"2\"/>"));
         frmMain& w = f.start(path);
-        for (int i = 0; i < 6; ++i)
-            w.mnuEditGroupsItem[i]->trigger();
+        for (QAction* entry : w.mnuEditGroupsItem)
+            entry->trigger();
         QCOMPARE(w.cboType->count(), 0);
+        QCOMPARE(w.trv->topLevelItemCount(), 0);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        w.mnuFileNewSource->trigger();
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Can't Add"));
+        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(2));
+        QVERIFY(!w.HasUnsavedChanges());
+    }
+
+    void catalogTypeGroupsItsListings() {
+        MainWindowFixture f;
+        const QString path = f.folder.write(
+            QStringLiteral("Shows.xml"),
+            Catalog("<Type>Soundboard</Type><Type>Demo</Type><Item ID=\"1\" Type=\"Demo\"/>"
+                    "<Item ID=\"2\" Type=\"Album\"/>"));
+        frmMain& w = f.start(path);
+        QCOMPARE(RootKeys(w), (QStringList{"Albums", "Demo"}));
+        QCOMPARE(frmMain::NodeKey(w.FindNode(QStringLiteral("s1"))->parent()),
+                 QStringLiteral("Demo"));
+        w.FindTypeMenuItem(QStringLiteral("Demo"))->trigger();
+        QCOMPARE(RootKeys(w), QStringList{"Albums"});
+        QVERIFY(!w.FindNode(QStringLiteral("s1")));
     }
 
     void ampersandTypesKeepTheirOwnEntryAndSetting() {

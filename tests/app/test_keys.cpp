@@ -1,0 +1,305 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
+
+// The window's keys, the tree's icon click and popup menu, Select All and label editing.
+class KeysTest : public QObject {
+    Q_OBJECT
+
+    // In tree order: 1994 [s1 FLAC, s2 no format, s3 wrong date], 1995 [s4 MP3, s5 FLAC],
+    // Albums [s6 no format].
+    static QByteArray Catalog() {
+        return "<?xml version=\"1.0\"?>\n<Catalog>"
+               "<Item ID=\"1\" Year=\"1994\" Month=\"1\" Venue=\"A\" Format=\"FLAC\" "
+               "DateAdded=\"2001-02-03\"/>"
+               "<Item ID=\"2\" Year=\"1994\" Month=\"2\" Venue=\"B\"/>"
+               "<Item ID=\"3\" Year=\"1994\" Month=\"3\" Venue=\"C\" Format=\"FLAC\" "
+               "WrongDate=\"1\"/>"
+               "<Item ID=\"4\" Year=\"1995\" Month=\"1\" Venue=\"D\" Format=\"MP3\"/>"
+               "<Item ID=\"5\" Year=\"1995\" Month=\"2\" Venue=\"E\" Format=\"FLAC\"/>"
+               "<Item ID=\"6\" Type=\"Album\" Venue=\"F\"/>"
+               "</Catalog>\n";
+    }
+
+    struct Window {
+        MainWindowFixture f;
+        frmMain* w = nullptr;
+        QString path;
+
+        Window() {
+            f.folder.write(QStringLiteral("formats.ini"),
+                           "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\nOdd=lossless\r\n");
+            path = f.folder.write(QStringLiteral("Shows.xml"), Catalog());
+            w = &f.start(path);
+            w->show();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            w->trv->expandAll();
+        }
+        ~Window() { QCOMPARE(f.dialogs.failures(), QStringList()); }
+
+        void select(const QString& key) {
+            QTreeWidgetItem* node = w->FindNode(key);
+            QVERIFY2(node, qPrintable(key));
+            w->trv->setCurrentItem(node);
+            w->trv_NodeClick(node);
+            QCOMPARE(Selected(), key);
+        }
+        QString Selected() const { return frmMain::NodeKey(w->trv->currentItem()); }
+        pugi::xml_node item(const char* id) const { return w->Document().findItem(id); }
+        QString attribute(const char* id, const char* name) const {
+            return AttributeText(item(id), name);
+        }
+        QWidget* widget(const QString& name) const {
+            return name == QLatin1String("trv") ? w->trv : w->findChild<QWidget*>(name);
+        }
+        void clickIcon(Qt::MouseButton button = Qt::LeftButton) {
+            const QRect icon = w->SelectedListingIconRect();
+            QVERIFY(!icon.isEmpty());
+            QTest::mouseClick(w->trv->viewport(), button, {}, icon.center());
+        }
+    };
+
+  private slots:
+    void ctrlKeysWalkTheTree_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("to");
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Ctrl+PgDn from a group") << "y1994" << int(Qt::Key_PageDown) << ctrl << "s1";
+        QTest::newRow("Ctrl+PgDn from a group's last listing")
+            << "s3" << int(Qt::Key_PageDown) << ctrl << "y1995";
+        QTest::newRow("Ctrl+PgDn from the last node")
+            << "s6" << int(Qt::Key_PageDown) << ctrl << "s6";
+        QTest::newRow("Ctrl+F3 from a listing") << "s1" << int(Qt::Key_F3) << ctrl << "s2";
+        QTest::newRow("Ctrl+PgUp from a group") << "y1995" << int(Qt::Key_PageUp) << ctrl << "s3";
+        QTest::newRow("Ctrl+PgUp from a group's first listing")
+            << "s4" << int(Qt::Key_PageUp) << ctrl << "y1995";
+        QTest::newRow("Ctrl+PgUp from the first node")
+            << "y1994" << int(Qt::Key_PageUp) << ctrl << "y1994";
+        QTest::newRow("Ctrl+F2 from a listing") << "s2" << int(Qt::Key_F2) << ctrl << "s1";
+        QTest::newRow("Ctrl+Shift+PgDn skips Unchecked, WrongDate and groups")
+            << "s1" << int(Qt::Key_PageDown) << ctrlShift << "s4";
+        QTest::newRow("Ctrl+Shift+F3 from a group")
+            << "y1995" << int(Qt::Key_F3) << ctrlShift << "s4";
+        QTest::newRow("Ctrl+Shift+PgDn with none left")
+            << "s5" << int(Qt::Key_PageDown) << ctrlShift << "s5";
+        QTest::newRow("Ctrl+Shift+PgUp back over the skipped ones")
+            << "s4" << int(Qt::Key_PageUp) << ctrlShift << "s1";
+        QTest::newRow("Ctrl+Shift+F2 with none left")
+            << "s1" << int(Qt::Key_F2) << ctrlShift << "s1";
+    }
+    void ctrlKeysWalkTheTree() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, to);
+        Window t;
+        t.select(from);
+        t.w->trv->setFocus();
+        QTest::keyClick(t.w->trv, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(t.Selected(), to);
+        QVERIFY(t.w->trv->currentItem()->isSelected());
+        // The panel follows the selection.
+        QCOMPARE(t.w->txtVenue->isVisible(), to.startsWith(QLatin1Char('s')));
+        if (to.startsWith(QLatin1Char('s')))
+            QCOMPARE(AttributeText(t.w->CurrentItem, "ID"), to.mid(1));
+    }
+
+    // The window sees the key before the control with the focus; the move is made once.
+    void keysActOnceWhateverHasTheFocus_data() {
+        QTest::addColumn<QString>("focus");
+        for (const char* name :
+             {"trv", "txtVenue", "txtLength", "txtSetList", "cboYear", "cboType", "icbFormat"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void keysActOnceWhateverHasTheFocus() {
+        QFETCH(QString, focus);
+        Window t;
+        t.select(QStringLiteral("s1"));
+        QWidget* target = t.widget(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QCOMPARE(t.w->focusWidget(), target);
+        const QString venue = t.w->txtVenue->text();
+        QTest::keyClick(target, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(t.Selected(), QStringLiteral("s2"));
+        QTest::keyClick(target, Qt::Key_F1);
+        QCOMPARE(t.f.shell.helpContexts, QList<int>{1000});
+        QTest::keyClick(target, Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.Selected(), QStringLiteral("s1"));
+        QCOMPARE(t.w->txtVenue->text(), venue);
+        QCOMPARE(t.attribute("1", "Format"), QStringLiteral("FLAC"));
+        QVERIFY(!t.w->HasUnsavedChanges());
+        // Alt with Ctrl is no walking key: a text box keeps it, and the tree stays.
+        if (qobject_cast<QLineEdit*>(target) || qobject_cast<QPlainTextEdit*>(target)) {
+            QTest::keyClick(target, Qt::Key_PageDown, Qt::ControlModifier | Qt::AltModifier);
+            QCOMPARE(t.Selected(), QStringLiteral("s1"));
+        }
+    }
+
+    void copyAndDeleteKeysDoNothingUnderAFilter() {
+        Window t;
+        t.w->mnuViewFilter[1]->trigger();  // Lossless Only
+        t.select(QStringLiteral("s1"));
+        QVERIFY(!t.w->mnuEditCopyListing->isEnabled());
+        QVERIFY(!t.w->mnuEditDeleteListing->isEnabled());
+        t.w->trv->setFocus();
+        const auto items = t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size();
+        QTest::keyClick(t.w->trv, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(t.w->trv, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), items);
+        QCOMPARE(t.Selected(), QStringLiteral("s1"));
+        QVERIFY(!t.w->HasUnsavedChanges());
+    }
+
+    void iconClicksCycleThroughEveryFormat() {
+        Window t;
+        t.select(QStringLiteral("s2"));
+        QStringList formats;
+        for (int i = 0; i < 4; ++i) {
+            t.clickIcon();
+            formats << t.attribute("2", "Format");
+            QCOMPARE(frmMain::NodeImage(t.w->FindNode(QStringLiteral("s2"))),
+                     formats.last().isEmpty() ? QStringLiteral("Unchecked")
+                                              : QStringLiteral("Format") + formats.last());
+        }
+        QCOMPARE(formats, (QStringList{"FLAC", "MP3", "Odd", ""}));
+        // No format again: the date added went with it.
+        QCOMPARE(t.attribute("2", "DateAdded"), QString());
+        QVERIFY(t.w->HasUnsavedChanges());
+        t.clickIcon();
+        QCOMPARE(t.attribute("2", "Format"), QStringLiteral("FLAC"));
+        QCOMPARE(t.attribute("2", "DateAdded"), QStringLiteral("2010-06-15"));
+    }
+
+    void iconClickOnTheLastFormatClearsIt() {
+        Window t;
+        t.select(QStringLiteral("s4"));  // MP3
+        t.clickIcon();
+        t.clickIcon();
+        QCOMPARE(t.attribute("4", "Format"), QStringLiteral(""));
+        QCOMPARE(t.attribute("4", "DateAdded"), QString());
+    }
+
+    void iconClickClearsAWrongDateFirst() {
+        Window t;
+        t.select(QStringLiteral("s3"));
+        QVERIFY(t.w->chkWrongDate->isChecked());
+        t.clickIcon();
+        QCOMPARE(t.attribute("3", "WrongDate"), QString());
+        QVERIFY(t.item("3").attribute("WrongDate"));  // cleared, not removed
+        QCOMPARE(t.attribute("3", "Format"), QStringLiteral("FLAC"));
+        QCOMPARE(frmMain::NodeImage(t.w->FindNode(QStringLiteral("s3"))),
+                 QStringLiteral("FormatFLAC"));
+        t.clickIcon();
+        QCOMPARE(t.attribute("3", "Format"), QStringLiteral("MP3"));
+    }
+
+    void clicksAwayFromTheIconChangeNothing() {
+        Window t;
+        t.select(QStringLiteral("s1"));
+        const QRect icon = t.w->SelectedListingIconRect();
+        const QRect row = t.w->trv->visualItemRect(t.w->FindNode(QStringLiteral("s1")));
+        QVERIFY(row.contains(icon));
+        // On the text, and left of the icon where the tree draws its lines.
+        QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {},
+                          QPoint(icon.right() + 40, icon.center().y()));
+        QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {},
+                          QPoint(icon.left() - 3, icon.center().y()));
+        QCOMPARE(t.attribute("1", "Format"), QStringLiteral("FLAC"));
+        // A group node has no format to change.
+        t.select(QStringLiteral("y1995"));
+        QVERIFY(t.w->SelectedListingIconRect().isEmpty());
+        QVERIFY(!t.w->HasUnsavedChanges());
+    }
+
+    void popupTicksTheCurrentFormat_data() {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<int>("ticked");
+        QTest::newRow("no format") << "s2" << 0;
+        QTest::newRow("FLAC") << "s1" << 1;
+        QTest::newRow("MP3") << "s4" << 2;
+    }
+    void popupTicksTheCurrentFormat() {
+        QFETCH(QString, listing);
+        QFETCH(int, ticked);
+        Window t;
+        t.select(listing);
+        t.clickIcon(Qt::RightButton);
+        QVERIFY(t.w->mnuPopup->isVisible());
+        QStringList captions;
+        QList<int> checked;
+        for (int i = 0; i < t.w->mnuPopupFormat.size(); ++i) {
+            captions << t.w->mnuPopupFormat[i]->text();
+            if (t.w->mnuPopupFormat[i]->isChecked())
+                checked << i;
+        }
+        t.w->mnuPopup->close();
+        QCOMPARE(captions, (QStringList{"<Don't Have>", "&FLAC", "&MP3", "&Odd"}));
+        QCOMPARE(checked, QList<int>{ticked});
+        QVERIFY(!t.w->HasUnsavedChanges());
+    }
+
+    void popupEntriesSetTheFormat() {
+        Window t;
+        t.select(QStringLiteral("s1"));
+        t.w->mnuPopupFormat[2]->trigger();
+        QCOMPARE(t.attribute("1", "Format"), QStringLiteral("MP3"));
+        QCOMPARE(t.attribute("1", "DateAdded"), QStringLiteral("2001-02-03"));
+        t.w->mnuPopupFormat[0]->trigger();
+        QCOMPARE(t.attribute("1", "Format"), QString());
+        QCOMPARE(t.attribute("1", "DateAdded"), QString());
+        QCOMPARE(frmMain::NodeImage(t.w->FindNode(QStringLiteral("s1"))),
+                 QStringLiteral("Unchecked"));
+    }
+
+    void selectAllOnlyInTextBoxes() {
+        Window t;
+        t.select(QStringLiteral("s1"));
+        t.w->txtSetList->setPlainText(QStringLiteral("One\nTwo"));
+        t.w->txtSetList->setFocus();
+        QTest::keyClick(t.w->txtSetList, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(t.w->txtSetList->textCursor().selectedText(), QStringLiteral("One\u2029Two"));
+
+        t.w->txtVenue->setFocus();
+        QCoreApplication::processEvents();
+        t.w->txtVenue->deselect();
+        QTest::keyClick(t.w->txtVenue, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(t.w->txtVenue->selectedText(), QStringLiteral("A"));
+
+        t.w->cboYear->setFocus();
+        QCoreApplication::processEvents();
+        t.w->cboYear->lineEdit()->deselect();
+        QTest::keyClick(t.w->cboYear, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!t.w->cboYear->lineEdit()->hasSelectedText());
+        QCOMPARE(t.w->cboYear->currentText(), QStringLiteral("1994"));
+    }
+
+    void labelsAreNeverEditedInPlace() {
+        Window t;
+        t.select(QStringLiteral("s1"));
+        QTreeWidgetItem* node = t.w->FindNode(QStringLiteral("s1"));
+        const QRect row = t.w->trv->visualItemRect(node);
+        t.w->trv->setFocus();
+        QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(t.w->trv->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::keyClick(t.w->trv, Qt::Key_F2);
+        t.w->trv->editItem(node);
+        QCOMPARE(t.w->trv->findChildren<QLineEdit*>().size(), 0);
+        QCOMPARE(t.w->trv->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+};
+
+QTEST_MAIN(KeysTest)
+#include "test_keys.moc"
