@@ -257,16 +257,28 @@ void frmMain::Form_Load(const QString& commandLine) {
                     OpenCatalog(recent);
             }
         } else {
-            QString path = commandLine;
-            path.remove(QLatin1Char('"'));
-            if (QDir::isRelativePath(path) && !path.contains(QLatin1Char(':')))
-                path = InFolder(services_.programFolder, path);
-            OpenCatalog(path);
+            OpenCatalog(CatalogPathFromCommandLine(commandLine));
         }
 
         ShowHideInfoFrame(false);
         LoadFormPosition();
     });
+}
+
+// The command line is one path. Double quotes around it are removed; a name without a folder
+// is looked up in the program's folder. A file name that itself holds double quotes (a
+// desktop shortcut passes it intact) is taken as it is.
+QString frmMain::CatalogPathFromCommandLine(const QString& commandLine) const {
+    const auto resolve = [this](const QString& path) {
+        if (QDir::isRelativePath(path) && !path.contains(QLatin1Char(':')))
+            return InFolder(services_.programFolder, path);
+        return path;
+    };
+    if (commandLine.contains(QLatin1Char('"')) && QFileInfo(resolve(commandLine)).isFile())
+        return resolve(commandLine);
+    QString path = commandLine;
+    path.remove(QLatin1Char('"'));
+    return resolve(path);
 }
 
 void frmMain::Form_Activate() {

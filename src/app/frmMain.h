@@ -52,6 +52,7 @@ class frmMain : public QMainWindow {
     void Form_Activate();
     void Form_Unload(bool& cancel);
     void OpenCatalog(const QString& path);
+    QString CatalogPathFromCommandLine(const QString& commandLine) const;
     void EnableCatalogCommands(bool enabled);
     void AddToMRU(const QString& path);
     void SetMRUEntry(int index, const QString& path);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -13,7 +14,7 @@ class StartupTest : public QObject {
         return QByteArray("<?xml version=\"1.0\"?>\n<Catalog>") + items + "</Catalog>\n";
     }
 
-private slots:
+  private slots:
     void missingHelpFileIsReportedOnce() {
         MainWindowFixture f(false, false);
         f.dialogs.answerMessage(MsgAnswer::OK);
@@ -37,14 +38,46 @@ private slots:
         QCOMPARE(w.mnuFileMRU[0]->text(), QStringLiteral("&1 Shows"));
     }
 
+    void commandLineNames_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain name") << "Shows.xml"
+                                    << "Shows.xml";
+        QTest::newRow("quoted name") << "\"Shows.xml\""
+                                     << "Shows.xml";
+        QTest::newRow("name holding quotes") << "My \"Best\" Shows.xml"
+                                             << "My \"Best\" Shows.xml";
+    }
+    void commandLineNames() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, file);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Shows.xml"), Catalog());
+        f.folder.write(QStringLiteral("My \"Best\" Shows.xml"), Catalog());
+        frmMain& w = f.start(commandLine);
+        QCOMPARE(w.CurrentCatalogPath, f.folder.file(file));
+    }
+
+    void fullPathInQuotesOpensThatPath() {
+        MainWindowFixture f;
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath(QStringLiteral("Tapes.xml"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(Catalog());
+        out.close();
+        frmMain& w = f.start(QLatin1Char('"') + path + QLatin1Char('"'));
+        QCOMPARE(w.CurrentCatalogPath, path);
+    }
+
     void failedOpensShowTheirMessages_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("icon");
-        QTest::newRow("not well-formed") << QByteArray("<Catalog><Item></Catalog>")
-                                         << "Error loading concert data!" << "Tapeshelf"
-                                         << int(MsgIcon::None);
+        QTest::newRow("not well-formed")
+            << QByteArray("<Catalog><Item></Catalog>") << "Error loading concert data!"
+            << "Tapeshelf" << int(MsgIcon::None);
         QTest::newRow("lower-case root") << QByteArray("<catalog/>")
                                          << "This file does not appear to be a valid catalog "
                                             "file.  Please try another file."
