@@ -15,6 +15,7 @@ class clsINI;
 class clsStack;
 class FormatRegistry;
 class ImageList;
+struct ListingFields;
 enum class ViewFilter;
 class QAction;
 class QCheckBox;
@@ -95,9 +96,12 @@ class frmMain : public QMainWindow {
     void PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node);
     QTreeWidgetItem* MakeNode(const QString& key, const QString& text, const QString& image);
     void ReselectAfterMove(QTreeWidgetItem* node, bool wasCurrent);
+    QString VerifyParentNode(const ListingFields& listing, QTreeWidgetItem** groupNode);
     bool treeBatch_ = false;
     QVector<PendingNode> pendingRoots_;
     QHash<QTreeWidgetItem*, QVector<PendingNode>> pendingChildren_;
+    // The key and text of each year's group, made once.
+    QHash<qint64, std::pair<QString, QString>> yearGroups_;
 
   public:
     // ---- Formats ----

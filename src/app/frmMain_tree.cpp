@@ -29,12 +29,64 @@ bool TextLess(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
-// A tree node that sorts by the rule above wherever the tree sorts it.
+// A tree node keeps its text, key and image key as plain members and takes its picture
+// from the image list when the view asks: 100,000 of them are made at every rebuild.
+// It sorts by the rule above wherever the tree sorts it. Its picture is set through
+// SetNodeImage (the image key), not through setIcon.
 class TreeNode : public QTreeWidgetItem {
   public:
-    bool operator<(const QTreeWidgetItem& other) const override {
-        return TextLess(text(0), other.text(0));
+    TreeNode(const QString& key, const QString& text, const ImageList* images)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), text_(text), key_(key), images_(images) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            switch (role) {
+                case Qt::DisplayRole:
+                case Qt::EditRole:
+                    return text_;
+                case Qt::DecorationRole:
+                    if (!image_.isEmpty())
+                        return images_->Icon(image_);
+                    break;
+                case kKeyRole:
+                    return key_;
+                case kImageRole:
+                    return image_;
+                default:
+                    break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
     }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            text_ = value.toString();
+            emitDataChanged();
+        } else if (column == 0 && role == kKeyRole) {
+            key_ = value.toString();
+        } else if (column == 0 && role == kImageRole) {
+            image_ = value.toString();
+            emitDataChanged();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        return TextLess(text_, other.text(0));
+    }
+
+    const QString& Text() const { return text_; }
+    const QString& Key() const { return key_; }
+    const QString& Image() const { return image_; }
+    void SetImage(const QString& image) { image_ = image; }
+
+  private:
+    QString text_;
+    QString key_;
+    QString image_;
+    const ImageList* images_;
 };
 
 // The groups of the built-in types: the Types to Show entry, key, text and image.
@@ -68,7 +120,7 @@ class WaitCursor {
 
 void SortPending(QVector<frmMain::PendingNode>& nodes) {
     std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const auto& a, const auto& b) { return TextLess(a.text, b.text); });
+                     [](const auto& a, const auto& b) { return a.text < b.text; });
 }
 
 QList<QTreeWidgetItem*> NodesOf(const QVector<frmMain::PendingNode>& pending) {
@@ -108,18 +160,20 @@ QTreeWidgetItem* frmMain::FindNode(const QString& key) const {
 }
 
 QString frmMain::NodeKey(const QTreeWidgetItem* node) {
+    if (const auto* own = dynamic_cast<const TreeNode*>(node))
+        return own->Key();
     return node ? node->data(0, kKeyRole).toString() : QString();
 }
 
 QString frmMain::NodeImage(const QTreeWidgetItem* node) {
+    if (const auto* own = dynamic_cast<const TreeNode*>(node))
+        return own->Image();
     return node ? node->data(0, kImageRole).toString() : QString();
 }
 
 void frmMain::SetNodeImage(QTreeWidgetItem* node, const QString& imageKey) {
-    if (!node)
-        return;
-    node->setData(0, kImageRole, imageKey);
-    node->setIcon(0, imageKey.isEmpty() ? QIcon() : iml_->Icon(imageKey));
+    if (node)
+        node->setData(0, kImageRole, imageKey);
 }
 
 void frmMain::RemoveNode(QTreeWidgetItem* node) {
@@ -140,11 +194,8 @@ void frmMain::RemoveNode(QTreeWidgetItem* node) {
 }
 
 QTreeWidgetItem* frmMain::MakeNode(const QString& key, const QString& text, const QString& image) {
-    auto* node = new TreeNode;
-    node->setText(0, text);
-    node->setData(0, kKeyRole, key);
-    if (!image.isEmpty())
-        SetNodeImage(node, image);
+    auto* node = new TreeNode(key, text, iml_.get());
+    node->SetImage(image);
     nodesByKey_.insert(key, node);
     return node;
 }
@@ -201,7 +252,8 @@ void frmMain::PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node) {
         InsertSorted(parent, node);
         return;
     }
-    const PendingNode pending{node->text(0), node};
+    // Sorted by the folded text: the same order as TextLess, compared far faster.
+    const PendingNode pending{node->text(0).toCaseFolded(), node};
     if (parent)
         pendingChildren_[parent].append(pending);
     else
@@ -231,6 +283,7 @@ void frmMain::LoadShows() {
         for (const pugi::xpath_node& found :
              Document().selectNodes(QStringLiteral("/Catalog/Item")))
             items << found.node();
+        nodesByKey_.reserve(items.size() + 100);
         LoadShowList(items);
 
         if (trv->topLevelItemCount() > 0) {
@@ -263,38 +316,39 @@ void frmMain::LoadShowList(const QVector<pugi::xml_node>& items) {
 }
 
 QTreeWidgetItem* frmMain::AddShowToTree(pugi::xml_node item) {
+    const auto add = [&]() -> QTreeWidgetItem* {
+        const ListingFields listing = ReadListing(item);
+        if (listing.id.isEmpty())
+            throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The listing has no ID."));
+        QTreeWidgetItem* group = nullptr;
+        if (VerifyParentNode(listing, &group).isEmpty())
+            return nullptr;
+
+        const QString image = IsWrongDateText(listing.wrongDate)
+                                  ? QStringLiteral("WrongDate")
+                                  : Formats().GetListingImageKey(listing.format, false);
+        if (!PassesFilter(listing.format, listing.wrongDate))
+            return nullptr;
+
+        const QString key = QStringLiteral("s") + listing.id;
+        if (nodesByKey_.contains(key))
+            throw AppError(ErrorNumber::DuplicateKey,
+                           QStringLiteral("Key is not unique in collection"));
+        QTreeWidgetItem* node = MakeNode(key, DisplayName(listing), image);
+        PlaceNode(group, node);
+        ++ShownCount;
+        return node;
+    };
     return Guarded(services_.dialogs, kModule, "AddShowToTree",
-                   static_cast<QTreeWidgetItem*>(nullptr), [&]() -> QTreeWidgetItem* {
-                       const QString id = AttributeText(item, "ID");
-                       if (id.isEmpty())
-                           throw AppError(ErrorNumber::InvalidArgument,
-                                          QStringLiteral("The listing has no ID."));
-                       const QString groupKey = VerifyParentNode(item);
-                       if (groupKey.isEmpty())
-                           return nullptr;
-                       QTreeWidgetItem* group = FindNode(groupKey);
-
-                       const QString wrongDate = AttributeText(item, "WrongDate");
-                       const QString format = AttributeText(item, "Format");
-                       const QString image = IsWrongDateText(wrongDate)
-                                                 ? QStringLiteral("WrongDate")
-                                                 : Formats().GetListingImageKey(format, false);
-                       if (!PassesFilter(format, wrongDate))
-                           return nullptr;
-
-                       const QString key = QStringLiteral("s") + id;
-                       if (nodesByKey_.contains(key))
-                           throw AppError(ErrorNumber::DuplicateKey,
-                                          QStringLiteral("Key is not unique in collection"));
-                       QTreeWidgetItem* node = MakeNode(key, DisplayName(item), image);
-                       PlaceNode(group, node);
-                       ++ShownCount;
-                       return node;
-                   });
+                   static_cast<QTreeWidgetItem*>(nullptr), add);
 }
 
 QString frmMain::VerifyParentNode(pugi::xml_node item) {
-    const QString type = ListingType(item);
+    return VerifyParentNode(ReadListing(item), nullptr);
+}
+
+QString frmMain::VerifyParentNode(const ListingFields& listing, QTreeWidgetItem** groupNode) {
+    const QString type = ListingType(listing);
     QString key, text, image;
     if (const BuiltInGroup* builtIn = FindBuiltInGroup(type)) {
         if (!mnuEditGroupsItem.value(builtIn->entry) ||
@@ -304,8 +358,13 @@ QString frmMain::VerifyParentNode(pugi::xml_node item) {
         if (builtIn->key) {
             key = text = QLatin1String(builtIn->key);
         } else {
-            text = QString::number(ListingYear(item));
-            key = QStringLiteral("y") + text;
+            const qint64 year = ListingYear(listing);
+            auto known = yearGroups_.constFind(year);
+            if (known == yearGroups_.constEnd())
+                known = yearGroups_.insert(
+                    year, {QStringLiteral("y%1").arg(year), QString::number(year)});
+            key = known->first;
+            text = known->second;
         }
     } else {
         QAction* entry = FindTypeMenuItem(type);
@@ -320,7 +379,9 @@ QString frmMain::VerifyParentNode(pugi::xml_node item) {
         key = text = type;
         image = QStringLiteral("Closed");
     }
-    AddNode(key, text, image, nullptr);
+    QTreeWidgetItem* group = AddNode(key, text, image, nullptr);
+    if (groupNode)
+        *groupNode = group;
     return key;
 }
 
@@ -342,19 +403,23 @@ void frmMain::AddYearCount(QTreeWidgetItem* group) {
     if (!group || !mnuEditShowYearTotals->isChecked())
         return;
     Guarded(services_.dialogs, kModule, "AddYearCount", [&] {
+        // Listings by image first, so each format is looked up once per group.
+        QHash<QString, int> byImage;
+        for (int i = 0; i < group->childCount(); ++i)
+            ++byImage[NodeImage(group->child(i))];
         int lossless = 0, other = 0, total = 0;
-        for (int i = 0; i < group->childCount(); ++i) {
-            const QString image = NodeImage(group->child(i));
+        for (auto it = byImage.cbegin(); it != byImage.cend(); ++it) {
+            const QString& image = it.key();
             if (image == QLatin1String("WrongDate"))
                 continue;
-            ++total;
+            total += it.value();
             if (!FormatRegistry::IsFormatImageKey(image))
                 continue;
             const QString format = FormatRegistry::FormatNameFromImageKey(image);
             if (Formats().GetLosslessFlag(format) == LosslessFlag::Lossless)
-                ++lossless;
+                lossless += it.value();
             else
-                ++other;
+                other += it.value();
         }
         QString text = group->text(0);
         const int cut = text.indexOf(kTotalsSeparator);

@@ -1,6 +1,8 @@
 #include "catalog/modXMLSubs.h"
 
+#include <QVarLengthArray>
 #include <cmath>
+#include <cstring>
 
 #include "support/modGlobal.h"
 
@@ -30,10 +32,6 @@ qint64 DatePart(const QString& text) {
     return negative ? -qint64(magnitude) : qint64(magnitude);
 }
 
-qint64 DatePart(pugi::xml_node item, const char* name) {
-    return DatePart(QString::fromUtf8(item.attribute(name).value()));
-}
-
 QString Attr(pugi::xml_node item, const char* name) {
     return QString::fromUtf8(item.attribute(name).value());
 }
@@ -49,13 +47,6 @@ QString TrimBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
-void AddDetail(QString& details, const QString& part) {
-    if (part.isEmpty())
-        return;
-    if (!details.isEmpty())
-        details += QStringLiteral(", ");
-    details += part;
-}
 }  // namespace
 
 QString EscapeText(const QString& text) {
@@ -115,8 +106,63 @@ QString GetChildText(const QString& xpath, pugi::xml_node node) {
     return UnescapeText(text);
 }
 
+namespace {
+// The field an attribute of this name fills, or null for the attributes the name and
+// group of a listing are not made of.
+QString* FieldFor(ListingFields& f, const char* name) {
+    auto is = [name](const char* wanted) { return std::strcmp(name + 1, wanted + 1) == 0; };
+    switch (name[0]) {
+        case 'I':
+            return is("ID") ? &f.id : nullptr;
+        case 'T':
+            return is("Type") ? &f.type : nullptr;
+        case 'Y':
+            return is("Year") ? &f.year : nullptr;
+        case 'M':
+            return is("Month") ? &f.month : nullptr;
+        case 'D':
+            return is("Day") ? &f.day : nullptr;
+        case 'V':
+            return is("Venue") ? &f.venue : nullptr;
+        case 'L':
+            return is("Length") ? &f.length : nullptr;
+        case 'G':
+            return is("Grade") ? &f.grade : nullptr;
+        case 'W':
+            return is("WrongDate") ? &f.wrongDate : nullptr;
+        case 'F':
+            return is("Format") ? &f.format : nullptr;
+        case 'S':
+            return is("Show")     ? &f.show
+                   : is("Source") ? &f.source
+                   : is("Seeder") ? &f.seeder
+                                  : nullptr;
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+ListingFields ReadListing(pugi::xml_node item) {
+    ListingFields f;
+    // One pass over the attributes (the tree reads every listing of the catalog); the
+    // first attribute of a name counts, as for every other reader.
+    QVarLengthArray<const QString*, 16> seen;
+    for (const pugi::xml_attribute& a : item.attributes()) {
+        QString* field = FieldFor(f, a.name());
+        if (!field || seen.contains(field))
+            continue;
+        seen.append(field);
+        *field = QString::fromUtf8(a.value());
+    }
+    return f;
+}
+
+qint64 ListingYear(const ListingFields& f) {
+    return DatePart(f.year);
+}
 qint64 ListingYear(pugi::xml_node item) {
-    return DatePart(item, "Year");
+    return DatePart(Attr(item, "Year"));
 }
 
 bool IsWrongDateText(const QString& wrongDate) {
@@ -127,90 +173,158 @@ bool IsWrongDate(pugi::xml_node item) {
     return IsWrongDateText(Attr(item, "WrongDate"));
 }
 
+QString ListingType(const ListingFields& f) {
+    return f.type.isEmpty() ? QStringLiteral("Concert") : f.type;
+}
 QString ListingType(pugi::xml_node item) {
-    const QString type = Attr(item, "Type");
-    return type.isEmpty() ? QStringLiteral("Concert") : type;
+    return ListingType(ReadListing(item));
 }
 
 bool IsConcertType(const QString& typeName) {
-    static const QStringList partial{QStringLiteral("Album"), QStringLiteral("Bootleg"),
-                                     QStringLiteral("Interview"), QStringLiteral("Outtakes"),
-                                     QStringLiteral("Video")};
-    return !partial.contains(typeName);
+    return typeName != QLatin1String("Album") && typeName != QLatin1String("Bootleg") &&
+           typeName != QLatin1String("Interview") && typeName != QLatin1String("Outtakes") &&
+           typeName != QLatin1String("Video");
 }
 
-QString DateText(pugi::xml_node item) {
-    const bool concert = IsConcertType(Attr(item, "Type"));
-    const qint64 year = DatePart(item, "Year");
-    if (year == 0)
-        return concert ? QStringLiteral("????") : QString();
-    QString text = ZeroPad(year, 4);
-    const qint64 month = DatePart(item, "Month");
-    if (month >= 1)
-        text += QLatin1Char('-') + ZeroPad(month, 2);
-    else if (concert)
-        text += QStringLiteral("-??");
-    const qint64 day = DatePart(item, "Day");
-    if (day >= 1)
-        text += QLatin1Char('-') + ZeroPad(day, 2);
-    else if (concert)
-        text += QStringLiteral("-??");
+namespace {
+// The number, zero-filled on the left to `width` digits, appended without a temporary.
+void AppendPadded(QString& out, qint64 number, int width) {
+    if (number < 0 || number > 999999999) {
+        out += ZeroPad(number, width);
+        return;
+    }
+    char16_t digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    for (int pad = n; pad < width; ++pad)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
+void AppendDate(QString& out, const ListingFields& f) {
+    const bool concert = IsConcertType(f.type);
+    const qint64 year = DatePart(f.year);
+    if (year == 0) {
+        if (concert)
+            out += QLatin1String("????");
+        return;
+    }
+    AppendPadded(out, year, 4);
+    const qint64 month = DatePart(f.month);
+    if (month >= 1) {
+        out += QLatin1Char('-');
+        AppendPadded(out, month, 2);
+    } else if (concert) {
+        out += QLatin1String("-??");
+    }
+    const qint64 day = DatePart(f.day);
+    if (day >= 1) {
+        out += QLatin1Char('-');
+        AppendPadded(out, day, 2);
+    } else if (concert) {
+        out += QLatin1String("-??");
+    }
+}
+
+void AppendVenue(QString& out, const ListingFields& f) {
+    out += f.venue;
+    if (!f.show.isEmpty()) {
+        out += QLatin1String(" (");
+        out += f.show;
+        out += QLatin1Char(')');
+    }
+}
+
+// The details, each after ", " but the first; whether anything was added.
+void AppendDetails(QString& out, const ListingFields& f) {
+    if (IsWrongDateText(f.wrongDate))
+        return;
+    bool any = false;
+    auto add = [&](const QString& part) {
+        if (part.isEmpty())
+            return;
+        out += any ? QLatin1String(", ") : QLatin1String(" (");
+        out += part;
+        any = true;
+    };
+    add(f.length);
+    if (f.type != QLatin1String("Video"))
+        add(f.source);
+    add(f.grade);
+    if (any)
+        out += QLatin1Char(')');
+}
+}  // namespace
+
+QString DateText(const ListingFields& f) {
+    QString text;
+    AppendDate(text, f);
     return text;
 }
 
-QString TitleText(pugi::xml_node item) {
-    const QString type = Attr(item, "Type");
-    QString pattern;
-    if (type == QLatin1String("Album") || type == QLatin1String("Interview"))
-        pattern = QStringLiteral("%d - %v");
-    else if (type == QLatin1String("Bootleg") || type == QLatin1String("Outtakes") ||
-             type == QLatin1String("Video"))
-        pattern = QStringLiteral("%v - %d");
-    else if (IsWrongDate(item))
-        pattern = QStringLiteral("%d - %v (wrong date)");
-    else
-        pattern = QStringLiteral("%d - %v");
-
-    QString venue = Attr(item, "Venue");
-    const QString show = Attr(item, "Show");
-    if (!show.isEmpty())
-        venue += QStringLiteral(" (") + show + QLatin1Char(')');
-    // The venue goes in first: a "%d" typed into a venue stays as typed.
-    const int v = pattern.indexOf(QStringLiteral("%v"));
-    const int d = pattern.indexOf(QStringLiteral("%d"));
+// Albums and interviews "date - venue", bootlegs, outtakes and videos "venue - date",
+// concerts "date - venue" with " (wrong date)" after a date known to be wrong. Built in
+// one piece, so a "%d" typed into a venue stays as typed.
+QString TitleText(const ListingFields& f) {
+    const QString& type = f.type;
+    const bool venueFirst = type == QLatin1String("Bootleg") || type == QLatin1String("Outtakes") ||
+                            type == QLatin1String("Video");
     QString title;
-    if (d < v)
-        title = pattern.left(d) + DateText(item) + pattern.mid(d + 2, v - d - 2) + venue +
-                pattern.mid(v + 2);
-    else
-        title = pattern.left(v) + venue + pattern.mid(v + 2, d - v - 2) + DateText(item) +
-                pattern.mid(d + 2);
-    return TrimBlanks(title);
+    title.reserve(f.venue.size() + f.show.size() + 40);
+    if (venueFirst) {
+        AppendVenue(title, f);
+        title += QLatin1String(" - ");
+        AppendDate(title, f);
+    } else {
+        AppendDate(title, f);
+        title += QLatin1String(" - ");
+        AppendVenue(title, f);
+        if (IsConcertType(type) && IsWrongDateText(f.wrongDate))
+            title += QLatin1String(" (wrong date)");
+    }
+    if (title.startsWith(QLatin1Char(' ')) || title.endsWith(QLatin1Char(' ')))
+        return TrimBlanks(title);
+    return title;
 }
 
+QString DetailsText(const ListingFields& f) {
+    QString details;
+    AppendDetails(details, f);
+    // Without the brackets AppendDetails puts around them.
+    return details.isEmpty() ? details : details.mid(2, details.size() - 3);
+}
+
+QString DisplayName(const ListingFields& f) {
+    QString name = TitleText(f);
+    name.reserve(name.size() + f.length.size() + f.source.size() + f.grade.size() +
+                 f.seeder.size() + 12);
+    AppendDetails(name, f);
+    if (!f.seeder.isEmpty()) {
+        name += QLatin1String(" (");
+        name += f.seeder;
+        name += QLatin1Char(')');
+    }
+    return name;
+}
+
+QString DateText(pugi::xml_node item) {
+    return DateText(ReadListing(item));
+}
+QString TitleText(pugi::xml_node item) {
+    return TitleText(ReadListing(item));
+}
 QString DetailsText(pugi::xml_node item) {
-    if (IsWrongDate(item))
-        return {};
-    QString details = Attr(item, "Length");
-    if (Attr(item, "Type") != QLatin1String("Video"))
-        AddDetail(details, Attr(item, "Source"));
-    AddDetail(details, Attr(item, "Grade"));
-    return details;
+    return DetailsText(ReadListing(item));
 }
-
 QString SeederText(pugi::xml_node item) {
     return GetAttributeText(QStringLiteral("Seeder"), item);
 }
-
 QString DisplayName(pugi::xml_node item) {
-    QString name = TitleText(item);
-    const QString details = DetailsText(item);
-    if (!details.isEmpty())
-        name += QStringLiteral(" (") + details + QLatin1Char(')');
-    const QString seeder = SeederText(item);
-    if (!seeder.isEmpty())
-        name += QStringLiteral(" (") + seeder + QLatin1Char(')');
-    return name;
+    return DisplayName(ReadListing(item));
 }
 
 QString CatalogName(const QString& catalogPath) {

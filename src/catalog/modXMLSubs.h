@@ -17,13 +17,23 @@ QString GetAttributeText(const QString& attributeName, pugi::xml_node element);
 // The unescaped text of the first node the XPath selects under `node`; empty when none.
 QString GetChildText(const QString& xpath, pugi::xml_node node);
 
+// The values of a listing that its name, group and icon are made of, read in one pass;
+// a missing attribute reads as empty text.
+struct ListingFields {
+    QString id, type, year, month, day, venue, show, length, source, grade, seeder, wrongDate,
+        format;
+};
+ListingFields ReadListing(pugi::xml_node item);
+
 // The year as a number (0 when not given).
 qint64 ListingYear(pugi::xml_node item);
+qint64 ListingYear(const ListingFields& listing);
 // True for a listing whose date is known to be wrong.
 bool IsWrongDate(pugi::xml_node item);
 bool IsWrongDateText(const QString& wrongDate);
 // The listing's type name, "Concert" when it has none.
 QString ListingType(pugi::xml_node item);
+QString ListingType(const ListingFields& listing);
 // Concerts, listings without a type and every catalog-defined type have full dates.
 bool IsConcertType(const QString& typeName);
 
@@ -32,6 +42,10 @@ QString TitleText(pugi::xml_node item);
 QString DetailsText(pugi::xml_node item);
 QString SeederText(pugi::xml_node item);
 QString DisplayName(pugi::xml_node item);
+QString DateText(const ListingFields& listing);
+QString TitleText(const ListingFields& listing);
+QString DetailsText(const ListingFields& listing);
+QString DisplayName(const ListingFields& listing);
 
 // The catalog's file name without folder and extension; empty when no catalog is open.
 QString CatalogName(const QString& catalogPath);

@@ -26,6 +26,7 @@ void FormatRegistry::LoadFormats(const QString& programFolder) {
     formatsFile_->LoadINI(InFolder(programFolder, QStringLiteral("formats.ini")));
     entries_.clear();
     indexByName_.clear();
+    imageKeys_.clear();
 
     const QDir folder(InFolder(programFolder, QStringLiteral("Formats")));
     if (folder.exists()) {
@@ -59,6 +60,7 @@ int FormatRegistry::AddFormat(const QString& name, const QString& losslessText, 
     const int index = entries_.size();
     entries_.append(FormatEntry{name, LosslessFlag::NotClassified});
     indexByName_.insert(name, index);
+    imageKeys_.append(ImageKey(name));
     if (losslessText == kLossless)
         entries_[index].LosslessFlag = LosslessFlag::Lossless;
     else if (losslessText == kLossy)
@@ -95,9 +97,10 @@ QString FormatRegistry::GetListingImageKey(const QString& format, bool wrongDate
         return QStringLiteral("WrongDate");
     if (format.isEmpty())
         return QStringLiteral("Unchecked");
-    if (FindFormat(format) < 0)
-        AddFormat(format, QString(), false);
-    return ImageKey(format);
+    int index = FindFormat(format);
+    if (index < 0)
+        index = AddFormat(format, QString(), false);
+    return imageKeys_[index];
 }
 
 bool ListingPassesFilter(FormatRegistry& formats, ViewFilter filter, bool showWrongDate,

@@ -81,6 +81,7 @@ class FormatRegistry {
     std::unique_ptr<clsINI> formatsFile_;
     QVector<FormatEntry> entries_;
     QHash<QString, int> indexByName_;
+    QVector<QString> imageKeys_;  // made once per format: the tree asks for every listing
     IconLoader iconLoader_;
     AddedHandler added_;
 };

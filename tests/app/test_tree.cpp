@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
+#include "formats/ImageList.h"
 
 // The catalog tree as the main window builds it from an opened catalog.
 class TreeTest : public QObject {
@@ -148,6 +149,16 @@ class TreeTest : public QObject {
         w.AddYearCount(w.FindNode(QStringLiteral("Radio Show")));
         QCOMPARE(w.FindNode(QStringLiteral("Radio Show"))->text(0),
                  QStringLiteral("Radio Show       ( 0 / 1 / 1 )"));
+
+        // The counts follow the images: a listing whose format was cleared counts in the
+        // total only.
+        QTreeWidgetItem* first = w.FindNode(QStringLiteral("s1"));
+        w.SetNodeImage(first, QStringLiteral("Unchecked"));
+        QCOMPARE(frmMain::NodeImage(first), QStringLiteral("Unchecked"));
+        QCOMPARE(first->icon(0).pixmap(16).toImage(),
+                 w.iml().Icon(QStringLiteral("Unchecked")).pixmap(16).toImage());
+        w.AddYearCount(w.FindNode(QStringLiteral("y1994")));
+        QCOMPARE(w.trv->topLevelItem(0)->text(0), QStringLiteral("1994       ( 1 / 1 / 4 )"));
 
         // With wrong-dated listings hidden they are neither shown nor counted.
         w.mnuEditShowWrongDate->setChecked(false);
