@@ -334,7 +334,7 @@ QTreeWidgetItem* frmMain::AddShowToTree(pugi::xml_node item) {
         if (nodesByKey_.contains(key))
             throw AppError(ErrorNumber::DuplicateKey,
                            QStringLiteral("Key is not unique in collection"));
-        QTreeWidgetItem* node = MakeNode(key, DisplayName(listing), image);
+        QTreeWidgetItem* node = MakeNode(key, DisplayNameOf(listing), image);
         PlaceNode(group, node);
         ++ShownCount;
         return node;
@@ -348,7 +348,7 @@ QString frmMain::VerifyParentNode(pugi::xml_node item) {
 }
 
 QString frmMain::VerifyParentNode(const ListingFields& listing, QTreeWidgetItem** groupNode) {
-    const QString type = ListingType(listing);
+    const QString type = ListingTypeOf(listing);
     QString key, text, image;
     if (const BuiltInGroup* builtIn = FindBuiltInGroup(type)) {
         if (!mnuEditGroupsItem.value(builtIn->entry) ||
@@ -358,7 +358,7 @@ QString frmMain::VerifyParentNode(const ListingFields& listing, QTreeWidgetItem*
         if (builtIn->key) {
             key = text = QLatin1String(builtIn->key);
         } else {
-            const qint64 year = ListingYear(listing);
+            const qint64 year = ListingYearOf(listing);
             auto known = yearGroups_.constFind(year);
             if (known == yearGroups_.constEnd())
                 known = yearGroups_.insert(

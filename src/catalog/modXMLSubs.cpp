@@ -158,7 +158,7 @@ ListingFields ReadListing(pugi::xml_node item) {
     return f;
 }
 
-qint64 ListingYear(const ListingFields& f) {
+qint64 ListingYearOf(const ListingFields& f) {
     return DatePart(f.year);
 }
 qint64 ListingYear(pugi::xml_node item) {
@@ -173,11 +173,11 @@ bool IsWrongDate(pugi::xml_node item) {
     return IsWrongDateText(Attr(item, "WrongDate"));
 }
 
-QString ListingType(const ListingFields& f) {
+QString ListingTypeOf(const ListingFields& f) {
     return f.type.isEmpty() ? QStringLiteral("Concert") : f.type;
 }
 QString ListingType(pugi::xml_node item) {
-    return ListingType(ReadListing(item));
+    return ListingTypeOf(ReadListing(item));
 }
 
 bool IsConcertType(const QString& typeName) {
@@ -260,7 +260,7 @@ void AppendDetails(QString& out, const ListingFields& f) {
 }
 }  // namespace
 
-QString DateText(const ListingFields& f) {
+QString DateTextOf(const ListingFields& f) {
     QString text;
     AppendDate(text, f);
     return text;
@@ -269,7 +269,7 @@ QString DateText(const ListingFields& f) {
 // Albums and interviews "date - venue", bootlegs, outtakes and videos "venue - date",
 // concerts "date - venue" with " (wrong date)" after a date known to be wrong. Built in
 // one piece, so a "%d" typed into a venue stays as typed.
-QString TitleText(const ListingFields& f) {
+QString TitleTextOf(const ListingFields& f) {
     const QString& type = f.type;
     const bool venueFirst = type == QLatin1String("Bootleg") || type == QLatin1String("Outtakes") ||
                             type == QLatin1String("Video");
@@ -291,15 +291,15 @@ QString TitleText(const ListingFields& f) {
     return title;
 }
 
-QString DetailsText(const ListingFields& f) {
+QString DetailsTextOf(const ListingFields& f) {
     QString details;
     AppendDetails(details, f);
     // Without the brackets AppendDetails puts around them.
     return details.isEmpty() ? details : details.mid(2, details.size() - 3);
 }
 
-QString DisplayName(const ListingFields& f) {
-    QString name = TitleText(f);
+QString DisplayNameOf(const ListingFields& f) {
+    QString name = TitleTextOf(f);
     name.reserve(name.size() + f.length.size() + f.source.size() + f.grade.size() +
                  f.seeder.size() + 12);
     AppendDetails(name, f);
@@ -312,19 +312,19 @@ QString DisplayName(const ListingFields& f) {
 }
 
 QString DateText(pugi::xml_node item) {
-    return DateText(ReadListing(item));
+    return DateTextOf(ReadListing(item));
 }
 QString TitleText(pugi::xml_node item) {
-    return TitleText(ReadListing(item));
+    return TitleTextOf(ReadListing(item));
 }
 QString DetailsText(pugi::xml_node item) {
-    return DetailsText(ReadListing(item));
+    return DetailsTextOf(ReadListing(item));
 }
 QString SeederText(pugi::xml_node item) {
     return GetAttributeText(QStringLiteral("Seeder"), item);
 }
 QString DisplayName(pugi::xml_node item) {
-    return DisplayName(ReadListing(item));
+    return DisplayNameOf(ReadListing(item));
 }
 
 QString CatalogName(const QString& catalogPath) {

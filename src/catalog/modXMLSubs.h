@@ -27,13 +27,13 @@ ListingFields ReadListing(pugi::xml_node item);
 
 // The year as a number (0 when not given).
 qint64 ListingYear(pugi::xml_node item);
-qint64 ListingYear(const ListingFields& listing);
+qint64 ListingYearOf(const ListingFields& listing);
 // True for a listing whose date is known to be wrong.
 bool IsWrongDate(pugi::xml_node item);
 bool IsWrongDateText(const QString& wrongDate);
 // The listing's type name, "Concert" when it has none.
 QString ListingType(pugi::xml_node item);
-QString ListingType(const ListingFields& listing);
+QString ListingTypeOf(const ListingFields& listing);
 // Concerts, listings without a type and every catalog-defined type have full dates.
 bool IsConcertType(const QString& typeName);
 
@@ -42,10 +42,10 @@ QString TitleText(pugi::xml_node item);
 QString DetailsText(pugi::xml_node item);
 QString SeederText(pugi::xml_node item);
 QString DisplayName(pugi::xml_node item);
-QString DateText(const ListingFields& listing);
-QString TitleText(const ListingFields& listing);
-QString DetailsText(const ListingFields& listing);
-QString DisplayName(const ListingFields& listing);
+QString DateTextOf(const ListingFields& listing);
+QString TitleTextOf(const ListingFields& listing);
+QString DetailsTextOf(const ListingFields& listing);
+QString DisplayNameOf(const ListingFields& listing);
 
 // The catalog's file name without folder and extension; empty when no catalog is open.
 QString CatalogName(const QString& catalogPath);
