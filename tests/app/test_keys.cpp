@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -148,6 +150,36 @@ class KeysTest : public QObject {
         }
     }
 
+    void copyAndDeleteKeysActOnce_data() {
+        QTest::addColumn<QString>("focus");
+        for (const char* name : {"trv", "txtSetList", "cboYear"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void copyAndDeleteKeysActOnce() {
+        QFETCH(QString, focus);
+        Window t;
+        t.select(QStringLiteral("s4"));
+        const auto items = [&] {
+            return t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size();
+        };
+        const size_t before = items();
+        t.widget(focus)->setFocus();
+        QTest::keyClick(t.widget(focus), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(items(), before + 1);
+        QCOMPARE(t.Selected(), QStringLiteral("s7"));
+        QCOMPARE(t.attribute("7", "Venue"), QStringLiteral("D"));
+
+        // One question, answered once: a second delete would ask again.
+        t.f.dialogs.answerMessage(MsgAnswer::Yes);
+        QWidget* focused = t.w->focusWidget();
+        QTest::keyClick(focused, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.f.dialogs.last().text,
+                 QStringLiteral("Are you sure you want to delete this listing?"));
+        QCOMPARE(items(), before);
+        QVERIFY(!t.item("7"));
+        QVERIFY(t.item("4"));
+    }
+
     void copyAndDeleteKeysDoNothingUnderAFilter() {
         Window t;
         t.w->mnuViewFilter[1]->trigger();  // Lossless Only
@@ -204,6 +236,35 @@ class KeysTest : public QObject {
                  QStringLiteral("FormatFLAC"));
         t.clickIcon();
         QCOMPARE(t.attribute("3", "Format"), QStringLiteral("MP3"));
+    }
+
+    // The band that reacts is where the tree draws the listing's picture, to the pixel.
+    void iconRectangleIsWhereTheIconIsDrawn() {
+        MainWindowFixture f;
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        QDir().mkpath(f.folder.file(QStringLiteral("Formats")));
+        QVERIFY(red.save(f.folder.file(QStringLiteral("Formats/FLAC.bmp")), "BMP"));
+        f.folder.write(QStringLiteral("formats.ini"),
+                       "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"), Catalog());
+        frmMain& w = f.start(path);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.trv->expandAll();
+        QTreeWidgetItem* node = w.FindNode(QStringLiteral("s5"));
+        w.trv->setCurrentItem(node);
+        const QRect icon = w.SelectedListingIconRect();
+        QCOMPARE(icon.size(), QSize(16, 16));
+        // Unselected, so the picture is drawn as it is.
+        w.trv->clearSelection();
+        const QImage shot = w.trv->viewport()->grab().toImage();
+        const QRgb pure = qRgb(255, 0, 0);
+        for (int x = icon.left(); x <= icon.right(); ++x)
+            for (int y = icon.top(); y <= icon.bottom(); ++y)
+                QCOMPARE(shot.pixel(x, y) & 0xFFFFFF, pure & 0xFFFFFF);
+        QVERIFY(shot.pixel(icon.left() - 1, icon.center().y()) != pure);
+        QVERIFY(shot.pixel(icon.right() + 1, icon.center().y()) != pure);
     }
 
     void clicksAwayFromTheIconChangeNothing() {
