@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
 #include "search/SearchCriteria.h"
 #include "search/frmSearch.h"
 
@@ -89,9 +90,12 @@ class SearchCommandTest : public QObject {
         w.trv_NodeClick(listing);
         const QStringList tree = Tree(w);
         const QString title = w.windowTitle();
-        const bool panelShown = w.fra->isVisible();
+        const bool panelShown = w.txtVenue->isVisible();
         const QString venue = w.txtVenue->text();
         const pugi::xml_node item = w.CurrentItem;
+        QCOMPARE(AttributeText(item, "ID"), QStringLiteral("3"));
+        QVERIFY(panelShown);
+        QCOMPARE(venue, QStringLiteral("Fillmore East"));
 
         f->dialogs.driveModal(QStringLiteral("frmSearch"), [closeButton](QDialog& dialog) {
             auto& search = static_cast<frmSearch&>(dialog);
@@ -108,7 +112,7 @@ class SearchCommandTest : public QObject {
         QCOMPARE(Tree(w), tree);
         QCOMPARE(w.trv->currentItem(), listing);
         QCOMPARE(w.CurrentItem, item);
-        QCOMPARE(w.fra->isVisible(), panelShown);
+        QCOMPARE(w.txtVenue->isVisible(), panelShown);
         QCOMPARE(w.txtVenue->text(), venue);
         QCOMPARE(w.windowTitle(), title);
     }
@@ -122,7 +126,9 @@ class SearchCommandTest : public QObject {
         QCOMPARE(Tree(w), (QStringList{"y1977|1977", "  s1", "y1978|1978", "  s3"}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 2 Items)"));
         QCOMPARE(w.ShownCount, 2);
+        // The first group is selected, so the panel is hidden as for any group.
         QCOMPARE(w.trv->currentItem(), w.trv->topLevelItem(0));
+        QVERIFY(!w.txtVenue->isVisible());
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::Message), 0);
         QCOMPARE(LastSearchCriteria().Venue, QStringLiteral("fill"));
     }
