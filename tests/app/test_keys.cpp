@@ -180,6 +180,27 @@ class KeysTest : public QObject {
         QVERIFY(t.item("4"));
     }
 
+    // A menu entry's shortcut runs its command once from any control, and not while the
+    // entry's menu is disabled (no catalog open).
+    void menuShortcutsFollowTheirMenus() {
+        {
+            MainWindowFixture f;
+            frmMain& w = f.start();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(!w.mnuEdit->menuAction()->isEnabled());
+            QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(&w, Qt::Key_F5);
+            QCOMPARE(f.dialogs.asked().size(), 0);
+        }
+        Window t;
+        t.select(QStringLiteral("s1"));
+        t.w->txtSetList->setFocus();
+        t.f.dialogs.driveModal(QStringLiteral("frmSearch"), [](QDialog&) { return 0; });
+        QTest::keyClick(t.w->txtSetList, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(t.f.dialogs.count(ScriptedDialogs::Kind::Modal), 1);
+    }
+
     void copyAndDeleteKeysDoNothingUnderAFilter() {
         Window t;
         t.w->mnuViewFilter[1]->trigger();  // Lossless Only
