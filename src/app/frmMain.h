@@ -175,6 +175,8 @@ class frmMain : public QMainWindow {
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     QTreeWidgetItem* PreviousNode(QTreeWidgetItem* node) const;
     QTreeWidgetItem* NextNode(QTreeWidgetItem* node) const;
+    // The Ctrl+Shift walk: the nearest listing before or after `from` that shows a format.
+    QTreeWidgetItem* NearestListingWithFormat(QTreeWidgetItem* from, bool forward) const;
     void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
     // Where the selected listing's icon is drawn, in the tree's viewport; empty when no
     // listing is selected.

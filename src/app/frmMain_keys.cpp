@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
@@ -141,24 +142,8 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
                 mnuEditCopyListing_Click();
             else if (key == Qt::Key_Delete && mnuEditDeleteListing->isEnabled())
                 mnuEditDeleteListing_Click();
-            else if (IsBackwardKey(key) || IsForwardKey(key)) {
-                // The nearest listing with a format: group nodes, listings without a format
-                // and wrong-dated ones are passed over; the walk stops at either end.
-                const bool forward = IsForwardKey(key);
-                QTreeWidgetItem* current = selected;
-                for (;;) {
-                    QTreeWidgetItem* candidate =
-                        forward ? NextNode(current) : PreviousNode(current);
-                    if (NodeKey(candidate) == NodeKey(current))
-                        break;
-                    const QString image = NodeImage(candidate);
-                    if (candidate->parent() && image != kUnchecked && image != kWrongDate) {
-                        target = candidate;
-                        break;
-                    }
-                    current = candidate;
-                }
-            }
+            else if (IsBackwardKey(key) || IsForwardKey(key))
+                target = NearestListingWithFormat(selected, IsForwardKey(key));
         } else if (shift == KeyShift::Ctrl) {
             if (IsBackwardKey(key))
                 target = PreviousNode(selected);
@@ -180,6 +165,20 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         trv_NodeClick(now);
         return true;
     });
+}
+
+// Group nodes, listings without a format and wrong-dated ones are passed over; at either end
+// of the tree the walk stays where it started. Tree order is the order PreviousNode and
+// NextNode step through; the iterator keeps its place, so a walk over many listings does not
+// look each one up again.
+QTreeWidgetItem* frmMain::NearestListingWithFormat(QTreeWidgetItem* from, bool forward) const {
+    QTreeWidgetItemIterator it(from);
+    for (forward ? ++it : --it; *it; forward ? ++it : --it) {
+        const QString image = NodeImage(*it);
+        if ((*it)->parent() && image != kUnchecked && image != kWrongDate)
+            return *it;
+    }
+    return from;
 }
 
 QTreeWidgetItem* frmMain::PreviousNode(QTreeWidgetItem* node) const {
