@@ -76,6 +76,42 @@ class NamesTest : public QObject {
         QCOMPARE(DisplayName(listing.item), name);
     }
 
+    // The parts the list window and the webpage export read on their own.
+    void partsOfTheName_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("album without a year has no date")
+            << QByteArray("<Item Type=\"Album\" Venue=\"Hall\" Grade=\"B\"/>") << ""
+            << "- Hall"
+            << "B";
+        QTest::newRow("concert without a type")
+            << QByteArray("<Item Year=\"1971\" Day=\"4\" Venue=\"Hall\" Source=\"SBD\"/>")
+            << "1971-?\?-04"
+            << "1971-?\?-04 - Hall"
+            << "SBD";
+        // Only the ends of a title are trimmed: an empty venue leaves its blanks inside.
+        QTest::newRow("wrong date: no details, inner blanks stay")
+            << QByteArray("<Item Year=\"1971\" Length=\"90\" WrongDate=\"1\"/>") << "1971-?\?-?\?"
+            << "1971-?\?-?\? -  (wrong date)"
+            << "";
+        QTest::newRow("video without venue")
+            << QByteArray("<Item Type=\"Video\" Year=\"2001\" Source=\"DVD\"/>") << "2001"
+            << "- 2001"
+            << "";
+    }
+    void partsOfTheName() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, date);
+        QFETCH(QString, title);
+        QFETCH(QString, details);
+        Listing listing(xml);
+        QCOMPARE(DateText(listing.item), date);
+        QCOMPARE(TitleText(listing.item), title);
+        QCOMPARE(DetailsText(listing.item), details);
+    }
+
     void escapeAndUnescape_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
