@@ -144,6 +144,8 @@ void frmMain::BuildTree() {
         iml_ = std::make_shared<ImageList>();
 }
 
+// The tree's own events (selection, expand and collapse) are the editor panel's and are
+// connected with it (ConnectPanel).
 void frmMain::ConnectTree() {}
 
 void frmMain::ClearTree() {
