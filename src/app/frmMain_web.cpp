@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include <QDir>
+
 #include <QAction>
 #include <QMenu>
 
@@ -76,5 +78,9 @@ void frmMain::mnuHelpContents_Click() {
 
 void frmMain::mnuHelpAbout_Click() {
     frmAbout about(this);
+    // An installed copy keeps its files in the user's folder, a portable one beside itself:
+    // the box says which.
+    about.setFolderLine(QStringLiteral("Program folder: ") +
+                        QDir::toNativeSeparators(services_.programFolder));
     services_.dialogs.runModal(about);
 }

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -132,17 +134,22 @@ class WebTest : public QObject {
     void aboutShowsTheAboutBoxOverTheWindow() {
         MainWindowFixture f;
         frmMain& w = f.start();
-        QString title;
+        QString title, folderLine;
         QWidget* owner = nullptr;
         f.dialogs.driveModal(QStringLiteral("frmAbout"), [&](QDialog& about) {
             title = about.windowTitle();
             owner = about.parentWidget();
+            if (auto* line = about.findChild<QLabel*>(QStringLiteral("lblFolder")))
+                folderLine = line->isVisible() ? line->text() : QString();
             return int(QDialog::Accepted);
         });
         w.mnuHelpAbout->trigger();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Modal), 1);
         QCOMPARE(title, QStringLiteral("About Tapeshelf"));
         QCOMPARE(owner, &w);
+        // The box names the folder the program keeps its files in.
+        QCOMPARE(folderLine,
+                 QStringLiteral("Program folder: ") + QDir::toNativeSeparators(f.folder.path()));
     }
 
     void noHelpFileDisablesContents() {
