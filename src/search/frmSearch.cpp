@@ -54,6 +54,13 @@ frmSearch::frmSearch(QWidget* owner, const QComboBox& ownerType, const QComboBox
     Form_Load(owner, ownerType, ownerFormat, today);
 }
 
+// Closing a dialog that is still shown moves the focus out of its boxes, and a date box then
+// picks its matching entry; by then the handlers of this window must be gone.
+frmSearch::~frmSearch() {
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 int frmSearch::Twips(int twips) const {
     // The design's font averages about 90 twips (6 pixels) a character.
     return twips * fontMetrics().averageCharWidth() / 90;

@@ -23,6 +23,7 @@ class frmSearch : public QDialog {
     // format picker; `today` fills the year list.
     frmSearch(QWidget* owner, const QComboBox& ownerType, const QComboBox& ownerFormat,
               const QDate& today, Dialogs& dialogs);
+    ~frmSearch() override;
 
     // False only when the dialog was closed with OK.
     bool Cancelled() const { return Cancelled_; }

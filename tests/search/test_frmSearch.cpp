@@ -325,6 +325,16 @@ class SearchDialogTest : public QObject {
         QCOMPARE(LastSearchCriteria().Year, 1995);
     }
 
+    void enteringABoxSelectsItsText() {
+        LastSearchCriteria().Show = QStringLiteral("Europe");
+        LastSearchCriteria().Month = 5;
+        auto d = Open();
+        d->txtShow->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(d->txtShow->selectedText(), QStringLiteral("Europe"));
+        d->cboMonth->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(d->cboMonth->lineEdit()->selectedText(), QStringLiteral("5"));
+    }
+
     void escapeInADateBoxResets() {
         auto d = Open();
         QTest::keyClicks(d->txtVenue, QStringLiteral("Winterland"));
