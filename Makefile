@@ -45,7 +45,7 @@ test: build
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, each run for
 # FUZZ_SECONDS on a copy of its committed corpus (findings land in $(BUILD)-fuzz/findings).
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_text fuzz_ini fuzz_catalog
+FUZZ_TARGETS = fuzz_text fuzz_ini fuzz_catalog fuzz_convert fuzz_search
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTAPESHELF_FUZZ=ON $(CMAKE_ARGS)

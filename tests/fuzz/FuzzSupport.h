@@ -19,12 +19,13 @@
         }                                                                                         \
     } while (false)
 
-// Nobody answers a fuzz target's questions: messages get their safest answer.
+// Nobody answers a fuzz target's questions: messages get `questionAnswer`, No unless the
+// target wants the program to go on.
 class FuzzDialogs : public Dialogs {
   public:
     MsgAnswer message(const QString&, const QString&, MsgButtons buttons, MsgIcon) override {
         ++messages;
-        return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::No;
+        return buttons == MsgButtons::OK ? MsgAnswer::OK : questionAnswer;
     }
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override {
         return std::nullopt;
@@ -33,6 +34,7 @@ class FuzzDialogs : public Dialogs {
     QString openFile(FileDialogRequest&) override { return QString(); }
     QString pickCatalog(const QString&) override { return QString(); }
     void errorReport(const QString&, const QString&, const QString&) override { ++reports; }
+    MsgAnswer questionAnswer = MsgAnswer::No;
     int messages = 0;
     int reports = 0;
 };
