@@ -22,6 +22,19 @@
 namespace {
 const char* const kModule = "frm";
 constexpr int kMaxRecentFiles = 4;
+
+// The whole list goes to the file in one write: a settings file that cannot be written is
+// reported once, and the file never holds half a list.
+void WriteRecentFiles(clsINI& settings, const QStringList& paths) {
+    const QString section = QStringLiteral("MRU");
+    const bool allowed = settings.AllowSaveFile();
+    settings.setAllowSaveFile(false);
+    settings.DeleteSection(section);
+    for (int i = 0; i < paths.size(); ++i)
+        settings.WriteValue(section, QString::number(i), paths[i]);
+    settings.setAllowSaveFile(allowed);
+    settings.SaveFile();
+}
 }  // namespace
 
 frmMain::frmMain(MainServices services, QWidget* parent)
@@ -456,11 +469,7 @@ void frmMain::AddToMRU(const QString& path) {
 }
 
 void frmMain::SaveMRU() {
-    const QString section = QStringLiteral("MRU");
-    SettingsFile_->DeleteSection(section);
-    int i = 0;
-    for (const QString& path : RecentFiles())
-        SettingsFile_->WriteValue(section, QString::number(i++), path);
+    WriteRecentFiles(*SettingsFile_, RecentFiles());
 }
 
 void frmMain::LoadMRU() {
@@ -486,9 +495,7 @@ void frmMain::RemoveFromMRU(const QString& path) {
     QStringList paths = RecentFiles();
     if (!paths.removeOne(path))
         return;
-    SettingsFile_->DeleteSection(QStringLiteral("MRU"));
-    for (int i = 0; i < paths.size(); ++i)
-        SettingsFile_->WriteValue(QStringLiteral("MRU"), QString::number(i), paths[i]);
+    WriteRecentFiles(*SettingsFile_, paths);
     LoadMRU();
 }
 

@@ -22,7 +22,10 @@ qint64 DatePart(const QString& text) {
         ++i;
     while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
         ++i;
-    if (i >= n || text[i] != QLatin1Char('.'))
+    // Beyond 2^53 a double holds no fraction, and a saturated number must stay in range.
+    constexpr qint64 kExactInDouble = qint64(1) << 53;
+    if (i >= n || text[i] != QLatin1Char('.') || whole >= kExactInDouble ||
+        whole <= -kExactInDouble)
         return whole;
     int end = i + 1;
     while (end < n && text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9'))

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <limits>
 #include <pugixml.hpp>
 
 #include "catalog/modXMLSubs.h"
@@ -110,6 +111,28 @@ class NamesTest : public QObject {
         QCOMPARE(DateText(listing.item), date);
         QCOMPARE(TitleText(listing.item), title);
         QCOMPARE(DetailsText(listing.item), details);
+    }
+
+    // A fraction rounds halves to even; numbers beyond 64 bits saturate and keep no fraction.
+    void yearsAreWholeNumbers_data() {
+        QTest::addColumn<QByteArray>("year");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("half to even, down") << QByteArray("2.5") << qint64(2);
+        QTest::newRow("half to even, up") << QByteArray("3.5") << qint64(4);
+        QTest::newRow("negative fraction") << QByteArray("-7.6") << qint64(-8);
+        QTest::newRow("beyond 2^53 with a fraction")
+            << QByteArray("9007199254740993.5") << qint64(9007199254740993);
+        QTest::newRow("beyond 64 bits with a fraction")
+            << QByteArray("99999999999999999999999.5") << std::numeric_limits<qint64>::max();
+        QTest::newRow("below 64 bits with a fraction")
+            << QByteArray("-99999999999999999999999.5") << -std::numeric_limits<qint64>::max();
+    }
+    void yearsAreWholeNumbers() {
+        QFETCH(QByteArray, year);
+        QFETCH(qint64, expected);
+        Listing listing("<Item Year=\"" + year + "\"/>");
+        QCOMPARE(ListingYear(listing.item), expected);
+        QVERIFY(!DisplayName(listing.item).isEmpty());
     }
 
     void escapeAndUnescape_data() {

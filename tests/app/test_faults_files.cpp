@@ -1,0 +1,89 @@
+#include <QAction>
+#include <QDir>
+#include <QTest>
+#include <cstdio>
+
+#include "MainWindowFixture.h"
+
+// Files the program cannot write: each failure is told to the user once, in plain words,
+// the program goes on, and the file that was on disk stays byte for byte as it was.
+class FaultsFilesTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray Catalog() {
+        return "<?xml version=\"1.0\"?>\r\n<Catalog><Item ID=\"1\" Venue=\"Hall\"/></Catalog>\r\n";
+    }
+
+    // What the scripted dialogs were asked, one line per message.
+    static QString Asked(const ScriptedDialogs& dialogs) {
+        QString lines;
+        for (const ScriptedDialogs::Question& q : dialogs.asked())
+            lines += QString::fromLatin1(KindName(q.kind)) + QLatin1Char('|') + q.title +
+                     QLatin1Char('|') + q.text.section(QLatin1Char(':'), 0, 0) + QLatin1Char('|') +
+                     QString::number(int(q.buttons)) + QLatin1Char('|') +
+                     QString::number(int(q.icon)) + QLatin1Char('\n');
+        return lines;
+    }
+
+    // In the child: false (with what happened on stderr) unless `actual` is `expected`.
+    static bool Same(const QString& actual, const QString& expected) {
+        if (actual == expected)
+            return true;
+        std::fprintf(stderr, "asked:\n%s\nexpected:\n%s\n", qPrintable(actual),
+                     qPrintable(expected));
+        return false;
+    }
+
+  private slots:
+    // The settings file cannot be replaced (a folder the user may not write, or a full disk):
+    // opening a catalog and ticking an option each tell so once; the catalog opens and the
+    // option takes effect all the same.
+    void settingsFileThatCannotBeWritten_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<qint64>("fileSizeLimit");
+        QTest::newRow("folder not writable") << true << qint64(-1);
+        QTest::newRow("disk full") << false << qint64(64);
+    }
+    void settingsFileThatCannotBeWritten() {
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(qint64, fileSizeLimit);
+        MainWindowFixture f;
+        const QString catalog = f.folder.write(QStringLiteral("Shows.xml"), Catalog());
+        const QByteArray settings =
+            "[Settings]\r\nWrongDate=True\r\n\r\n[MRU]\r\n0=/music/A.xml\r\n1=/music/B.xml\r\n"
+            "2=/music/C.xml\r\n";
+        const QString settingsPath = f.folder.write(QStringLiteral("tapeshelf.ini"), settings);
+        if (readOnlyFolder)
+            MakeFolderReadOnly(f.folder.path());
+        const QString expected =
+            QStringLiteral("message|Could not save INI file.|clsINI.SaveFile|%1|%2\n")
+                .arg(int(MsgButtons::OK))
+                .arg(int(MsgIcon::Critical));
+        const int result = RunInChildProcess(
+            [&] {
+                for (int i = 0; i < 10; ++i)
+                    f.dialogs.answerMessage(MsgAnswer::OK);
+                frmMain& w = f.start(catalog);
+                if (!Same(Asked(f.dialogs), expected) || w.CurrentCatalogPath != catalog ||
+                    w.RecentFiles().first() != catalog || w.ShownCount != 1)
+                    return 1;
+                f.dialogs.clear();
+                for (int i = 0; i < 10; ++i)
+                    f.dialogs.answerMessage(MsgAnswer::OK);
+                w.mnuEditShowWrongDate->trigger();
+                if (!Same(Asked(f.dialogs), expected) || w.mnuEditShowWrongDate->isChecked())
+                    return 2;
+                return 0;
+            },
+            ChildLimits{fileSizeLimit, readOnlyFolder});
+        MakeFolderWritable(f.folder.path());
+        QCOMPARE(result, 0);
+        QCOMPARE(ReadFileBytes(settingsPath), settings);
+        QCOMPARE(ReadFileBytes(catalog), Catalog());
+        QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files),
+                 (QStringList{"Shows.xml", "tapeshelf.html", "tapeshelf.ini"}));
+    }
+};
+
+QTEST_MAIN(FaultsFilesTest)
+#include "test_faults_files.moc"
