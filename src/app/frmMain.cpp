@@ -323,7 +323,8 @@ void frmMain::Form_Unload(bool& cancel) {
     }
     if (SettingsFile_)
         SaveFormPosition();
-    FormatsFile_.reset();
+    if (Formats_)
+        Formats_->ReleaseFormatsFile();
     SettingsFile_.reset();
     CatalogDocument_.reset();
     if (ErrorStack() == ErrorStack_.get())

@@ -336,7 +336,6 @@ class frmMain : public QMainWindow {
     std::unique_ptr<clsStack> ErrorStack_;
     std::unique_ptr<CatalogDocument> CatalogDocument_;
     std::unique_ptr<clsINI> SettingsFile_;
-    std::unique_ptr<clsINI> FormatsFile_;
     std::unique_ptr<FormatRegistry> Formats_;
     QHash<QString, QTreeWidgetItem*> nodesByKey_;
     bool openingFallback_ = false;

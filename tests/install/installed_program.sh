@@ -13,12 +13,23 @@ installed_package=""
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    [ -n "$installed_package" ] && dpkg -r tapeshelf >/dev/null 2>&1 || true
+    [ -n "$installed_package" ] && dpkg_waiting -r tapeshelf || true
     chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/program.log" ] && cat "$work/program.log"; exit 1; }
+
+# dpkg refuses at once while another process holds the package database: wait for it.
+dpkg_waiting() {
+    for _ in $(seq 120); do
+        if dpkg "$@" >"$work/dpkg.log" 2>&1; then return 0; fi
+        grep -qi "lock" "$work/dpkg.log" || { cat "$work/dpkg.log"; return 1; }
+        sleep 1
+    done
+    cat "$work/dpkg.log"
+    return 1
+}
 
 for tool in Xvfb xwininfo; do
     command -v "$tool" >/dev/null || fail "$tool is missing (make deps installs it)"
@@ -37,7 +48,7 @@ package)
     deb=$(ls "$work"/deb/*.deb)
     dpkg-deb --info "$deb" | grep -q "Depends: .*libqt6widgets6" || fail "the package declares no Qt dependency"
     if [ "$(id -u)" = 0 ]; then
-        dpkg -i "$deb" >/dev/null || fail "dpkg could not install the package"
+        dpkg_waiting -i "$deb" || fail "dpkg could not install the package"
         installed_package=yes
         program=/usr/bin/tapeshelf
         share=/usr/share
@@ -99,7 +110,7 @@ kill "$program_pid"; wait "$program_pid" 2>/dev/null || true
 program_pid=""
 
 if [ -n "$installed_package" ]; then
-    dpkg -r tapeshelf >/dev/null || fail "dpkg could not remove the package"
+    dpkg_waiting -r tapeshelf || fail "dpkg could not remove the package"
     installed_package=""
     [ ! -e /usr/bin/tapeshelf ] || fail "the executable is still there after removal"
     [ ! -e /usr/share/applications/tapeshelf.desktop ] || fail "the application entry is still there"
