@@ -331,7 +331,10 @@ int clsINI::AddKey(int section, const QString& name, const QString& value) {
         if (numeric) {
             if (!NumericName(keys[p].Name, &other) || other > number)
                 break;
-        } else if (keys[p].Name > name) {
+        } else if (!NumericName(keys[p].Name, &other) && keys[p].Name > name) {
+            // Numeric keys stay ahead of the others, also of names that sort before the
+            // digits (""; "!"): so a file reads back in the order it was written, and a
+            // later duplicate never moves ahead of the first.
             break;
         }
     }

@@ -1,9 +1,12 @@
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
 
 // Files the program cannot write: each failure is told to the user once, in plain words,
 // the program goes on, and the file that was on disk stays byte for byte as it was.
@@ -34,7 +37,87 @@ class FaultsFilesTest : public QObject {
         return false;
     }
 
+    // A catalog well beyond a few blocks, so that a full disk stops the write half way.
+    static QByteArray LargeCatalog() {
+        QByteArray items;
+        for (int i = 1; i <= 400; ++i)
+            items += "<Item ID=\"" + QByteArray::number(i) +
+                     "\" Type=\"Concert\" Year=\"1977\" Venue=\"Hall number " +
+                     QByteArray::number(i) + "\"/>\r\n";
+        return "<?xml version=\"1.0\"?>\r\n<Catalog>\r\n" + items + "</Catalog>\r\n";
+    }
+
   private slots:
+    // Save cannot complete: the folder may not be written (as a user, not the superuser),
+    // the disk fills up half way, or the catalog's path has become a folder. The user is
+    // told where and that the file is unchanged; what was typed stays in memory and is
+    // written by the next Save that can be.
+    void saveThatCannotComplete_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<qint64>("fileSizeLimit");
+        QTest::addColumn<bool>("pathIsAFolder");
+        QTest::newRow("read-only folder") << true << qint64(-1) << false;
+        QTest::newRow("disk full half way") << false << qint64(8192) << false;
+        QTest::newRow("path is a folder") << false << qint64(-1) << true;
+    }
+    void saveThatCannotComplete() {
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(qint64, fileSizeLimit);
+        QFETCH(bool, pathIsAFolder);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("formats.ini"), "[Formats]\r\n");
+        const QByteArray before = LargeCatalog();
+        QVERIFY(before.size() > 2 * fileSizeLimit);
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"), before);
+        frmMain& w = f.start(path);
+        w.show();
+        w.trv->setCurrentItem(w.FindNode(QStringLiteral("s7")));
+        QTest::keyClicks(w.txtVenue, QStringLiteral(" (late show)"));
+        QVERIFY(w.HasUnsavedChanges());
+
+        if (pathIsAFolder) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        }
+        const QStringList filesBefore = QDir(f.folder.path()).entryList(QDir::AllEntries);
+        if (readOnlyFolder)
+            MakeFolderReadOnly(f.folder.path());
+        const QString expected = QStringLiteral("The catalog could not be saved to ") +
+                                 QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n");
+        const int result = RunInChildProcess(
+            [&] {
+                f.dialogs.answerMessage(MsgAnswer::OK);
+                if (w.mnuFileSave_Click())
+                    return 1;
+                const ScriptedDialogs::Question& q = f.dialogs.last();
+                const bool clear =
+                    f.dialogs.asked().size() == 1 && q.title == QStringLiteral("Save") &&
+                    q.buttons == MsgButtons::OK && q.icon == MsgIcon::Critical &&
+                    q.text.startsWith(expected) && q.text.size() > expected.size() + 40 &&
+                    q.text.endsWith(QStringLiteral("The file on disk has not been changed."));
+                if (!clear)
+                    std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
+                return clear && w.HasUnsavedChanges() ? 0 : 2;
+            },
+            ChildLimits{fileSizeLimit, readOnlyFolder});
+        MakeFolderWritable(f.folder.path());
+        QCOMPARE(result, 0);
+        QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries), filesBefore);
+        if (pathIsAFolder) {
+            QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+            QVERIFY(QDir(path).removeRecursively());
+        } else {
+            QCOMPARE(ReadFileBytes(path), before);
+        }
+
+        QVERIFY(w.mnuFileSave_Click());
+        CatalogDocument saved;
+        QVERIFY(saved.load(path));
+        QCOMPARE(AttributeText(saved.findItem(QStringLiteral("7")), "Venue"),
+                 QStringLiteral("Hall number 7 (late show)"));
+        QCOMPARE(saved.selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(400));
+    }
+
     // The settings file cannot be replaced (a folder the user may not write, or a full disk):
     // opening a catalog and ticking an option each tell so once; the catalog opens and the
     // option takes effect all the same.

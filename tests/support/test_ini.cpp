@@ -34,6 +34,12 @@ class IniTest : public QObject {
         QTest::newRow("negative numbers and character-code order")
             << QByteArray("[S]\r\nleft=1\r\nLeft=2\r\n5=3\r\n-7=4\r\nB=5\r\n")
             << QByteArray("[S]\r\n-7=4\r\n5=3\r\nB=5\r\nLeft=2\r\nleft=1\r\n");
+        QTest::newRow("names before the digits come after the numeric keys")
+            << QByteArray("[S]\r\n!a=1\r\n5=2\r\n=3\r\n")
+            << QByteArray("[S]\r\n5=2\r\n=3\r\n!a=1\r\n");
+        QTest::newRow("duplicates of a name before the digits stay in file order")
+            << QByteArray("[S]\r\n=first\r\n5=a\r\n=second\r\n")
+            << QByteArray("[S]\r\n5=a\r\n=first\r\n=second\r\n");
         QTest::newRow("header without closing bracket")
             << QByteArray("[Name\r\nk=v\r\n") << QByteArray("[Nam]\r\nk=v\r\n");
         QTest::newRow("header with text after the bracket")
