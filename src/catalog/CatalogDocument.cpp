@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <sstream>
+#include <cstring>
+
+#include "support/modGlobal.h"
 
 namespace {
 
@@ -129,24 +130,8 @@ QByteArray CatalogDocument::toBytes() const {
 
 bool CatalogDocument::save(const QString& path, QString* error) const {
     const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return ReplaceFile(
+        path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
 }
 
 void CatalogDocument::createEmptyCatalog() {

@@ -1,12 +1,13 @@
 #include "export/WebPage.h"
 
 #include <QHash>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "support/AppError.h"
+#include "support/modGlobal.h"
 
 namespace {
 
@@ -187,37 +188,26 @@ QStringList WebPageLines(const QString& title, const QVector<WebPageListing>& li
 
 bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPageListing>& listings,
                  const WebPageOptions& options, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // The page goes out in pieces, so that a large catalog is never held twice in memory.
-    constexpr int kPiece = 1 << 16;
-    QByteArray buffer;
-    bool written = true;
-    const auto flushBuffer = [&] {
-        written = written && file.write(buffer) == buffer.size();
-        buffer.clear();
-    };
-    WriteWebPage(title, listings, options, [&](const QString& line) {
-        buffer += line.toUtf8();
-        buffer += "\r\n";
-        if (buffer.size() >= kPiece)
+    return ReplaceFile(
+        path,
+        [&](QIODevice& file) {
+            // The page goes out in pieces, so that a large catalog is never held twice in
+            // memory.
+            constexpr int kPiece = 1 << 16;
+            QByteArray buffer;
+            bool written = true;
+            const auto flushBuffer = [&] {
+                written = written && file.write(buffer) == buffer.size();
+                buffer.clear();
+            };
+            WriteWebPage(title, listings, options, [&](const QString& line) {
+                buffer += line.toUtf8();
+                buffer += "\r\n";
+                if (buffer.size() >= kPiece)
+                    flushBuffer();
+            });
             flushBuffer();
-    });
-    flushBuffer();
-    if (!written || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+            return written;
+        },
+        error);
 }

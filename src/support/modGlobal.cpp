@@ -55,24 +55,28 @@ QString InFolder(const QString& folder, const QString& fileName) {
 }
 
 bool WriteTextFile(const QString& path, const QString& text, QString* error) {
+    const QByteArray bytes = text.toUtf8();
+    return ReplaceFile(
+        path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
+}
+
+bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
+                 QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto failed = [&] {
         if (error)
             *error = file.errorString();
         return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    if (!write(file) || !file.flush()) {
+        failed();
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return failed();
     return true;
 }
 

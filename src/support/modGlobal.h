@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 class Shell;
 
@@ -25,6 +28,12 @@ QString InFolder(const QString& folder, const QString& fileName);
 // Writes a text file whole: lines end in CR LF, the file is replaced only once the new
 // content is completely written. On failure returns false and fills `error`.
 bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);
+
+// Replaces the file at `path` with what `write` puts into the device (returning false when a
+// write failed). The old file stays whole until the new content is completely written and
+// flushed; on failure returns false and fills `error`.
+bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
+                 QString* error = nullptr);
 
 // Joins lines with CR LF after each line.
 QString JoinCrLf(const QStringList& lines);
