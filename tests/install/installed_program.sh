@@ -94,6 +94,10 @@ wait_for_window() {
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 wait_for_window "Tapeshelf: Sample"
+# No question and no error report: the main window is the program's only window.
+sleep 1
+others=$(xwininfo -root -tree | grep '("tapeshelf" "Tapeshelf")' | grep -v '"Tapeshelf: Sample' || true)
+[ -z "$others" ] || fail "the first start showed another window: $others"
 for f in formats.ini Sample.xml tapeshelf.html tapeshelf.ini; do
     [ -f "$data/$f" ] || fail "the data folder holds no $f"
 done
