@@ -6,7 +6,7 @@
 // The open catalog: one XML document with XPath 1.0 selection. Windows read from it and
 // write through to it; there is no second copy of a listing.
 class CatalogDocument {
-public:
+  public:
     CatalogDocument() = default;
     CatalogDocument(const CatalogDocument&) = delete;
     CatalogDocument& operator=(const CatalogDocument&) = delete;
@@ -40,7 +40,7 @@ public:
     // The `Item` whose `ID` is exactly `id`, or a null node.
     pugi::xml_node findItem(const QString& id) const;
 
-private:
+  private:
     pugi::xml_document doc_;
 };
 
@@ -52,4 +52,6 @@ QString AttributeText(pugi::xml_node element, const char* name);
 void SetAttributeText(pugi::xml_node element, const char* name, const QString& value);
 QString ElementText(pugi::xml_node element);
 void SetElementText(pugi::xml_node element, const QString& text);
-inline QString NodeName(pugi::xml_node node) { return QString::fromUtf8(node.name()); }
+inline QString NodeName(pugi::xml_node node) {
+    return QString::fromUtf8(node.name());
+}

@@ -4,7 +4,7 @@
 
 // Today's date comes from one place, so that a test can set it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDate today() const { return QDate::currentDate(); }
 };

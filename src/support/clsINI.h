@@ -9,7 +9,7 @@ class Dialogs;
 // One INI file held in memory: ordered sections of sorted keys. Every change rewrites the
 // whole file at once; releasing the instance writes nothing.
 class clsINI {
-public:
+  public:
     struct INIKey {
         QString Name;
         QString Value;
@@ -37,15 +37,14 @@ public:
     void DeleteKey(const QString& sectionName, const QString& keyName);
     QString ReadString(const QString& sectionName, const QString& keyName,
                        const QVariant& defaultValue = QVariant()) const;
-    qint32 ReadLong(const QString& sectionName, const QString& keyName,
-                    double defaultValue) const;
+    qint32 ReadLong(const QString& sectionName, const QString& keyName, double defaultValue) const;
     void WriteValue(const QString& sectionName, const QString& keyName, const QString& value);
 
     // Truth values are stored as "True" and "False".
     bool ReadBool(const QString& sectionName, const QString& keyName, bool defaultValue) const;
     void WriteBool(const QString& sectionName, const QString& keyName, bool value);
 
-private:
+  private:
     int FindSection(const QString& name) const;
     int FindKey(int section, const QString& name) const;
     int AddSection(const QString& name);

@@ -6,7 +6,7 @@
 // The chain of running procedures, shown by the error report. Position 0 holds an empty
 // entry that is never removed or shown.
 class clsStack {
-public:
+  public:
     struct StackEntry {
         QString ModuleName;
         QString ProcName;
@@ -20,7 +20,7 @@ public:
     void Remove(const QString& moduleName, const QString& procName);
     int Depth() const { return entries_.size() - 1; }
 
-private:
+  private:
     QVector<StackEntry> entries_;
 };
 

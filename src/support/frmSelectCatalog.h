@@ -8,7 +8,7 @@ class QPushButton;
 // The catalog picker: the XML files of the program's folder.
 class frmSelectCatalog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmSelectCatalog(QString programFolder, QWidget* parent = nullptr);
     // The chosen catalog's path; empty when none was chosen.
     QString FileName() const { return fileName_; }
@@ -16,7 +16,7 @@ public:
     QListWidget* lst = nullptr;
     QPushButton* cmdOK = nullptr;
 
-private:
+  private:
     void cmdOK_Click();
     void lst_DblClick();
 

@@ -21,8 +21,9 @@ class ExportConversionTest : public QObject {
             catalogBytes = ReadFileBytes(catalog);
             userBytes = ReadFileBytes(user);
             // The formats of the fixture are known, so opening the catalog asks nothing more.
-            f.folder.write(QStringLiteral("formats.ini"),
-                           "[Formats]\r\nCD=Lossless\r\nFLAC=Lossless\r\nLP=Lossy\r\nMP3=Lossy\r\n");
+            f.folder.write(
+                QStringLiteral("formats.ini"),
+                "[Formats]\r\nCD=Lossless\r\nFLAC=Lossless\r\nLP=Lossy\r\nMP3=Lossy\r\n");
         }
     };
 

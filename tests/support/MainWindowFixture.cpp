@@ -11,7 +11,11 @@ MainWindowFixture::~MainWindowFixture() {
 }
 
 frmMain& MainWindowFixture::start(const QString& commandLine) {
-    MainServices services{dialogs, shell, clock, folder.path(), QStringLiteral("tapeshelf"),
+    MainServices services{dialogs,
+                          shell,
+                          clock,
+                          folder.path(),
+                          QStringLiteral("tapeshelf"),
                           QStringLiteral("/usr/bin/tapeshelf")};
     window = std::make_unique<frmMain>(services);
     window->Form_Load(commandLine);

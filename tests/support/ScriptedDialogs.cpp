@@ -4,13 +4,20 @@
 
 const char* KindName(ScriptedDialogs::Kind kind) {
     switch (kind) {
-        case ScriptedDialogs::Kind::Message: return "message";
-        case ScriptedDialogs::Kind::Prompt: return "prompt";
-        case ScriptedDialogs::Kind::SaveFile: return "save dialog";
-        case ScriptedDialogs::Kind::OpenFile: return "open dialog";
-        case ScriptedDialogs::Kind::PickCatalog: return "catalog picker";
-        case ScriptedDialogs::Kind::ErrorReport: return "error report";
-        case ScriptedDialogs::Kind::Modal: return "modal window";
+        case ScriptedDialogs::Kind::Message:
+            return "message";
+        case ScriptedDialogs::Kind::Prompt:
+            return "prompt";
+        case ScriptedDialogs::Kind::SaveFile:
+            return "save dialog";
+        case ScriptedDialogs::Kind::OpenFile:
+            return "open dialog";
+        case ScriptedDialogs::Kind::PickCatalog:
+            return "catalog picker";
+        case ScriptedDialogs::Kind::ErrorReport:
+            return "error report";
+        case ScriptedDialogs::Kind::Modal:
+            return "modal window";
     }
     return "?";
 }
@@ -113,7 +120,7 @@ MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, Ms
     Question q{Kind::Message, text, title.isEmpty() ? kProgramTitle : title, buttons, icon};
     const std::optional<Answer> a = take(Kind::Message, q);
     if (!a)
-        return buttons == MsgButtons::OK ? MsgAnswer::OK
+        return buttons == MsgButtons::OK      ? MsgAnswer::OK
                : buttons == MsgButtons::YesNo ? MsgAnswer::No
                                               : MsgAnswer::Cancel;
     return a->message;
@@ -166,7 +173,8 @@ int ScriptedDialogs::runModal(QDialog& dialog) {
     if (!a)
         return QDialog::Rejected;
     if (!a->expectedName.isEmpty() && a->expectedName != dialog.objectName()) {
-        fail(QStringLiteral("Expected window %1 but %2 opened").arg(a->expectedName, dialog.objectName()));
+        fail(QStringLiteral("Expected window %1 but %2 opened")
+                 .arg(a->expectedName, dialog.objectName()));
         return QDialog::Rejected;
     }
     dialog.show();

@@ -12,7 +12,7 @@
 // The tests' dialog service: every question is answered from a script, and recorded. A
 // question nobody scripted fails the test (and answers Cancel, or the closest to it).
 class ScriptedDialogs : public WindowDialogs {
-public:
+  public:
     enum class Kind { Message, Prompt, SaveFile, OpenFile, PickCatalog, ErrorReport, Modal };
 
     struct Question {
@@ -28,10 +28,10 @@ public:
     struct Answer {
         Kind kind;
         MsgAnswer message = MsgAnswer::OK;
-        std::optional<QString> text;                  // prompt, file dialogs, picker
-        int filterIndex = 1;                          // file dialogs
-        std::function<int(QDialog&)> drive;           // modal windows
-        QString expectedName;                         // modal window's objectName (optional)
+        std::optional<QString> text;         // prompt, file dialogs, picker
+        int filterIndex = 1;                 // file dialogs
+        std::function<int(QDialog&)> drive;  // modal windows
+        QString expectedName;                // modal window's objectName (optional)
     };
 
     ~ScriptedDialogs() override;
@@ -69,7 +69,7 @@ public:
                      const QString& details) override;
     int runModal(QDialog& dialog) override;
 
-private:
+  private:
     std::optional<Answer> take(Kind kind, const Question& question);
     void fail(const QString& why);
 
