@@ -121,10 +121,41 @@ bool CatalogDocument::loadBytes(const QByteArray& bytes) {
     }
 }
 
+namespace {
+
+// Indenting writes one tab per level on every line, so a document nested thousands of
+// levels deep would grow to gigabytes. Catalogs are three levels deep: anything nested
+// deeper than this is written without indentation.
+constexpr int kDeepestIndented = 64;
+
+bool NestedDeeperThan(const pugi::xml_document& doc, int levels) {
+    int depth = 0;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (node.first_child()) {
+            node = node.first_child();
+            if (++depth > levels)
+                return true;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return false;
+}
+
+}  // namespace
+
 QByteArray CatalogDocument::toBytes() const {
     ByteArrayWriter writer;
     writer.bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    doc_.save(writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    const unsigned layout =
+        NestedDeeperThan(doc_, kDeepestIndented) ? pugi::format_raw : pugi::format_indent;
+    doc_.save(writer, "\t", layout | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.bytes;
 }
 

@@ -108,6 +108,22 @@ class FaultsOpenTest : public QObject {
         QVERIFY(f.close());
         QCOMPARE(ReadFileBytes(path), content);
     }
+
+    // Saved and opened again, such a catalog keeps its listing whole.
+    void extremeCatalogsSaveAndReopen_data() { extremeCatalogsOpen_data(); }
+    void extremeCatalogsSaveAndReopen() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, venue);
+        MainWindowFixture f;
+        const QString path = f.folder.write(QStringLiteral("Big.xml"), content);
+        frmMain& w = f.start(path);
+        w.MarkChanged();
+        QVERIFY(w.mnuFileSave_Click());
+        w.OpenCatalog(path);
+        QCOMPARE(w.ShownCount, 1);
+        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"), venue);
+        QCOMPARE(f.dialogs.asked().size(), 0);
+    }
 };
 
 QTEST_MAIN(FaultsOpenTest)

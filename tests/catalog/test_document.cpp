@@ -299,6 +299,37 @@ class DocumentTest : public QObject {
                  QStringList{"Shows.xml"});
     }
 
+    // Indentation grows with the depth on every line: deep nesting must not make the file
+    // grow with the square of its depth. A catalog as the program writes it stays indented.
+    void savedSizeStaysInProportion_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("indented");
+        QTest::newRow("a catalog's three levels") << 3 << true;
+        QTest::newRow("64 levels") << 64 << true;
+        QTest::newRow("5,000 levels") << 5000 << false;
+    }
+    void savedSizeStaysInProportion() {
+        QFETCH(int, depth);
+        QFETCH(bool, indented);
+        QByteArray xml = "<Catalog><Item ID=\"1\">";
+        for (int i = 2; i < depth; ++i)
+            xml += "<x a=\"1\">";
+        for (int i = 2; i < depth; ++i)
+            xml += "</x>";
+        xml += "</Item><Item ID=\"2\"/></Catalog>";
+        CatalogDocument doc;
+        QVERIFY(doc.loadBytes(xml));
+        const QByteArray saved = doc.toBytes();
+        QCOMPARE(saved.contains("\n\t<Item ID=\"2\""), indented);
+        if (!indented)
+            QVERIFY(saved.size() < xml.size() + 100);
+        CatalogDocument reloaded;
+        QVERIFY(reloaded.loadBytes(saved));
+        QCOMPARE(reloaded.toBytes(), saved);
+        QCOMPARE(reloaded.selectNodes(QStringLiteral("//x")).size(),
+                 size_t(std::max(0, depth - 2)));
+    }
+
     void findItemComparesTheWholeIdentifier() {
         CatalogDocument doc;
         QVERIFY(

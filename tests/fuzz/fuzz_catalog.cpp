@@ -1,7 +1,7 @@
 // A catalog from arbitrary bytes: loading answers true or false and never crashes; what
-// loads saves and reloads as the same document. Over a catalog, every listing gets its
-// display name and passes the tree's grouping and filter rules, a fresh identifier is
-// never one in use, and cleaning drops only empty values before the save and reload.
+// loads saves, in proportion to its size, and reloads as the same document. Over a catalog, every
+// listing gets its display name and passes the tree's grouping and filter rules, a fresh identifier
+// is never one in use, and cleaning drops only empty values before the save and reload.
 #include "FuzzSupport.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
@@ -12,8 +12,11 @@
 
 namespace {
 
-void CheckSavesAndReloads(const CatalogDocument& document) {
+// The saved bytes stay in proportion to the input: indentation must not grow with the
+// square of the depth.
+void CheckSavesAndReloads(const CatalogDocument& document, size_t inputSize) {
     const QByteArray saved = document.toBytes();
+    FUZZ_CHECK(size_t(saved.size()) <= 40 * inputSize + 4096);
     CatalogDocument reloaded;
     FUZZ_CHECK(reloaded.loadBytes(saved));
     FUZZ_CHECK(reloaded.toBytes() == saved);
@@ -109,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CatalogDocument document;
     if (!document.loadBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
         return 0;
-    CheckSavesAndReloads(document);
+    CheckSavesAndReloads(document, size);
     if (!document.catalog())
         return 0;
 
@@ -120,6 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckTreeRules(item, formats);
     CheckNextIds(document);
     CheckCleaning(document);
-    CheckSavesAndReloads(document);
+    CheckSavesAndReloads(document, size);
     return 0;
 }
