@@ -429,8 +429,9 @@ void frmMain::FillPanel(const QString& id) {
     mnuEditCopyListing->setEnabled(showingAll);
     mnuEditDeleteListing->setEnabled(showingAll);
 
-    CurrentItem = Document().selectSingleNode(
-        QStringLiteral("/Catalog/Item[@ID = %1]").arg(XPathLiteral(id)));
+    // The same listing "/Catalog/Item[@ID = id]" selects, found without building the query's
+    // set of every listing.
+    CurrentItem = Document().findItem(id);
     if (!CurrentItem)
         throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
     if (!CurrentItem.attribute("Type"))

@@ -83,33 +83,80 @@ pugi::xml_node ContextOr(const pugi::xml_document& doc, pugi::xml_node context) 
 
 }  // namespace
 
-bool CatalogDocument::load(const QString& path) {
-    // A failed load leaves an empty document, never the one loaded before.
-    doc_.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+namespace {
+
+// The file's bytes in a buffer that pugixml can take over, read once: the document parses
+// in place and keeps the buffer, so a catalog is never copied in memory on the way in.
+struct FileBuffer {
+    char* data = nullptr;
+    size_t size = 0;
+    FileBuffer() = default;
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+    ~FileBuffer() {
+        if (data)
+            pugi::get_memory_deallocation_function()(data);
+    }
+    char* release() {
+        char* owned = data;
+        data = nullptr;
+        return owned;
+    }
+};
+
+bool ReadWholeFile(QFile& file, FileBuffer& buffer) {
+    const qint64 expected = file.size();
+    if (expected <= 0) {
+        // Sequential or empty files: read as they come.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        buffer.size = size_t(bytes.size());
+        buffer.data = static_cast<char*>(pugi::get_memory_allocation_function()(buffer.size + 1));
+        if (!buffer.data)
+            return false;
+        std::memcpy(buffer.data, bytes.constData(), buffer.size);
+        return true;
+    }
+    buffer.data = static_cast<char*>(pugi::get_memory_allocation_function()(size_t(expected)));
+    if (!buffer.data)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    return loadBytes(bytes);
+    qint64 done = 0;
+    while (done < expected) {
+        const qint64 read = file.read(buffer.data + done, expected - done);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        done += read;
+    }
+    buffer.size = size_t(done);
+    // A file that grew while it was read is read again as a whole, the slow way.
+    if (!file.atEnd()) {
+        QByteArray rest = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        char* grown = static_cast<char*>(
+            pugi::get_memory_allocation_function()(buffer.size + size_t(rest.size())));
+        if (!grown)
+            return false;
+        std::memcpy(grown, buffer.data, buffer.size);
+        std::memcpy(grown + buffer.size, rest.constData(), size_t(rest.size()));
+        pugi::get_memory_deallocation_function()(buffer.release());
+        buffer.data = grown;
+        buffer.size += size_t(rest.size());
+    }
+    return file.error() == QFileDevice::NoError;
 }
 
-bool CatalogDocument::loadBytes(const QByteArray& bytes) {
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_fragment;
+
+}  // namespace
+
+template <typename Parse>
+bool CatalogDocument::Parsed(Parse parse) {
     try {
-        pugi::xml_parse_result result;
-        const Declared declared =
-            HasByteOrderMark(bytes) ? Declared::Other : DeclaredEncoding(bytes);
-        if (declared == Declared::Other) {
-            result =
-                doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                 pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
-        } else {
-            const QByteArray utf8 = EightBitToUtf8(bytes, declared);
-            result =
-                doc_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                 pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-        }
+        const pugi::xml_parse_result result = parse();
         if (!result || !HasOneRootAndNoStrayText(doc_)) {
             doc_.reset();
             return false;
@@ -121,7 +168,53 @@ bool CatalogDocument::loadBytes(const QByteArray& bytes) {
     }
 }
 
+bool CatalogDocument::load(const QString& path) {
+    // A failed load leaves an empty document, never the one loaded before.
+    doc_.reset();
+    itemsRemoved();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    FileBuffer buffer;
+    if (!ReadWholeFile(file, buffer))
+        return false;
+    file.close();
+    const QByteArray bytes = QByteArray::fromRawData(buffer.data, qsizetype(buffer.size));
+    if (buffer.size == 0 || HasByteOrderMark(bytes) || DeclaredEncoding(bytes) == Declared::Other)
+        return Parsed([&] {
+            return doc_.load_buffer_inplace_own(buffer.release(), bytes.size(), kParseOptions,
+                                                pugi::encoding_auto);
+        });
+    return loadBytes(bytes);
+}
+
+bool CatalogDocument::loadBytes(const QByteArray& bytes) {
+    itemsRemoved();
+    const Declared declared = HasByteOrderMark(bytes) ? Declared::Other : DeclaredEncoding(bytes);
+    return Parsed([&] {
+        if (declared == Declared::Other)
+            return doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                    kParseOptions, pugi::encoding_auto);
+        const QByteArray utf8 = EightBitToUtf8(bytes, declared);
+        return doc_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kParseOptions,
+                                pugi::encoding_utf8);
+    });
+}
+
 namespace {
+
+// Writes pugixml's output straight into the file, keeping the first failure.
+struct FileWriter : pugi::xml_writer {
+    QIODevice& file;
+    bool failed = false;
+    explicit FileWriter(QIODevice& target) : file(target) {}
+    void write(const void* data, size_t size) override {
+        if (!failed && file.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+            failed = true;
+    }
+};
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // Indenting writes one tab per level on every line, so a document nested thousands of
 // levels deep would grow to gigabytes. Catalogs are three levels deep: anything nested
@@ -148,30 +241,42 @@ bool NestedDeeperThan(const pugi::xml_document& doc, int levels) {
     return false;
 }
 
+unsigned SaveFormat(const pugi::xml_document& doc) {
+    return (NestedDeeperThan(doc, kDeepestIndented) ? pugi::format_raw : pugi::format_indent) |
+           pugi::format_no_declaration;
+}
+
 }  // namespace
 
 QByteArray CatalogDocument::toBytes() const {
     ByteArrayWriter writer;
-    writer.bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    const unsigned layout =
-        NestedDeeperThan(doc_, kDeepestIndented) ? pugi::format_raw : pugi::format_indent;
-    doc_.save(writer, "\t", layout | pugi::format_no_declaration, pugi::encoding_utf8);
+    writer.bytes = QByteArray(kDeclaration);
+    doc_.save(writer, "\t", SaveFormat(doc_), pugi::encoding_utf8);
     return writer.bytes;
 }
 
 bool CatalogDocument::save(const QString& path, QString* error) const {
-    const QByteArray bytes = toBytes();
+    const unsigned format = SaveFormat(doc_);
     return ReplaceFile(
-        path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
+        path,
+        [&](QIODevice& file) {
+            FileWriter writer(file);
+            writer.write(kDeclaration, sizeof kDeclaration - 1);
+            doc_.save(writer, "\t", format, pugi::encoding_utf8);
+            return !writer.failed;
+        },
+        error);
 }
 
 void CatalogDocument::createEmptyCatalog() {
     doc_.reset();
+    itemsRemoved();
     doc_.append_child("Catalog");
 }
 
 void CatalogDocument::clear() {
     doc_.reset();
+    itemsRemoved();
 }
 
 pugi::xml_node CatalogDocument::catalog() const {
@@ -191,12 +296,50 @@ pugi::xpath_node_set CatalogDocument::selectNodes(const QString& xpath,
     return ContextOr(doc_, context).select_nodes(query.constData());
 }
 
-pugi::xml_node CatalogDocument::findItem(const QString& id) const {
-    const QByteArray wanted = id.toUtf8();
+namespace {
+size_t IdHash(const char* id) {
+    return qHashBits(id, std::strlen(id));
+}
+}  // namespace
+
+pugi::xml_node CatalogDocument::scanForItem(const char* id) const {
     for (pugi::xml_node item = catalog().child("Item"); item; item = item.next_sibling("Item"))
-        if (std::strcmp(item.attribute("ID").value(), wanted.constData()) == 0)
+        if (std::strcmp(item.attribute("ID").value(), id) == 0)
             return item;
     return {};
+}
+
+void CatalogDocument::indexItems() const {
+    itemsById_.clear();
+    for (pugi::xml_node item = catalog().child("Item"); item; item = item.next_sibling("Item")) {
+        const size_t hash = IdHash(item.attribute("ID").value());
+        if (!itemsById_.contains(hash))  // the first of an identifier is the one looked for
+            itemsById_.insert(hash, item);
+    }
+    itemsIndexed_ = true;
+}
+
+void CatalogDocument::itemsRemoved() const {
+    itemsById_.clear();
+    itemsIndexed_ = false;
+}
+
+pugi::xml_node CatalogDocument::findItem(const QString& id) const {
+    const QByteArray wanted = id.toUtf8();
+    if (!itemsIndexed_)
+        indexItems();
+    const auto known = itemsById_.constFind(IdHash(wanted.constData()));
+    if (known != itemsById_.constEnd()) {
+        const pugi::xml_node item = *known;
+        if (item.parent() == catalog() && std::strcmp(item.name(), "Item") == 0 &&
+            std::strcmp(item.attribute("ID").value(), wanted.constData()) == 0)
+            return item;
+    }
+    // A listing added since the index was made, or two identifiers of one hash.
+    const pugi::xml_node item = scanForItem(wanted.constData());
+    if (item && known == itemsById_.constEnd())
+        itemsById_.insert(IdHash(wanted.constData()), item);
+    return item;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <pugixml.hpp>
 
@@ -37,11 +38,24 @@ class CatalogDocument {
     // Every match, in document order.
     pugi::xpath_node_set selectNodes(const QString& xpath, pugi::xml_node context = {}) const;
 
-    // The `Item` whose `ID` is exactly `id`, or a null node.
+    // The first `Item` whose `ID` is exactly `id`, or a null node. Answered from an index
+    // of the listings by `ID`, made at the first call after the document was loaded.
     pugi::xml_node findItem(const QString& id) const;
+    // Whoever removes an `Item` element from the document tells it so here (RemoveListing,
+    // CleanXML and loading do it themselves): the index must not keep the removed one.
+    void itemsRemoved() const;
 
   private:
+    // Runs the parse; a result that is no well-formed catalog file leaves an empty document.
+    template <typename Parse>
+    bool Parsed(Parse parse);
+    pugi::xml_node scanForItem(const char* id) const;
+    void indexItems() const;
     pugi::xml_document doc_;
+    // Listings by a hash of their `ID` text (the first of each in document order); every
+    // hit is checked against the element itself.
+    mutable QHash<size_t, pugi::xml_node> itemsById_;
+    mutable bool itemsIndexed_ = false;
 };
 
 // Turns any text into an XPath 1.0 string literal denoting exactly that text.

@@ -67,7 +67,10 @@ bool RemoveListing(CatalogDocument& document, const QString& id) {
     pugi::xml_node catalog = CatalogOf(document);
     pugi::xml_node item =
         document.selectSingleNode(QStringLiteral("Item[@ID = %1]").arg(XPathLiteral(id)), catalog);
-    return item && catalog.remove_child(item);
+    if (!item || !catalog.remove_child(item))
+        return false;
+    document.itemsRemoved();
+    return true;
 }
 
 void CleanXML(pugi::xml_document& document) {
@@ -104,6 +107,8 @@ void CleanXML(pugi::xml_document& document) {
 
 void CleanXML(CatalogDocument& document) {
     CleanXML(document.document());
+    // An `Item` left with neither attributes nor content is gone now.
+    document.itemsRemoved();
 }
 
 QString ParseSetList(const QString& text) {

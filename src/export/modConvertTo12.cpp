@@ -302,7 +302,7 @@ bool Convert(const QString& catalogPath, const QString& userPath, Dialogs& dialo
                       kConversionTitle, MsgIcon::Critical);
 
     MergeUserItems(catalog.catalog(), userRoot);
-    CleanXML(catalog.document());
+    CleanXML(catalog);
     StoreConversion(catalog, catalogPath, userPath, programFolder);
     return true;
 }

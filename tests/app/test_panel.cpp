@@ -337,6 +337,7 @@ class PanelTest : public QObject {
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Year='1994'/>");
         Select(w, QStringLiteral("s1"));
         w.Document().catalog().remove_child(Item(w, "2"));
+        w.Document().itemsRemoved();
         f.dialogs.expectErrorReport();
         Select(w, QStringLiteral("s2"));
         QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);

@@ -172,6 +172,7 @@ class FrmListTest : public QObject {
         w->document.findItem(QStringLiteral("5"))
             .parent()
             .remove_child(w->document.findItem(QStringLiteral("5")));
+        w->document.itemsRemoved();
         w->dialogs.expectErrorReport();
         w->list->LoadList(2, w->source);
         QCOMPARE(w->dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
