@@ -123,6 +123,21 @@ void SortPending(QVector<frmMain::PendingNode>& nodes) {
                      [](const auto& a, const auto& b) { return a.text < b.text; });
 }
 
+// The text case-folded, as TextLess compares it: letters A-Z by hand (display names are
+// nearly always ASCII), anything else through Qt's full folding.
+QString SortKey(const QString& text) {
+    QString key(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80)
+            return text.toCaseFolded();
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return key;
+}
+
 QList<QTreeWidgetItem*> NodesOf(const QVector<frmMain::PendingNode>& pending) {
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(pending.size());
@@ -255,7 +270,7 @@ void frmMain::PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node) {
         return;
     }
     // Sorted by the folded text: the same order as TextLess, compared far faster.
-    const PendingNode pending{node->text(0).toCaseFolded(), node};
+    const PendingNode pending{SortKey(node->text(0)), node};
     if (parent)
         pendingChildren_[parent].append(pending);
     else
