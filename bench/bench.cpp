@@ -204,7 +204,12 @@ struct Row {
     bool measured[3] = {false, false, false};
 };
 
-QString GoalText(const Goal& goal) {
+QString GoalText(const Row& row) {
+    const Goal& goal = row.goal;
+    if (row.name.startsWith(QLatin1String("floor")))
+        return QStringLiteral("(the floor)");
+    if (goal.ratio <= 0)
+        return QStringLiteral("-");
     switch (goal.floor) {
         case Against::Parse:
             return QStringLiteral("<= %1x parse").arg(goal.ratio);
@@ -213,7 +218,7 @@ QString GoalText(const Goal& goal) {
         case Against::Memory:
             return QStringLiteral("<= %1x bare").arg(goal.ratio);
         case Against::None:
-            return goal.ratio > 0 ? QStringLiteral("< %1 ms").arg(goal.ratio) : QStringLiteral("-");
+            return QStringLiteral("< %1 ms").arg(goal.ratio);
     }
     return {};
 }
@@ -436,8 +441,8 @@ int main(int argc, char* argv[]) {
             "| %s | %s | %s | %s | %s | %s | %s%s | %s |\n", qPrintable(r.name),
             qPrintable(cell(r, 0)), qPrintable(cell(r, 1)), qPrintable(cell(r, 2)),
             hasFloor ? qPrintable(QString::number(r.floor[last], 'f', 2)) : "-",
-            hasFloor ? qPrintable(QString::number(ratio, 'f', 2)) : "-",
-            qPrintable(GoalText(r.goal)), qPrintable(verdict),
+            hasFloor ? qPrintable(QString::number(ratio, 'f', 2)) : "-", qPrintable(GoalText(r)),
+            qPrintable(verdict),
             r.value[1] > 0 && r.measured[2]
                 ? qPrintable(QString::number(r.value[2] / r.value[1], 'f', 1) + QLatin1Char('x'))
                 : "-");
