@@ -341,13 +341,18 @@ QTreeWidgetItem* frmMain::AddShowToTree(pugi::xml_node item) {
         if (VerifyParentNode(listing, &group).isEmpty())
             return nullptr;
 
-        const QString image = IsWrongDateText(listing.wrongDate)
+        const QString format = listing.format.toString();
+        const QString wrongDate = listing.wrongDate.toString();
+        const QString image = IsWrongDateText(wrongDate)
                                   ? QStringLiteral("WrongDate")
-                                  : Formats().GetListingImageKey(listing.format, false);
-        if (!PassesFilter(listing.format, listing.wrongDate))
+                                  : Formats().GetListingImageKey(format, false);
+        if (!PassesFilter(format, wrongDate))
             return nullptr;
 
-        const QString key = QStringLiteral("s") + listing.id;
+        QString key;
+        key.reserve(listing.id.size() + 1);
+        key += QLatin1Char('s');
+        key += listing.id;
         if (nodesByKey_.contains(key))
             throw AppError(ErrorNumber::DuplicateKey,
                            QStringLiteral("Key is not unique in collection"));

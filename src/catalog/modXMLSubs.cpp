@@ -1,6 +1,7 @@
 #include "catalog/modXMLSubs.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,10 +12,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Whole-number reading of a date part: the leading number, a fraction rounded to the
 // nearest whole number (halves to even), so "5.6" reads as 6.
-qint64 DatePart(const QString& text) {
+qint64 DatePart(QStringView text) {
     const qint64 whole = LeadingNumber(text);
-    int i = 0;
-    const int n = text.size();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
         ++i;
     const bool negative = i < n && text[i] == QLatin1Char('-');
@@ -27,10 +28,11 @@ qint64 DatePart(const QString& text) {
     if (i >= n || text[i] != QLatin1Char('.') || whole >= kExactInDouble ||
         whole <= -kExactInDouble)
         return whole;
-    int end = i + 1;
+    qsizetype end = i + 1;
     while (end < n && text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9'))
         ++end;
-    const double fraction = (QStringLiteral("0.") + text.mid(i + 1, end - i - 1)).toDouble();
+    const double fraction =
+        (QStringLiteral("0.") + text.mid(i + 1, end - i - 1).toString()).toDouble();
     const double magnitude = std::nearbyint(std::abs(double(whole)) + fraction);
     return negative ? -qint64(magnitude) : qint64(magnitude);
 }
@@ -112,7 +114,7 @@ QString GetChildText(const QString& xpath, pugi::xml_node node) {
 namespace {
 // The field an attribute of this name fills, or null for the attributes the name and
 // group of a listing are not made of.
-QString* FieldFor(ListingFields& f, const char* name) {
+QStringView* FieldFor(ListingFields& f, const char* name) {
     auto is = [name](const char* wanted) { return std::strcmp(name + 1, wanted + 1) == 0; };
     switch (name[0]) {
         case 'I':
@@ -144,20 +146,50 @@ QString* FieldFor(ListingFields& f, const char* name) {
             return nullptr;
     }
 }
+
+bool IsAscii(const char* text, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
 }  // namespace
 
 ListingFields ReadListing(pugi::xml_node item) {
     ListingFields f;
     // One pass over the attributes (the tree reads every listing of the catalog); the
-    // first attribute of a name counts, as for every other reader.
-    QVarLengthArray<const QString*, 16> seen;
+    // first attribute of a name counts, as for every other reader. All values go into one
+    // text, so a listing costs one allocation however many values it has.
+    struct Found {
+        QStringView* field;
+        const char* value;
+        qsizetype size;
+    };
+    QVarLengthArray<Found, 16> found;
+    qsizetype total = 0;
     for (const pugi::xml_attribute& a : item.attributes()) {
-        QString* field = FieldFor(f, a.name());
-        if (!field || seen.contains(field))
+        QStringView* field = FieldFor(f, a.name());
+        if (!field || std::any_of(found.begin(), found.end(),
+                                  [&](const Found& x) { return x.field == field; }))
             continue;
-        seen.append(field);
-        *field = QString::fromUtf8(a.value());
+        const qsizetype size = qsizetype(std::strlen(a.value()));
+        found.append({field, a.value(), size});
+        total += size;
     }
+    f.storage.reserve(total);
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> spans;
+    for (const Found& x : found) {
+        const qsizetype start = f.storage.size();
+        if (IsAscii(x.value, x.size))
+            f.storage.append(QLatin1StringView(x.value, x.size));
+        else
+            f.storage.append(QString::fromUtf8(x.value, x.size));
+        spans.append({start, f.storage.size() - start});
+    }
+    // The views are taken once the text has stopped growing.
+    const QStringView all(f.storage);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        *found[i].field = all.mid(spans[i].first, spans[i].second);
     return f;
 }
 
@@ -168,7 +200,7 @@ qint64 ListingYear(pugi::xml_node item) {
     return DatePart(Attr(item, "Year"));
 }
 
-bool IsWrongDateText(const QString& wrongDate) {
+bool IsWrongDateText(QStringView wrongDate) {
     return LeadingNumber(wrongDate) != 0;
 }
 
@@ -177,13 +209,13 @@ bool IsWrongDate(pugi::xml_node item) {
 }
 
 QString ListingTypeOf(const ListingFields& f) {
-    return f.type.isEmpty() ? QStringLiteral("Concert") : f.type;
+    return f.type.isEmpty() ? QStringLiteral("Concert") : f.type.toString();
 }
 QString ListingType(pugi::xml_node item) {
     return ListingTypeOf(ReadListing(item));
 }
 
-bool IsConcertType(const QString& typeName) {
+bool IsConcertType(QStringView typeName) {
     return typeName != QLatin1String("Album") && typeName != QLatin1String("Bootleg") &&
            typeName != QLatin1String("Interview") && typeName != QLatin1String("Outtakes") &&
            typeName != QLatin1String("Video");
@@ -247,7 +279,7 @@ void AppendDetails(QString& out, const ListingFields& f) {
     if (IsWrongDateText(f.wrongDate))
         return;
     bool any = false;
-    auto add = [&](const QString& part) {
+    auto add = [&](QStringView part) {
         if (part.isEmpty())
             return;
         out += any ? QLatin1String(", ") : QLatin1String(" (");
@@ -273,7 +305,7 @@ QString DateTextOf(const ListingFields& f) {
 // concerts "date - venue" with " (wrong date)" after a date known to be wrong. Built in
 // one piece, so a "%d" typed into a venue stays as typed.
 QString TitleTextOf(const ListingFields& f) {
-    const QString& type = f.type;
+    const QStringView type = f.type;
     const bool venueFirst = type == QLatin1String("Bootleg") || type == QLatin1String("Outtakes") ||
                             type == QLatin1String("Video");
     QString title;

@@ -18,10 +18,12 @@ QString GetAttributeText(const QString& attributeName, pugi::xml_node element);
 QString GetChildText(const QString& xpath, pugi::xml_node node);
 
 // The values of a listing that its name, group and icon are made of, read in one pass;
-// a missing attribute reads as empty text.
+// a missing attribute reads as empty text. The values are views of one text the listing
+// holds (the tree reads 100,000 of them at a time): use toString() to keep one.
 struct ListingFields {
-    QString id, type, year, month, day, venue, show, length, source, grade, seeder, wrongDate,
+    QStringView id, type, year, month, day, venue, show, length, source, grade, seeder, wrongDate,
         format;
+    QString storage;
 };
 ListingFields ReadListing(pugi::xml_node item);
 
@@ -30,12 +32,12 @@ qint64 ListingYear(pugi::xml_node item);
 qint64 ListingYearOf(const ListingFields& listing);
 // True for a listing whose date is known to be wrong.
 bool IsWrongDate(pugi::xml_node item);
-bool IsWrongDateText(const QString& wrongDate);
+bool IsWrongDateText(QStringView wrongDate);
 // The listing's type name, "Concert" when it has none.
 QString ListingType(pugi::xml_node item);
 QString ListingTypeOf(const ListingFields& listing);
 // Concerts, listings without a type and every catalog-defined type have full dates.
-bool IsConcertType(const QString& typeName);
+bool IsConcertType(QStringView typeName);
 
 QString DateText(pugi::xml_node item);
 QString TitleText(pugi::xml_node item);

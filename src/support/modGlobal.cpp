@@ -25,9 +25,9 @@ QString ZeroPad(qint64 number, int width) {
     return text;
 }
 
-qint64 LeadingNumber(const QString& text) {
-    int i = 0;
-    const int n = text.size();
+qint64 LeadingNumber(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
         ++i;
     bool negative = false;

@@ -20,7 +20,7 @@ QString ZeroPad(qint64 number, int width);
 // The leading decimal number of a catalog value: leading blanks are skipped, an optional
 // sign, then digits; 0 when the text does not start with a number. Values beyond the 64-bit
 // range saturate.
-qint64 LeadingNumber(const QString& text);
+qint64 LeadingNumber(QStringView text);
 
 // The program folder joined with a file name, in the platform's separators.
 QString InFolder(const QString& folder, const QString& fileName);
