@@ -1,0 +1,118 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+
+// The menu bar as the window is built: every entry in its place with its caption, its key,
+// its state; and what opening a catalog switches on.
+class MenusTest : public QObject {
+    Q_OBJECT
+
+    // One line per entry: "-" for a separator, else the caption, then the key when there is
+    // one, then the marks d (disabled), h (hidden), c (checkable), > (submenu).
+    static QString Describe(QAction* entry) {
+        if (entry->isSeparator())
+            return entry->isVisible() ? QStringLiteral("-") : QStringLiteral("- h");
+        QString line = entry->text();
+        if (!entry->shortcut().isEmpty())
+            line += QStringLiteral(" [") + entry->shortcut().toString() + QLatin1Char(']');
+        QString marks;
+        if (!entry->isEnabled() && entry->isVisible())  // Qt disables what it hides
+            marks += QLatin1Char('d');
+        if (!entry->isVisible())
+            marks += QLatin1Char('h');
+        if (entry->isCheckable())
+            marks += QLatin1Char('c');
+        if (entry->menu())
+            marks += QLatin1Char('>');
+        if (!marks.isEmpty())
+            line += QLatin1Char(' ') + marks;
+        return line;
+    }
+
+    static QStringList Entries(QMenu* menu) {
+        QStringList lines;
+        for (QAction* entry : menu->actions())
+            lines << Describe(entry);
+        return lines;
+    }
+
+    static QStringList Bar(frmMain& w) {
+        QStringList lines;
+        for (QAction* entry : w.menuBar()->actions())
+            lines << Describe(entry);
+        return lines;
+    }
+
+  private slots:
+    void menuBarAsDesignedWithoutACatalog() {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
+                                      "&Web sources d>", "&Help >"}));
+        QCOMPARE(
+            Entries(w.mnuFile),
+            (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Compare h", "-",
+                         "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
+        QCOMPARE(Entries(w.mnuFileExport), QStringList{"CSV"});
+        QCOMPARE(Entries(w.mnuEdit),
+                 (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
+                              "-", "&Copy Current Listing to New\tShift+Ctrl+Ins d",
+                              "&Delete Current Listing\tShift+Ctrl+Del d"}));
+        QCOMPARE(Entries(w.mnuOptions),
+                 (QStringList{"&Filter >", "&Types to Show >", "-", "&Setup Types", "-",
+                              "Show \"&Wrong Date\" Items c", "Show &Year Totals c", "-",
+                              "Open most recent catalog at startup c"}));
+        QCOMPARE(Entries(w.mnuFilter), (QStringList{"&All c", "&Lossless Only c", "L&ossy Only c",
+                                                    "&Need Lossless c", "&Do Not Have c"}));
+        QCOMPARE(Entries(w.mnuEditGroups),
+                 (QStringList{"&Album c", "&Concert c", "&Bootleg c", "&Interview c", "&Outtakes c",
+                              "&Video c"}));
+        QCOMPARE(Entries(w.mnuView), (QStringList{"&Lossless", "L&ossy", "&Need Lossless",
+                                                  "&Do Not Have", "-", "As &Webpage"}));
+        QCOMPARE(Entries(w.mnuWebSources), (QStringList{" h", "- h", "&Setup"}));
+        QCOMPARE(Entries(w.mnuHelp), (QStringList{"&Contents\tF1 [F1]", "&About"}));
+        QVERIFY(!w.trv->isEnabled());
+        // The popup belongs to the tree, never to the bar.
+        QVERIFY(!w.menuBar()->actions().contains(w.mnuPopup->menuAction()));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    void openingACatalogEnablesItsCommands() {
+        MainWindowFixture f;
+        const QString path = f.folder.write(
+            QStringLiteral("Shows.xml"),
+            "<?xml version=\"1.0\"?>\n<Catalog><Item ID=\"1\" Year=\"1994\"/></Catalog>\n");
+        frmMain& w = f.start(path);
+        QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit >", "&Options >", "&View >",
+                                      "&Web sources >", "&Help >"}));
+        QVERIFY(w.trv->isEnabled());
+        QVERIFY(w.mnuFileNewSource->isEnabled());
+        QVERIFY(w.mnuFileMakeCatalogShortcut->isEnabled());
+        // Opening changes nothing: Save, Export, Copy and Delete keep their states.
+        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!w.mnuFileExport->menuAction()->isEnabled());
+        QVERIFY(!w.mnuFileCompare->isVisible());
+        QCOMPARE(Entries(w.mnuFile).mid(10, 2), (QStringList{"&1 Shows", "-"}));
+
+        // A catalog that cannot be opened, with nothing to fall back on, switches them off.
+        w.CurrentCatalogPath.clear();
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        w.OpenCatalog(f.folder.file(QStringLiteral("Missing.xml")));
+        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QVERIFY(!w.trv->isEnabled());
+        QVERIFY(!w.mnuFileNewSource->isEnabled());
+        QVERIFY(!w.mnuFileMakeCatalogShortcut->isEnabled());
+        for (QMenu* menu : {w.mnuEdit, w.mnuOptions, w.mnuView, w.mnuWebSources})
+            QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));
+        QVERIFY(w.mnuFile->menuAction()->isEnabled());
+        QVERIFY(w.mnuHelp->menuAction()->isEnabled());
+    }
+};
+
+QTEST_MAIN(MenusTest)
+#include "test_menus.moc"
