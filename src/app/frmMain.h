@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 #include <pugixml.hpp>
+#include <vector>
 
 #include "app/MainServices.h"
 
@@ -102,6 +103,9 @@ class frmMain : public QMainWindow {
     QHash<QTreeWidgetItem*, QVector<PendingNode>> pendingChildren_;
     // The key and text of each year's group, made once.
     QHash<qint64, std::pair<QString, QString>> yearGroups_;
+    // Listing nodes taken out of the tree by the last clearing, for the next build to fill
+    // anew: making and freeing every node at each rebuild cost more than the build itself.
+    std::vector<std::unique_ptr<QTreeWidgetItem>> spareNodes_;
 
   public:
     // ---- Formats ----

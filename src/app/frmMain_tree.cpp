@@ -36,7 +36,8 @@ bool TextLess(const QString& a, const QString& b) {
 class TreeNode : public QTreeWidgetItem {
   public:
     TreeNode(const QString& key, const QString& text, const ImageList* images)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), text_(text), key_(key), images_(images) {}
+        : QTreeWidgetItem(kType), text_(text), key_(key), images_(images) {}
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
 
     QVariant data(int column, int role) const override {
         if (column == 0) {
@@ -75,6 +76,13 @@ class TreeNode : public QTreeWidgetItem {
 
     bool operator<(const QTreeWidgetItem& other) const override {
         return TextLess(text_, other.text(0));
+    }
+
+    // A spare node made into another one.
+    void Reuse(const QString& key, const QString& text, const QString& image) {
+        key_ = key;
+        text_ = text;
+        image_ = image;
     }
 
     const QString& Text() const { return text_; }
@@ -163,8 +171,19 @@ void frmMain::BuildTree() {
 // connected with it (ConnectPanel).
 void frmMain::ConnectTree() {}
 
+// As QTreeWidget::clear, but the listing nodes are kept for the next build: taking them
+// out of the tree costs a fraction of freeing them and making them again.
 void frmMain::ClearTree() {
-    ::ClearTree(trv);
+    trv->selectionModel()->clear();
+    while (trv->topLevelItemCount() > 0) {
+        std::unique_ptr<QTreeWidgetItem> group(trv->takeTopLevelItem(trv->topLevelItemCount() - 1));
+        for (QTreeWidgetItem* child : group->takeChildren()) {
+            if (child->type() == TreeNode::kType && child->childCount() == 0)
+                spareNodes_.emplace_back(child);
+            else
+                delete child;
+        }
+    }
     nodesByKey_.clear();
     pendingRoots_.clear();
     pendingChildren_.clear();
@@ -177,14 +196,14 @@ QTreeWidgetItem* frmMain::FindNode(const QString& key) const {
 }
 
 QString frmMain::NodeKey(const QTreeWidgetItem* node) {
-    if (const auto* own = dynamic_cast<const TreeNode*>(node))
-        return own->Key();
+    if (node && node->type() == TreeNode::kType)
+        return static_cast<const TreeNode*>(node)->Key();
     return node ? node->data(0, kKeyRole).toString() : QString();
 }
 
 QString frmMain::NodeImage(const QTreeWidgetItem* node) {
-    if (const auto* own = dynamic_cast<const TreeNode*>(node))
-        return own->Image();
+    if (node && node->type() == TreeNode::kType)
+        return static_cast<const TreeNode*>(node)->Image();
     return node ? node->data(0, kImageRole).toString() : QString();
 }
 
@@ -211,8 +230,15 @@ void frmMain::RemoveNode(QTreeWidgetItem* node) {
 }
 
 QTreeWidgetItem* frmMain::MakeNode(const QString& key, const QString& text, const QString& image) {
-    auto* node = new TreeNode(key, text, iml_.get());
-    node->SetImage(image);
+    TreeNode* node;
+    if (spareNodes_.empty()) {
+        node = new TreeNode(key, text, iml_.get());
+        node->SetImage(image);
+    } else {
+        node = static_cast<TreeNode*>(spareNodes_.back().release());
+        spareNodes_.pop_back();
+        node->Reuse(key, text, image);
+    }
     nodesByKey_.insert(key, node);
     return node;
 }
