@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"
+#include "catalog/CatalogDocument.h"
 #include "support/clsINI.h"
 
 // Start-up, opening catalogs, the recent files and the save question on close.
@@ -155,6 +156,7 @@ class StartupTest : public QObject {
         QTest::addColumn<bool>("closed");
         QTest::newRow("Cancel keeps the window") << int(MsgAnswer::Cancel) << false;
         QTest::newRow("No closes") << int(MsgAnswer::No) << true;
+        QTest::newRow("Yes saves and closes") << int(MsgAnswer::Yes) << true;
     }
     void saveQuestionOnClose() {
         QFETCH(int, answer);
@@ -162,15 +164,23 @@ class StartupTest : public QObject {
         MainWindowFixture f;
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
         frmMain& w = f.start(a);
+        w.Document().catalog().append_child("Item").append_attribute("ID") = "9";
         w.MarkChanged();
         f.dialogs.answerMessage(MsgAnswer(answer));
         QCOMPARE(f.close(), closed);
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Save your changes?"));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save Confirmation"));
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::YesNoCancel);
         QCOMPARE(f.dialogs.last().icon, MsgIcon::None);
-        QVERIFY(w.HasUnsavedChanges());  // nothing was saved either way
-        QCOMPARE(ReadFileBytes(a), Catalog());
+        if (MsgAnswer(answer) == MsgAnswer::Yes) {
+            CatalogDocument saved;
+            QVERIFY(saved.load(a));
+            QVERIFY(saved.findItem(QStringLiteral("9")));
+        } else {
+            QVERIFY(w.HasUnsavedChanges());  // nothing was saved
+            QCOMPARE(ReadFileBytes(a), Catalog());
+        }
     }
 
     void pickerOfferedOnceWhenFolderHoldsCatalogs() {
