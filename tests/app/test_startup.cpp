@@ -183,6 +183,25 @@ class StartupTest : public QObject {
         }
     }
 
+    // With "open most recent" ticked but no recent file, nothing opens and the picker is
+    // offered instead, once.
+    void openMostRecentWithoutRecentFileOffersThePicker() {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("A.xml"), Catalog());
+        f.folder.write(QStringLiteral("tapeshelf.ini"),
+                       "[Settings]\r\nOpenMRUOnStartup=True\r\n[MRU]\r\n0=\r\n");
+        frmMain& w = f.start();
+        QVERIFY(w.mnuOptionsOpenMRUOnStartup->isChecked());
+        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QCOMPARE(f.dialogs.asked().size(), 0);
+        f.dialogs.answerPickCatalog(QString());
+        w.Form_Activate();
+        w.Form_Activate();
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::PickCatalog), 1);
+        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(!w.trv->isEnabled());
+    }
+
     void pickerOfferedOnceWhenFolderHoldsCatalogs() {
         MainWindowFixture f;
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
