@@ -48,6 +48,11 @@ package)
     deb=$(ls "$work"/deb/*.deb)
     dpkg-deb --info "$deb" | grep -q "Depends: .*libqt6widgets6" || fail "the package declares no Qt dependency"
     if [ "$(id -u)" = 0 ]; then
+        # The package goes into the machine's own /usr: a second run of this test from
+        # another build folder would install and remove it under our feet, so the runs
+        # take turns.
+        exec 9>/tmp/tapeshelf-installed-package.lock
+        flock -w 170 9 || fail "another run of this test holds the installed package"
         dpkg_waiting -i "$deb" || fail "dpkg could not install the package"
         installed_package=yes
         program=/usr/bin/tapeshelf
