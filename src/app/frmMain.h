@@ -106,6 +106,8 @@ class frmMain : public QMainWindow {
     // Listing nodes taken out of the tree by the last clearing, for the next build to fill
     // anew: making and freeing every node at each rebuild cost more than the build itself.
     std::vector<std::unique_ptr<QTreeWidgetItem>> spareNodes_;
+    // The format names met by the build, one text each, shared by their listings.
+    QVector<QString> formatTexts_;
 
   public:
     // ---- Formats ----

@@ -97,22 +97,28 @@ class TreeNode : public QTreeWidgetItem {
     const ImageList* images_;
 };
 
-// The groups of the built-in types: the Types to Show entry, key, text and image.
+// The groups of the built-in types: the Types to Show entry, key, text and image (the
+// texts made once: every listing of the catalog is grouped here).
 struct BuiltInGroup {
-    const char* type;
+    QString type;
     int entry;
-    const char* key;
-    const char* image;
-};
-const BuiltInGroup kBuiltInGroups[] = {
-    {"Album", 0, "Albums", "CD"},         {"Concert", 1, nullptr, "Closed"},
-    {"Bootleg", 2, "Bootlegs", "CD"},     {"Interview", 3, "Interviews", "Interview"},
-    {"Outtakes", 4, "Outtakes", "Music"}, {"Video", 5, "Videos", "Video"},
+    QString key;  // empty for concerts, grouped by year
+    QString image;
 };
 
-const BuiltInGroup* FindBuiltInGroup(const QString& type) {
-    for (const BuiltInGroup& group : kBuiltInGroups)
-        if (type == QLatin1String(group.type))
+const BuiltInGroup* FindBuiltInGroup(QStringView type) {
+    static const BuiltInGroup groups[] = {
+        {QStringLiteral("Album"), 0, QStringLiteral("Albums"), QStringLiteral("CD")},
+        {QStringLiteral("Concert"), 1, QString(), QStringLiteral("Closed")},
+        {QStringLiteral("Bootleg"), 2, QStringLiteral("Bootlegs"), QStringLiteral("CD")},
+        {QStringLiteral("Interview"), 3, QStringLiteral("Interviews"), QStringLiteral("Interview")},
+        {QStringLiteral("Outtakes"), 4, QStringLiteral("Outtakes"), QStringLiteral("Music")},
+        {QStringLiteral("Video"), 5, QStringLiteral("Videos"), QStringLiteral("Video")},
+    };
+    if (type.isEmpty())
+        return &groups[1];  // a listing without a type is a concert
+    for (const BuiltInGroup& group : groups)
+        if (type == group.type)
             return &group;
     return nullptr;
 }
@@ -144,6 +150,21 @@ QString SortKey(const QString& text) {
         out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
     return key;
+}
+
+// The text as one of `known`, which collects the few distinct texts (format names) that
+// a build meets, so that each listing does not make its own copy.
+QString SharedText(QStringView text, QVector<QString>& known) {
+    if (text.isEmpty())
+        return {};
+    for (const QString& seen : known)
+        if (seen == text)
+            return seen;
+    constexpr int kMostKept = 64;
+    if (known.size() >= kMostKept)
+        return text.toString();
+    known.append(text.toString());
+    return known.last();
 }
 
 QList<QTreeWidgetItem*> NodesOf(const QVector<frmMain::PendingNode>& pending) {
@@ -367,7 +388,7 @@ QTreeWidgetItem* frmMain::AddShowToTree(pugi::xml_node item) {
         if (VerifyParentNode(listing, &group).isEmpty())
             return nullptr;
 
-        const QString format = listing.format.toString();
+        const QString format = SharedText(listing.format, formatTexts_);
         const QString wrongDate = listing.wrongDate.toString();
         const QString image = IsWrongDateText(wrongDate)
                                   ? QStringLiteral("WrongDate")
@@ -396,15 +417,14 @@ QString frmMain::VerifyParentNode(pugi::xml_node item) {
 }
 
 QString frmMain::VerifyParentNode(const ListingFields& listing, QTreeWidgetItem** groupNode) {
-    const QString type = ListingTypeOf(listing);
     QString key, text, image;
-    if (const BuiltInGroup* builtIn = FindBuiltInGroup(type)) {
+    if (const BuiltInGroup* builtIn = FindBuiltInGroup(listing.type)) {
         if (!mnuEditGroupsItem.value(builtIn->entry) ||
             !mnuEditGroupsItem[builtIn->entry]->isChecked())
             return {};
-        image = QLatin1String(builtIn->image);
-        if (builtIn->key) {
-            key = text = QLatin1String(builtIn->key);
+        image = builtIn->image;
+        if (!builtIn->key.isEmpty()) {
+            key = text = builtIn->key;
         } else {
             const qint64 year = ListingYearOf(listing);
             auto known = yearGroups_.constFind(year);
@@ -415,6 +435,7 @@ QString frmMain::VerifyParentNode(const ListingFields& listing, QTreeWidgetItem*
             text = known->second;
         }
     } else {
+        const QString type = ListingTypeOf(listing);
         QAction* entry = FindTypeMenuItem(type);
         if (!entry) {
             // A type the catalog does not list yet joins its types; this is no edit of

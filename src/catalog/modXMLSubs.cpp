@@ -176,15 +176,27 @@ ListingFields ReadListing(pugi::xml_node item) {
         found.append({field, a.value(), size});
         total += size;
     }
-    f.storage.reserve(total);
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> spans;
-    for (const Found& x : found) {
-        const qsizetype start = f.storage.size();
-        if (IsAscii(x.value, x.size))
-            f.storage.append(QLatin1StringView(x.value, x.size));
-        else
+    const bool ascii = std::all_of(found.begin(), found.end(),
+                                   [](const Found& x) { return IsAscii(x.value, x.size); });
+    if (ascii) {
+        // Nearly every listing: each byte is one character, widened in place.
+        f.storage = QString(total, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(f.storage.data());
+        qsizetype at = 0;
+        for (const Found& x : found) {
+            for (qsizetype i = 0; i < x.size; ++i)
+                out[at + i] = char16_t(static_cast<unsigned char>(x.value[i]));
+            spans.append({at, x.size});
+            at += x.size;
+        }
+    } else {
+        f.storage.reserve(total);
+        for (const Found& x : found) {
+            const qsizetype start = f.storage.size();
             f.storage.append(QString::fromUtf8(x.value, x.size));
-        spans.append({start, f.storage.size() - start});
+            spans.append({start, f.storage.size() - start});
+        }
     }
     // The views are taken once the text has stopped growing.
     const QStringView all(f.storage);
@@ -301,28 +313,41 @@ QString DateTextOf(const ListingFields& f) {
     return text;
 }
 
+namespace {
 // Albums and interviews "date - venue", bootlegs, outtakes and videos "venue - date",
-// concerts "date - venue" with " (wrong date)" after a date known to be wrong. Built in
-// one piece, so a "%d" typed into a venue stays as typed.
-QString TitleTextOf(const ListingFields& f) {
+// concerts "date - venue" with " (wrong date)" after a date known to be wrong, without
+// blanks at either end. Built in one piece, so a "%d" typed into a venue stays as typed.
+void AppendTitle(QString& out, const ListingFields& f) {
+    const qsizetype start = out.size();
     const QStringView type = f.type;
     const bool venueFirst = type == QLatin1String("Bootleg") || type == QLatin1String("Outtakes") ||
                             type == QLatin1String("Video");
+    if (venueFirst) {
+        AppendVenue(out, f);
+        out += QLatin1String(" - ");
+        AppendDate(out, f);
+    } else {
+        AppendDate(out, f);
+        out += QLatin1String(" - ");
+        AppendVenue(out, f);
+        if (IsConcertType(type) && IsWrongDateText(f.wrongDate))
+            out += QLatin1String(" (wrong date)");
+    }
+    qsizetype first = start;
+    qsizetype end = out.size();
+    while (first < end && out[first] == QLatin1Char(' '))
+        ++first;
+    while (end > first && out[end - 1] == QLatin1Char(' '))
+        --end;
+    out.truncate(end);
+    out.remove(start, first - start);
+}
+}  // namespace
+
+QString TitleTextOf(const ListingFields& f) {
     QString title;
     title.reserve(f.venue.size() + f.show.size() + 40);
-    if (venueFirst) {
-        AppendVenue(title, f);
-        title += QLatin1String(" - ");
-        AppendDate(title, f);
-    } else {
-        AppendDate(title, f);
-        title += QLatin1String(" - ");
-        AppendVenue(title, f);
-        if (IsConcertType(type) && IsWrongDateText(f.wrongDate))
-            title += QLatin1String(" (wrong date)");
-    }
-    if (title.startsWith(QLatin1Char(' ')) || title.endsWith(QLatin1Char(' ')))
-        return TrimBlanks(title);
+    AppendTitle(title, f);
     return title;
 }
 
@@ -334,9 +359,10 @@ QString DetailsTextOf(const ListingFields& f) {
 }
 
 QString DisplayNameOf(const ListingFields& f) {
-    QString name = TitleTextOf(f);
-    name.reserve(name.size() + f.length.size() + f.source.size() + f.grade.size() +
-                 f.seeder.size() + 12);
+    QString name;
+    name.reserve(f.venue.size() + f.show.size() + f.length.size() + f.source.size() +
+                 f.grade.size() + f.seeder.size() + 60);
+    AppendTitle(name, f);
     AppendDetails(name, f);
     if (!f.seeder.isEmpty()) {
         name += QLatin1String(" (");
