@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
@@ -457,11 +458,14 @@ void frmMain::SetMRUEntry(int index, const QString& path) {
 
 void frmMain::AddToMRU(const QString& path) {
     QStringList paths = RecentFiles();
+    // The list grows up to four; a longer one from the settings keeps its length, so that
+    // every menu entry gets a new path.
+    const int longest = std::max(kMaxRecentFiles, int(paths.size()));
     const int existing = paths.indexOf(path);
     if (existing >= 0)
         paths.removeAt(existing);
     paths.prepend(path);
-    while (paths.size() > kMaxRecentFiles && existing < 0)
+    while (paths.size() > longest)
         paths.removeLast();
     for (int i = 0; i < paths.size(); ++i)
         SetMRUEntry(i, paths[i]);

@@ -123,6 +123,30 @@ class StartupTest : public QObject {
         QCOMPARE(settings.ReadString(QStringLiteral("MRU"), QStringLiteral("3")), paths[1]);
     }
 
+    // A settings file may hold more than four recent files; all are shown, and a new one
+    // pushes only the last out.
+    void moreThanFourRecentFilesKeepTheirNumber() {
+        MainWindowFixture f;
+        QStringList paths;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            paths << f.folder.write(QString::fromLatin1(name) + QStringLiteral(".xml"), Catalog());
+        QByteArray settings = "[MRU]\r\n";
+        for (int i = 0; i < 5; ++i)
+            settings += QByteArray::number(i) + '=' + paths[i].toUtf8() + "\r\n";
+        f.folder.write(QStringLiteral("tapeshelf.ini"), settings);
+        frmMain& w = f.start();
+        QCOMPARE(w.RecentFiles(), paths.mid(0, 5));
+        w.OpenCatalog(paths[5]);
+        QCOMPARE(w.RecentFiles(), (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
+        QStringList captions;
+        for (QAction* entry : w.mnuFileMRU)
+            captions << entry->text();
+        QCOMPARE(captions, (QStringList{"&1 F", "&2 A", "&3 B", "&4 C", "&5 D"}));
+        clsINI stored(f.dialogs);
+        stored.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
+        QCOMPARE(stored.ReadString(QStringLiteral("MRU"), QStringLiteral("4")), paths[3]);
+    }
+
     void deletedRecentFileFallsBackToOpenCatalog() {
         MainWindowFixture f;
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
