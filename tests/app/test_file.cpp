@@ -289,6 +289,44 @@ class FileCommandsTest : public QObject {
         QCOMPARE(w.CurrentCatalogPath, other);
     }
 
+    // Open Catalog asks first; after No the next catalog opens and Save keeps its state, after
+    // Yes the changes are written first, Cancel offers no dialog at all.
+    void openCatalogAfterUnsavedChanges_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Yes saves, then opens") << int(MsgAnswer::Yes) << true << true;
+        QTest::newRow("No opens without saving") << int(MsgAnswer::No) << true << false;
+        QTest::newRow("Cancel keeps the catalog") << int(MsgAnswer::Cancel) << false << false;
+    }
+    void openCatalogAfterUnsavedChanges() {
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        QFETCH(bool, written);
+        MainWindowFixture f;
+        frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
+        const QString first = w.CurrentCatalogPath;
+        const QByteArray before = ReadFileBytes(first);
+        const QString other =
+            f.folder.write(QStringLiteral("Other.xml"), Catalog("<Item ID='5' Type='Album'/>"));
+        Select(w, QStringLiteral("s1"));
+        QTest::keyClicks(w.txtVenue, QStringLiteral("Hall"));
+        QVERIFY(w.mnuFileSave->isEnabled());
+        f.dialogs.answerMessage(MsgAnswer(answer));
+        if (opened)
+            f.dialogs.answerOpenFile(other);
+        w.mnuFileOpenCatalog->trigger();
+        QCOMPARE(f.dialogs.asked().first().text, QStringLiteral("Save your changes?"));
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::OpenFile), opened ? 1 : 0);
+        QCOMPARE(w.CurrentCatalogPath, opened ? other : first);
+        QCOMPARE(ReadFileBytes(first).contains("Hall"), written);
+        if (!written)
+            QCOMPARE(ReadFileBytes(first), before);
+        // Yes leaves nothing unsaved; No and Cancel keep Save as it was.
+        QCOMPARE(w.mnuFileSave->isEnabled(), !written);
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
     void recentFileAfterUnsavedChanges_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("opened");
