@@ -226,6 +226,20 @@ class StartupTest : public QObject {
         QVERIFY(!w.trv->isEnabled());
     }
 
+    // A start-up that fails before the catalog document exists is reported, and the first
+    // activation then ends the program instead of leaving a window without a document.
+    void startUpFailingEarlyEndsAtTheFirstActivation() {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Formats/Broken.bmp"), "not a picture");
+        f.dialogs.expectErrorReport();
+        frmMain& w = f.start();
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::ErrorReport), 1);
+        QVERIFY(f.dialogs.last().information.contains(QStringLiteral("Procedure: Form_Load")));
+        w.show();
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(f.dialogs.asked().size(), 1);  // no save question, no picker
+    }
+
     void pickerOfferedOnceWhenFolderHoldsCatalogs() {
         MainWindowFixture f;
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
