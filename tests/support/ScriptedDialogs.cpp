@@ -22,7 +22,14 @@ const char* KindName(ScriptedDialogs::Kind kind) {
     return "?";
 }
 
-ScriptedDialogs::~ScriptedDialogs() = default;
+// An answer scripted for a question the program never asked is a failure too: the test
+// believed in a question that did not come.
+ScriptedDialogs::~ScriptedDialogs() {
+    if (!script_.isEmpty() && !QTest::currentTestFailed() && QTest::currentTestFunction())
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 scripted answer(s) never asked for").arg(script_.size())),
+            __FILE__, __LINE__);
+}
 
 ScriptedDialogs& ScriptedDialogs::answerMessage(MsgAnswer answer) {
     Answer a{Kind::Message};
