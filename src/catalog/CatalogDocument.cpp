@@ -203,15 +203,32 @@ bool CatalogDocument::loadBytes(const QByteArray& bytes) {
 
 namespace {
 
-// Writes pugixml's output straight into the file, keeping the first failure.
-struct FileWriter : pugi::xml_writer {
-    QIODevice& file;
-    bool failed = false;
-    explicit FileWriter(QIODevice& target) : file(target) {}
+// Writes pugixml's output straight into the file in large blocks (pugixml hands over a few
+// kilobytes at a time), keeping the first failure.
+class FileWriter : public pugi::xml_writer {
+  public:
+    explicit FileWriter(QIODevice& target) : file_(target) { block_.reserve(kBlock); }
     void write(const void* data, size_t size) override {
-        if (!failed && file.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
-            failed = true;
+        block_.append(static_cast<const char*>(data), qsizetype(size));
+        if (block_.size() >= kBlock)
+            flush();
     }
+    // True when everything handed over is in the file.
+    bool finish() {
+        flush();
+        return !failed_;
+    }
+
+  private:
+    static constexpr qsizetype kBlock = 1 << 20;
+    void flush() {
+        if (!failed_ && !block_.isEmpty() && file_.write(block_) != block_.size())
+            failed_ = true;
+        block_.resize(0);  // keeps the block's memory for the next one
+    }
+    QIODevice& file_;
+    QByteArray block_;
+    bool failed_ = false;
 };
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -263,7 +280,7 @@ bool CatalogDocument::save(const QString& path, QString* error) const {
             FileWriter writer(file);
             writer.write(kDeclaration, sizeof kDeclaration - 1);
             doc_.save(writer, "\t", format, pugi::encoding_utf8);
-            return !writer.failed;
+            return writer.finish();
         },
         error);
 }
