@@ -239,23 +239,19 @@ const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr int kDeepestIndented = 64;
 
 bool NestedDeeperThan(const pugi::xml_document& doc, int levels) {
-    int depth = 0;
-    pugi::xml_node node = doc.first_child();
-    while (node) {
-        if (node.first_child()) {
-            node = node.first_child();
-            if (++depth > levels)
-                return true;
-            continue;
+    // pugixml's own walk: it visits the nodes without a call into the library for each step.
+    struct DepthWalker : pugi::xml_tree_walker {
+        int levels = 0;
+        bool deeper = false;
+        bool for_each(pugi::xml_node&) override {
+            deeper = depth() > levels;
+            return !deeper;
         }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-        }
-        if (node)
-            node = node.next_sibling();
-    }
-    return false;
+    } walker;
+    walker.levels = levels;
+    pugi::xml_node whole = doc;
+    whole.traverse(walker);
+    return walker.deeper;
 }
 
 unsigned SaveFormat(const pugi::xml_document& doc) {

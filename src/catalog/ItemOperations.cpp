@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
+#include <cstring>
 #include <limits>
 
 #include "catalog/CatalogDocument.h"
@@ -73,7 +74,8 @@ bool RemoveListing(CatalogDocument& document, const QString& id) {
     return true;
 }
 
-void CleanXML(pugi::xml_document& document) {
+bool CleanXML(pugi::xml_document& document) {
+    bool removedItem = false;
     const pugi::xml_node root = document.document_element();
     // Document order: an element, then its descendants, then its following siblings.
     pugi::xml_node element = root;
@@ -99,16 +101,20 @@ void CleanXML(pugi::xml_document& document) {
                     }
             }
         }
-        if (removable)
+        if (removable) {
+            removedItem = removedItem || std::strcmp(element.name(), "Item") == 0;
             element.parent().remove_child(element);
+        }
         element = next;
     }
+    return removedItem;
 }
 
 void CleanXML(CatalogDocument& document) {
-    CleanXML(document.document());
-    // An `Item` left with neither attributes nor content is gone now.
-    document.itemsRemoved();
+    // An `Item` left with neither attributes nor content is gone now; otherwise the index
+    // of the listings stays good (making it again costs as much as the cleaning).
+    if (CleanXML(document.document()))
+        document.itemsRemoved();
 }
 
 QString ParseSetList(const QString& text) {

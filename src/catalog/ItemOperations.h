@@ -29,7 +29,8 @@ bool RemoveListing(CatalogDocument& document, const QString& id);
 // Runs before every save: removes every attribute whose value is empty, then every element
 // left with neither attributes nor child nodes, except the root. Elements are visited in
 // document order, so one that is emptied only by this run stays until the next.
-void CleanXML(pugi::xml_document& document);
+// True when an `Item` element was among the elements removed.
+bool CleanXML(pugi::xml_document& document);
 void CleanXML(CatalogDocument& document);
 
 // A track list written on one line with commas between the tracks, for display: one track
