@@ -337,6 +337,12 @@ void CatalogDocument::itemsRemoved() const {
     itemsIndexed_ = false;
 }
 
+void CatalogDocument::itemRemoving(pugi::xml_node item) const {
+    const auto known = itemsById_.constFind(IdHash(item.attribute("ID").value()));
+    if (known != itemsById_.constEnd() && *known == item)
+        itemsById_.erase(known);
+}
+
 pugi::xml_node CatalogDocument::findItem(const QString& id) const {
     const QByteArray wanted = id.toUtf8();
     if (!itemsIndexed_)

@@ -44,6 +44,8 @@ class CatalogDocument {
     // Whoever removes an `Item` element from the document tells it so here (RemoveListing,
     // CleanXML and loading do it themselves): the index must not keep the removed one.
     void itemsRemoved() const;
+    // The same for one `Item` about to be removed; the rest of the index stays.
+    void itemRemoving(pugi::xml_node item) const;
 
   private:
     // Runs the parse; a result that is no well-formed catalog file leaves an empty document.

@@ -66,12 +66,12 @@ pugi::xml_node AppendCopyOfListing(CatalogDocument& document, pugi::xml_node ite
 
 bool RemoveListing(CatalogDocument& document, const QString& id) {
     pugi::xml_node catalog = CatalogOf(document);
-    pugi::xml_node item =
-        document.selectSingleNode(QStringLiteral("Item[@ID = %1]").arg(XPathLiteral(id)), catalog);
-    if (!item || !catalog.remove_child(item))
+    // The listing "Item[@ID = id]" selects under the catalog, found through the index.
+    const pugi::xml_node item = document.findItem(id);
+    if (!item)
         return false;
-    document.itemsRemoved();
-    return true;
+    document.itemRemoving(item);
+    return catalog.remove_child(item);
 }
 
 bool CleanXML(pugi::xml_document& document) {
