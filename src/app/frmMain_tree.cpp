@@ -341,6 +341,10 @@ void frmMain::LoadShows() {
         SetRedraw(trv, false);
         const auto redrawOn = qScopeGuard([this] { SetRedraw(trv, true); });
         ClearTree();
+        // A full build makes its nodes afresh: freeing the old ones in one go and allocating
+        // anew is faster than filling 100,000 old nodes scattered over the heap. (The search
+        // fills some of them, and leaves the rest to be freed here.)
+        spareNodes_.clear();
         ShownCount = 0;
 
         QVector<pugi::xml_node> items;
