@@ -132,11 +132,6 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void SortPending(QVector<frmMain::PendingNode>& nodes) {
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const auto& a, const auto& b) { return a.text < b.text; });
-}
-
 // The text case-folded, as TextLess compares it: letters A-Z by hand (display names are
 // nearly always ASCII), anything else through Qt's full folding.
 QString SortKey(const QString& text) {
@@ -150,6 +145,17 @@ QString SortKey(const QString& text) {
         out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
     return key;
+}
+
+// Sorted by the folded text: the same order as TextLess, compared far faster. The keys are
+// made here, group by group, and dropped again, so they do not lie between the nodes.
+void SortPending(QVector<frmMain::PendingNode>& nodes) {
+    for (frmMain::PendingNode& pending : nodes)
+        pending.text = SortKey(pending.node->type() == TreeNode::kType
+                                   ? static_cast<const TreeNode*>(pending.node)->Text()
+                                   : pending.node->text(0));
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const auto& a, const auto& b) { return a.text < b.text; });
 }
 
 // The text as one of `known`, which collects the few distinct texts (format names) that
@@ -316,8 +322,7 @@ void frmMain::PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node) {
         InsertSorted(parent, node);
         return;
     }
-    // Sorted by the folded text: the same order as TextLess, compared far faster.
-    const PendingNode pending{SortKey(node->text(0)), node};
+    const PendingNode pending{QString(), node};  // sorted by SortPending
     if (parent)
         pendingChildren_[parent].append(pending);
     else
