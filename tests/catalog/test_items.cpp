@@ -125,6 +125,31 @@ class ItemOperationsTest : public QObject {
         QCOMPARE(Ids(document), QStringList{QStringLiteral("10")});
     }
 
+    // findItem answers from an index of the listings: it must follow every change of them.
+    void findItemFollowsAddedRemovedAndCleanedListings() {
+        CatalogDocument document;
+        Load(document,
+             "<Item ID='1' Venue='A'/><Item ID='2' Venue='B'/><Item ID='2' Venue='C'/>"
+             "<Item ID=''/><Item ID='3' Venue='D'/>");
+        QCOMPARE(AttributeText(document.findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("A"));
+        QVERIFY(document.findItem(QString()));
+
+        const pugi::xml_node added = AppendNewListing(document, 4, QStringLiteral("Concert"));
+        QCOMPARE(document.findItem(QStringLiteral("4")), added);
+
+        QVERIFY(RemoveListing(document, QStringLiteral("2")));
+        QCOMPARE(AttributeText(document.findItem(QStringLiteral("2")), "Venue"),
+                 QStringLiteral("C"));
+
+        // The listing with the empty identifier loses it and then goes as an empty element.
+        CleanXML(document);
+        QVERIFY(!document.findItem(QString()));
+        QCOMPARE(AttributeText(document.findItem(QStringLiteral("3")), "Venue"),
+                 QStringLiteral("D"));
+        QCOMPARE(Ids(document), (QStringList{"1", "2", "3", "4"}));
+    }
+
     void cleanRemovesEmptyAttributesAndElements() {
         CatalogDocument document;
         Load(document,
