@@ -349,6 +349,9 @@ void frmMain::LoadShows() {
         // A full build makes its nodes afresh: freeing the old ones in one go and allocating
         // anew is faster than filling 100,000 old nodes scattered over the heap. (The search
         // fills some of them, and leaves the rest to be freed here.)
+        // Freed in the order of their addresses: the heap is then walked from one end to
+        // the other instead of at random (the tree's order is not the order they were made).
+        std::sort(spareNodes_.begin(), spareNodes_.end());
         spareNodes_.clear();
         ShownCount = 0;
 
