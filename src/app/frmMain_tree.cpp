@@ -347,10 +347,10 @@ void frmMain::LoadShows() {
         const auto redrawOn = qScopeGuard([this] { SetRedraw(trv, true); });
         ClearTree();
         // A full build makes its nodes afresh: freeing the old ones in one go and allocating
-        // anew is faster than filling 100,000 old nodes scattered over the heap. (The search
-        // fills some of them, and leaves the rest to be freed here.)
-        // Freed in the order of their addresses: the heap is then walked from one end to
-        // the other instead of at random (the tree's order is not the order they were made).
+        // anew is faster than filling 100,000 old nodes scattered over the heap (the search
+        // fills some of them and leaves the rest to be freed here). They are freed in the
+        // order of their addresses, so the heap is walked from one end to the other rather
+        // than in the tree's order.
         std::sort(spareNodes_.begin(), spareNodes_.end());
         spareNodes_.clear();
         ShownCount = 0;
