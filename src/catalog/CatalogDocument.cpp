@@ -16,6 +16,21 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
 
 enum class Declared { Other, Latin1, Cp1252 };
 
+// Parsing in place, pugixml takes the buffer's last byte for its end mark, so text standing
+// after the root element loses its last character and a lone stray character after the root
+// would go unseen. A well-formed UTF-8 catalog ends in ">" or white space.
+bool EndsLikeADocument(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return true;
+    const char last = bytes.back();
+    return last == '>' || last == ' ' || last == '\t' || last == '\r' || last == '\n';
+}
+
+bool IsUtf16Or32(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+           bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4));
+}
+
 bool HasByteOrderMark(const QByteArray& bytes) {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
            bytes.startsWith("\xFE\xFF");
@@ -180,7 +195,11 @@ bool CatalogDocument::load(const QString& path) {
         return false;
     file.close();
     const QByteArray bytes = QByteArray::fromRawData(buffer.data, qsizetype(buffer.size));
-    if (buffer.size == 0 || HasByteOrderMark(bytes) || DeclaredEncoding(bytes) == Declared::Other)
+    const bool utf8 = !IsUtf16Or32(bytes) &&
+                      (HasByteOrderMark(bytes) || DeclaredEncoding(bytes) == Declared::Other);
+    if (utf8 && !EndsLikeADocument(bytes))
+        return false;
+    if (utf8)
         return Parsed([&] {
             return doc_.load_buffer_inplace_own(buffer.release(), bytes.size(), kParseOptions,
                                                 pugi::encoding_auto);

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QTest>
@@ -157,6 +158,7 @@ class DocumentTest : public QObject {
         QTest::newRow("not well-formed") << QStringLiteral("broken");
         QTest::newRow("two roots") << QStringLiteral("tworoots");
         QTest::newRow("text after the root") << QStringLiteral("textafter");
+        QTest::newRow("one character after the root") << QStringLiteral("charafter");
         QTest::newRow("declaration only") << QStringLiteral("declaration");
         QTest::newRow("plain text") << QStringLiteral("text");
         QTest::newRow("truncated UTF-16") << QStringLiteral("utf16");
@@ -175,6 +177,8 @@ class DocumentTest : public QObject {
             folder.write(QStringLiteral("Shows.xml"), "<Catalog/><Catalog/>");
         else if (kind == QStringLiteral("textafter"))
             folder.write(QStringLiteral("Shows.xml"), "<Catalog/>stray text");
+        else if (kind == QStringLiteral("charafter"))
+            folder.write(QStringLiteral("Shows.xml"), "<Catalog><Item ID=\"3\"/></Catalog>3");
         else if (kind == QStringLiteral("declaration"))
             folder.write(QStringLiteral("Shows.xml"), "<?xml version=\"1.0\"?>\r\n");
         else if (kind == QStringLiteral("text"))
@@ -186,6 +190,9 @@ class DocumentTest : public QObject {
         doc.createEmptyCatalog();
         QVERIFY(!doc.load(path));
         QVERIFY(!doc.catalog());
+        // Reading from the file and from its bytes judge alike.
+        if (QFileInfo(path).isFile())
+            QVERIFY(!doc.loadBytes(ReadFileBytes(path)));
     }
 
     void unreadableFileDoesNotLoad() {
