@@ -46,7 +46,8 @@ package)
     (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null) ||
         fail "cpack could not build the package"
     deb=$(ls "$work"/deb/*.deb)
-    dpkg-deb --info "$deb" | grep -q "Depends: .*libqt6widgets6" || fail "the package declares no Qt dependency"
+    info=$(dpkg-deb --info "$deb")
+    grep -q "Depends: .*libqt6widgets6" <<<"$info" || fail "the package declares no Qt dependency"
     if [ "$(id -u)" = 0 ]; then
         # The package goes into the machine's own /usr: a second run of this test from
         # another build folder would install and remove it under our feet, so the runs
@@ -89,7 +90,8 @@ for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 # Waits until a window whose name starts with $1 is shown, or fails.
 wait_for_window() {
     for _ in $(seq 150); do
-        xwininfo -root -tree 2>/dev/null | grep -q "\"$1" && return 0
+        windows=$(xwininfo -root -tree 2>/dev/null || true)
+        grep -q "\"$1" <<<"$windows" && return 0
         kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing \"$1\""
         sleep 0.1
     done
