@@ -31,12 +31,6 @@ class FileCommandsTest : public QObject {
         return w;
     }
 
-    static void Select(frmMain& w, const QString& key) {
-        QTreeWidgetItem* node = w.FindNode(key);
-        QVERIFY2(node, qPrintable(key));
-        w.trv->setCurrentItem(node);
-    }
-
     // Every element below the root has an attribute or content, no attribute is empty.
     static void ExpectClean(const QString& path) {
         CatalogDocument saved;
@@ -69,8 +63,8 @@ class FileCommandsTest : public QObject {
                           "<Item ID='1' Year='1994' Venue='Hall' Seeder='' Format='FLAC'>"
                           "<SetList></SetList></Item><Item ID='2' Year='1995'/>"
                           "<Type/><Type>Soundboard</Type>");
-        Select(w, QStringLiteral("s2"));
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s2"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtStoredIn, QStringLiteral("Shelf"));
         QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
         QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);  // WrongDate now present and empty
@@ -130,7 +124,7 @@ class FileCommandsTest : public QObject {
                                             Catalog("<Item ID='1' Year='1994' Venue='Hall'/>"));
         const QByteArray before = ReadFileBytes(path);
         frmMain& w = f.start(path);
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
 
         const QFile::Permissions permissions = QFile::permissions(QFileInfo(path).absolutePath());
@@ -195,7 +189,7 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         const QString path = w.CurrentCatalogPath;
         const QByteArray before = ReadFileBytes(path);
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
         // A catalog of the earlier layout whose conversion is declined.
         const QString old = f.folder.write(QStringLiteral("Old.xml"), Catalog(""));
@@ -243,7 +237,7 @@ class FileCommandsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         const QString first = w.CurrentCatalogPath;
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
         f.dialogs.answerMessage(MsgAnswer::No);  // the save question
         f.dialogs.answerSaveFile(f.folder.file(QStringLiteral("missing/Fresh.xml")));
@@ -309,7 +303,7 @@ class FileCommandsTest : public QObject {
         const QByteArray before = ReadFileBytes(first);
         const QString other =
             f.folder.write(QStringLiteral("Other.xml"), Catalog("<Item ID='5' Type='Album'/>"));
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral("Hall"));
         QVERIFY(w.mnuFileSave->isEnabled());
         f.dialogs.answerMessage(MsgAnswer(answer));
@@ -341,7 +335,7 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         w.OpenCatalog(other);
         w.OpenCatalog(f.folder.file(QStringLiteral("Shows.xml")));
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
         QCOMPARE(w.mnuFileMRU[1]->data().toString(), other);
         f.dialogs.answerMessage(MsgAnswer(answer));

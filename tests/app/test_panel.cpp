@@ -18,21 +18,7 @@ class PanelTest : public QObject {
 
     // A catalog in the program folder, opened at start-up; FLAC is lossless, MP3 lossy.
     static frmMain& Open(MainWindowFixture& f, const QByteArray& items) {
-        f.folder.write(QStringLiteral("formats.ini"),
-                       "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
-        const QString path =
-            f.folder.write(QStringLiteral("Shows.xml"),
-                           "<?xml version=\"1.0\"?>\n<Catalog>" + items + "</Catalog>\n");
-        frmMain& w = f.start(path);
-        w.show();
-        return w;
-    }
-
-    // Selects a node as a click in the tree does.
-    static void Select(frmMain& w, const QString& key) {
-        QTreeWidgetItem* node = w.FindNode(key);
-        QVERIFY2(node, qPrintable(key));
-        w.trv->setCurrentItem(node);
+        return f.openCatalog(items, "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
     }
 
     static pugi::xml_node Item(frmMain& w, const char* id) {
@@ -55,7 +41,7 @@ class PanelTest : public QObject {
     void fillWritesOnlyTheDefaultTypeAndEmptyTexts() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Month='03' Venue='Hall'/><Item ID='2'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QVERIFY(w.fra->isEnabled());
         QCOMPARE(w.fra->title(), QStringLiteral("Recording Information for ID 1"));
         QCOMPARE(Attr(w, "1", "Type"), QStringLiteral("Concert"));
@@ -69,12 +55,12 @@ class PanelTest : public QObject {
             QVERIFY2(Item(w, "1").child(child), child);
         QVERIFY(!w.mnuFileSave->isEnabled());
 
-        Select(w, QStringLiteral("s2"));
+        SelectNode(w, QStringLiteral("s2"));
         QCOMPARE(w.cboYear->currentText(), QStringLiteral("0"));
         QVERIFY(!Item(w, "2").attribute("Year"));
         QVERIFY(!w.mnuFileSave->isEnabled());
 
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         Retype(w.cboMonth->lineEdit(), QStringLiteral("4"));
         QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("4"));
         QVERIFY(w.mnuFileSave->isEnabled());
@@ -86,7 +72,7 @@ class PanelTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID='1' Type='Concert' Year='1994' Month='5' Day='17' "
                           "Venue='Hall' Seeder='Joe'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
         QCOMPARE(Attr(w, "1", "Venue"), QStringLiteral("Hall Two"));
         QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(0),
@@ -105,7 +91,7 @@ class PanelTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID='1' Year='1994' Venue='A'/><Item ID='2' Year='1996' "
                           "Venue='B'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         Retype(w.cboYear->lineEdit(), QStringLiteral("1995"));
         QCOMPARE(Attr(w, "1", "Year"), QStringLiteral("1995"));
         QTreeWidgetItem* node = w.FindNode(QStringLiteral("s1"));
@@ -119,7 +105,7 @@ class PanelTest : public QObject {
     void dateBoxesCompleteFromTheirLists() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Month='5'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QLineEdit* year = w.cboYear->lineEdit();
         w.cboYear->setFocus();
         year->selectAll();
@@ -159,7 +145,7 @@ class PanelTest : public QObject {
                            "<Catalog><Item ID='1' Year='1994' Format='FLAC'/></Catalog>");
         frmMain& w = f.start(path);
         w.show();
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         w.icbFormat->setFocus();
         QTest::keyClick(w.icbFormat, Qt::Key_M);
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
@@ -177,7 +163,7 @@ class PanelTest : public QObject {
     void storedInMarksTheCatalogWithoutTouchingTheNode() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         const QString before = w.FindNode(QStringLiteral("s1"))->text(0);
         QTest::keyClicks(w.txtStoredIn, QStringLiteral("Box 3"));
         QCOMPARE(Attr(w, "1", "Stored"), QStringLiteral("Box 3"));
@@ -191,7 +177,7 @@ class PanelTest : public QObject {
                           "<Item ID='1' Year='1994' Venue='Hall'/>"
                           "<Item ID='2' Year='1994' Venue='Club' Format='MP3' "
                           "DateAdded='2001-02-03'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QCOMPARE(w.icbFormat->currentIndex(), 0);
         QVERIFY(w.lblDateAdded->text().isEmpty());
         QVERIFY(!w.cmdClearDate->isEnabled());
@@ -220,7 +206,7 @@ class PanelTest : public QObject {
 
         // Showing a listing that has a format writes nothing; the first change after it does.
         w.mnuFileSave->setEnabled(false);
-        Select(w, QStringLiteral("s2"));
+        SelectNode(w, QStringLiteral("s2"));
         QCOMPARE(w.icbFormat->currentData().toString(), QStringLiteral("MP3"));
         QCOMPARE(w.lblDateAdded->text(), QStringLiteral("2001-02-03"));
         QVERIFY(!w.mnuFileSave->isEnabled());
@@ -235,7 +221,7 @@ class PanelTest : public QObject {
     void wrongDateSwitchesTheIcon() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall' Format='FLAC'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTreeWidgetItem* node = w.FindNode(QStringLiteral("s1"));
         QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
         QCOMPARE(Attr(w, "1", "WrongDate"), QStringLiteral("1"));
@@ -254,7 +240,7 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' WrongDate='1' Format='MP3'/>");
         w.mnuEditShowWrongDate->setChecked(true);
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QVERIFY(!w.mnuFileSave->isEnabled());
         const QPoint icon = w.SelectedListingIconRect().center();
         w.trv_MouseUp(Qt::LeftButton, icon);  // clears the mark only
@@ -294,7 +280,7 @@ class PanelTest : public QObject {
         QFETCH(QString, group);
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Type='Outtakes' Year='1994' Venue='Hall'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QCOMPARE(w.lblVenue->text(), QStringLiteral("T&itle"));
         QVERIFY(!w.txtShow->isVisible());
         const int index = w.cboType->findText(type);
@@ -324,7 +310,7 @@ class PanelTest : public QObject {
         QFETCH(QString, expected);
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtLength, typed);
         QCOMPARE(w.txtLength->text(), expected);
         QCOMPARE(Attr(w, "1", "Length"), expected);
@@ -335,11 +321,11 @@ class PanelTest : public QObject {
     void aListingMissingFromTheCatalogIsReportedAndNothingIsWritten() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Year='1994'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         w.Document().catalog().remove_child(Item(w, "2"));
         w.Document().itemsRemoved();
         f.dialogs.expectErrorReport();
-        Select(w, QStringLiteral("s2"));
+        SelectNode(w, QStringLiteral("s2"));
         QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
         QVERIFY(!w.fra->isEnabled());
         QVERIFY(!w.CurrentItem);
@@ -354,12 +340,12 @@ class PanelTest : public QObject {
     void aGroupNodeHidesTheFields() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QVERIFY(w.txtVenue->isVisible());
         for (QAction* entry : {w.mnuEditSelectAll, w.mnuEditCopyListing, w.mnuEditDeleteListing})
             QVERIFY(entry->isEnabled());
 
-        Select(w, QStringLiteral("y1994"));
+        SelectNode(w, QStringLiteral("y1994"));
         QVERIFY(!w.fra->isEnabled());
         for (QWidget* control : w.PanelControls())
             QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
@@ -369,7 +355,7 @@ class PanelTest : public QObject {
         // Copy and delete are offered only while every listing is shown.
         w.mnuViewFilter[0]->setChecked(false);
         w.mnuViewFilter[3]->setChecked(true);
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QVERIFY(w.mnuEditSelectAll->isEnabled());
         QVERIFY(!w.mnuEditCopyListing->isEnabled());
         QVERIFY(!w.mnuEditDeleteListing->isEnabled());
@@ -380,7 +366,7 @@ class PanelTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID='1' Year='1994'><SetList>Intro, Song A (live, acoustic), "
                           "Song B</SetList><Notes>Line one\\nLine two\\\\n</Notes></Item>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QCOMPARE(w.txtSetList->toPlainText(),
                  QStringLiteral("Intro\nSong A (live, acoustic)\nSong B"));
         QCOMPARE(w.txtSetNotes->toPlainText(), QStringLiteral("Line one\nLine two\\n"));
@@ -404,7 +390,7 @@ class PanelTest : public QObject {
     void multiLineTextsSurviveASaveAndAReopen() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         const QString notes = QStringLiteral("First line\n\tindented \\ back\n\nafter a blank");
         const QString comment = QStringLiteral("One, two, three");
         w.txtSetNotes->setFocus();
@@ -419,7 +405,7 @@ class PanelTest : public QObject {
 
         const QString path = w.CurrentCatalogPath;
         w.OpenCatalog(path);
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QCOMPARE(w.txtSetNotes->toPlainText(), notes);
         QCOMPARE(w.txtComment->toPlainText(), comment);
     }
@@ -429,7 +415,7 @@ class PanelTest : public QObject {
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='The Hall' Seeder='Joe'/>");
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         for (QLineEdit* box : {w.txtVenue, w.txtSeeder, w.cboYear->lineEdit()}) {
             box->deselect();
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));

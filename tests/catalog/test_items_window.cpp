@@ -14,19 +14,7 @@ class ItemCommandsTest : public QObject {
     Q_OBJECT
 
     static frmMain& Open(MainWindowFixture& f, const QByteArray& items) {
-        f.folder.write(QStringLiteral("formats.ini"), "[Formats]\r\nFLAC=Lossless\r\n");
-        const QString path =
-            f.folder.write(QStringLiteral("Shows.xml"),
-                           "<?xml version=\"1.0\"?>\n<Catalog>" + items + "</Catalog>\n");
-        frmMain& w = f.start(path);
-        w.show();
-        return w;
-    }
-
-    static void Select(frmMain& w, const QString& key) {
-        QTreeWidgetItem* node = w.FindNode(key);
-        QVERIFY2(node, qPrintable(key));
-        w.trv->setCurrentItem(node);
+        return f.openCatalog(items);
     }
 
     static QStringList Ids(frmMain& w) {
@@ -150,7 +138,7 @@ class ItemCommandsTest : public QObject {
                           "Show='Live' Length='90' Source='AUD' Grade='A' Seeder='Joe' "
                           "Stored='Box' Format='FLAC' DateAdded='2009-01-02'>"
                           "<SetList>A\\nB</SetList><Notes>n</Notes><Comment>c</Comment></Item>");
-        Select(w, QStringLiteral("s4"));
+        SelectNode(w, QStringLiteral("s4"));
         w.mnuEditCopyListing->trigger();
         QCOMPARE(Ids(w), (QStringList{"4", "5"}));
         pugi::xml_node copy = w.Document().findItem(QStringLiteral("5"));
@@ -177,7 +165,7 @@ class ItemCommandsTest : public QObject {
         QFETCH(int, listings);
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' WrongDate='1'/>");
-        Select(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
         QVERIFY(w.chkWrongDate->isChecked());
         f.dialogs.answerMessage(MsgAnswer(answer));
         w.mnuEditCopyListing->trigger();
@@ -191,7 +179,7 @@ class ItemCommandsTest : public QObject {
     void deleteAsksAndKeepsTheEmptiedGroup() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Year='1995'/>");
-        Select(w, QStringLiteral("s2"));
+        SelectNode(w, QStringLiteral("s2"));
         Delete(f, w, MsgAnswer::No);
         QCOMPARE(Ids(w), (QStringList{"1", "2"}));
         QVERIFY(!w.mnuFileSave->isEnabled());

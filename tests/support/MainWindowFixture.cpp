@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include <QTest>
+#include <QTreeWidget>
+
 MainWindowFixture::MainWindowFixture(bool withExamples, bool withHelp) : folder(withExamples) {
     if (withHelp)
         folder.addHelpFile();
@@ -26,4 +29,20 @@ bool MainWindowFixture::close() {
     if (!window)
         return true;
     return window->close();
+}
+
+frmMain& MainWindowFixture::openCatalog(const QByteArray& items, const QByteArray& formatsIni,
+                                        const QString& name) {
+    folder.write(QStringLiteral("formats.ini"), formatsIni);
+    const QString path =
+        folder.write(name, "<?xml version=\"1.0\"?>\n<Catalog>" + items + "</Catalog>\n");
+    frmMain& w = start(path);
+    w.show();
+    return w;
+}
+
+void SelectNode(frmMain& window, const QString& key) {
+    QTreeWidgetItem* node = window.FindNode(key);
+    QVERIFY2(node, qPrintable(key));
+    window.trv->setCurrentItem(node);
 }

@@ -13,6 +13,11 @@ struct MainWindowFixture {
 
     // Creates the window and runs its start-up with the command line.
     frmMain& start(const QString& commandLine = {});
+    // Writes formats.ini and the catalog `name` holding `items` into the program folder,
+    // starts the window on it and shows it.
+    frmMain& openCatalog(const QByteArray& items,
+                         const QByteArray& formatsIni = "[Formats]\r\nFLAC=Lossless\r\n",
+                         const QString& name = QStringLiteral("Shows.xml"));
     // Closes the window as the user would (the save question may be asked).
     bool close();
 
@@ -22,3 +27,6 @@ struct MainWindowFixture {
     FixedClock clock;
     std::unique_ptr<frmMain> window;
 };
+
+// Selects the node with `key` as a click in the tree does.
+void SelectNode(frmMain& window, const QString& key);
