@@ -94,11 +94,10 @@ bool frmMain::mnuFileSave_Click() {
             return false;
         }
         const BusyCursor busy;
-        CleanXML(Document());
-        // The cleaning may have removed the panel's empty texts.
+        // The cleaning may remove the panel's empty texts.
         CurrentSetList = CurrentNotes = CurrentComment = {};
         QString error;
-        const bool saved = Document().save(CurrentCatalogPath, &error);
+        const bool saved = CleanXMLAndSave(Document(), CurrentCatalogPath, &error);
         // Fill the panel again either way, so that it has its texts back.
         trv_NodeClick(trv->currentItem());
         if (!saved) {

@@ -273,9 +273,25 @@ bool NestedDeeperThan(const pugi::xml_document& doc, int levels) {
     return walker.deeper;
 }
 
+unsigned SaveFormat(bool tooDeep) {
+    return (tooDeep ? pugi::format_raw : pugi::format_indent) | pugi::format_no_declaration;
+}
+
 unsigned SaveFormat(const pugi::xml_document& doc) {
-    return (NestedDeeperThan(doc, kDeepestIndented) ? pugi::format_raw : pugi::format_indent) |
-           pugi::format_no_declaration;
+    return SaveFormat(NestedDeeperThan(doc, kDeepestIndented));
+}
+
+bool SaveToFile(const pugi::xml_document& doc, const QString& path, unsigned format,
+                QString* error) {
+    return ReplaceFile(
+        path,
+        [&](QIODevice& file) {
+            FileWriter writer(file);
+            writer.write(kDeclaration, sizeof kDeclaration - 1);
+            doc.save(writer, "\t", format, pugi::encoding_utf8);
+            return writer.finish();
+        },
+        error);
 }
 
 }  // namespace
@@ -288,16 +304,11 @@ QByteArray CatalogDocument::toBytes() const {
 }
 
 bool CatalogDocument::save(const QString& path, QString* error) const {
-    const unsigned format = SaveFormat(doc_);
-    return ReplaceFile(
-        path,
-        [&](QIODevice& file) {
-            FileWriter writer(file);
-            writer.write(kDeclaration, sizeof kDeclaration - 1);
-            doc_.save(writer, "\t", format, pugi::encoding_utf8);
-            return writer.finish();
-        },
-        error);
+    return SaveToFile(doc_, path, SaveFormat(doc_), error);
+}
+
+bool CatalogDocument::saveWithDepth(const QString& path, int deepest, QString* error) const {
+    return SaveToFile(doc_, path, SaveFormat(deepest > kDeepestIndented), error);
 }
 
 void CatalogDocument::createEmptyCatalog() {

@@ -21,6 +21,10 @@ class CatalogDocument {
     // Writes the whole document as UTF-8 with a declaration. The file that was there is
     // replaced only once the new one is completely written; false (with `error`) otherwise.
     bool save(const QString& path, QString* error = nullptr) const;
+    // The same for a caller that has just walked the whole document and knows how deep its
+    // deepest node is as the document stands now (the root element at 0, its children at 1,
+    // and so on): the layout of the file depends on it, and finding it is a walk of its own.
+    bool saveWithDepth(const QString& path, int deepest, QString* error = nullptr) const;
     // The document as the bytes `save` writes.
     QByteArray toBytes() const;
 

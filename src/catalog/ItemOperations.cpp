@@ -5,6 +5,7 @@
 #include <QSet>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "catalog/CatalogDocument.h"
 #include "support/AppError.h"
@@ -74,40 +75,67 @@ bool RemoveListing(CatalogDocument& document, const QString& id) {
     return catalog.remove_child(item);
 }
 
-bool CleanXML(pugi::xml_document& document) {
-    bool removedItem = false;
-    const pugi::xml_node root = document.document_element();
-    // Document order: an element, then its descendants, then its following siblings.
-    pugi::xml_node element = root;
-    while (element) {
-        for (pugi::xml_attribute attribute = element.last_attribute(); attribute;) {
-            pugi::xml_attribute previous = attribute.previous_attribute();
-            if (*attribute.value() == '\0')
-                element.remove_attribute(attribute);
-            attribute = previous;
-        }
-        pugi::xml_node next = element.find_child(
-            [](pugi::xml_node child) { return child.type() == pugi::node_element; });
-        const bool removable =
-            element != root && !element.first_child() && !element.first_attribute();
-        if (!next) {
-            // Up until a following sibling element turns up.
-            for (pugi::xml_node up = element; up && !next && up != root; up = up.parent()) {
-                for (pugi::xml_node sibling = up.next_sibling(); sibling;
-                     sibling = sibling.next_sibling())
-                    if (sibling.type() == pugi::node_element) {
-                        next = sibling;
-                        break;
-                    }
+namespace {
+
+void RemoveEmptyAttributes(pugi::xml_node element) {
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute;) {
+        const pugi::xml_attribute next = attribute.next_attribute();
+        if (*attribute.value() == '\0')
+            element.remove_attribute(attribute);
+        attribute = next;
+    }
+}
+
+// The cleaning's walk, in document order with pugixml's own traversal (a call into the
+// library for each step costs more than the cleaning itself). An element is judged when it is
+// reached: its descendants come after it, so one that is emptied only by this run stays.
+// Judged elements are removed once the walk is over; removing one earlier changes nothing
+// for the others, as it has no children. On the way the walk notes the depth of the deepest
+// node that stays, which saving needs.
+class CleaningWalk : public pugi::xml_tree_walker {
+  public:
+    std::vector<pugi::xml_node> emptied;
+    int deepest = 0;  // below the root element; the root's children are at 1
+
+    bool for_each(pugi::xml_node& node) override {
+        const int level = depth() + 1;  // pugixml counts the root's children as 0
+        if (node.type() == pugi::node_element) {
+            RemoveEmptyAttributes(node);
+            if (!node.first_child() && !node.first_attribute()) {
+                emptied.push_back(node);
+                return true;
             }
         }
-        if (removable) {
-            removedItem = removedItem || std::strcmp(element.name(), "Item") == 0;
-            element.parent().remove_child(element);
-        }
-        element = next;
+        deepest = std::max(deepest, level);
+        return true;
     }
-    return removedItem;
+};
+
+struct Cleaned {
+    bool removedItem = false;
+    int deepest = 0;  // of the nodes that stay, the root element at 0
+};
+
+Cleaned Clean(pugi::xml_document& document) {
+    Cleaned cleaned;
+    pugi::xml_node root = document.document_element();
+    if (!root)
+        return cleaned;
+    RemoveEmptyAttributes(root);
+    CleaningWalk walk;
+    root.traverse(walk);
+    for (pugi::xml_node element : walk.emptied) {
+        cleaned.removedItem = cleaned.removedItem || std::strcmp(element.name(), "Item") == 0;
+        element.parent().remove_child(element);
+    }
+    cleaned.deepest = walk.deepest;
+    return cleaned;
+}
+
+}  // namespace
+
+bool CleanXML(pugi::xml_document& document) {
+    return Clean(document).removedItem;
 }
 
 void CleanXML(CatalogDocument& document) {
@@ -115,6 +143,13 @@ void CleanXML(CatalogDocument& document) {
     // of the listings stays good (making it again costs as much as the cleaning).
     if (CleanXML(document.document()))
         document.itemsRemoved();
+}
+
+bool CleanXMLAndSave(CatalogDocument& document, const QString& path, QString* error) {
+    const Cleaned cleaned = Clean(document.document());
+    if (cleaned.removedItem)
+        document.itemsRemoved();
+    return document.saveWithDepth(path, cleaned.deepest, error);
 }
 
 QString ParseSetList(const QString& text) {

@@ -32,6 +32,9 @@ bool RemoveListing(CatalogDocument& document, const QString& id);
 // True when an `Item` element was among the elements removed.
 bool CleanXML(pugi::xml_document& document);
 void CleanXML(CatalogDocument& document);
+// CleanXML, then CatalogDocument::save to `path`: the same file, with one walk over the
+// document for both (saving needs to know how deeply the cleaned document nests).
+bool CleanXMLAndSave(CatalogDocument& document, const QString& path, QString* error = nullptr);
 
 // A track list written on one line with commas between the tracks, for display: one track
 // per line (CR LF), commas inside brackets kept. A text that already has line breaks only

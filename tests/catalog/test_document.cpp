@@ -245,23 +245,69 @@ class DocumentTest : public QObject {
         QCOMPARE(again.document().first_child(), again.catalog());
     }
 
+    // The file holds exactly what pugixml itself writes with the same layout (a tab for each
+    // level, or no layout at all for a document nested too deeply) after the declaration,
+    // also for a catalog large enough to be written and synced to the disk piece by piece.
+    void savedFileIsPugixmlsOwnOutput_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("indented");
+        QTest::newRow("a few listings") << 3 << 3 << true;
+        QTest::newRow("100,000 listings") << 100000 << 3 << true;
+        QTest::newRow("deepest node at level 64") << 3 << 64 << true;
+        QTest::newRow("deepest node at level 65") << 3 << 65 << false;
+    }
+    void savedFileIsPugixmlsOwnOutput() {
+        QFETCH(int, items);
+        QFETCH(int, depth);
+        QFETCH(bool, indented);
+        ProgramFolder folder;
+        CatalogDocument doc;
+        FillCatalog(doc, items);
+        // The first listing (level 1) holds parts down to a text at level `depth`.
+        pugi::xml_node deep = doc.catalog().first_child();
+        for (int level = 2; level < depth - 1; ++level)
+            deep = deep.append_child("Part");
+        SetElementText(deep.append_child("Notes"), QStringLiteral("One\\nTwo & <Three>"));
+        const QString path = folder.file(QStringLiteral("Shows.xml"));
+        QVERIFY(doc.save(path));
+
+        const QString pugixmlPath = folder.file(QStringLiteral("pugixml.xml"));
+        QVERIFY(doc.document().save_file(
+            pugixmlPath.toLocal8Bit().constData(), "\t",
+            (indented ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration,
+            pugi::encoding_utf8));
+        const QByteArray expected =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + ReadFileBytes(pugixmlPath);
+        const QByteArray saved = ReadFileBytes(path);
+        // Compared whole only once the sizes agree: a failure would print megabytes.
+        QCOMPARE(saved.size(), expected.size());
+        QVERIFY(saved == expected);
+        QVERIFY(saved == doc.toBytes());
+        QCOMPARE(saved.contains("\n\t<Item ID=\"1\""), indented);
+    }
+
     // A save that cannot be completed reports false and leaves the old file byte for byte,
     // with no temporary file beside it.
     void failedSaveKeepsTheOldFile_data() {
         QTest::addColumn<bool>("readOnlyFolder");
         QTest::addColumn<qint64>("fileSizeLimit");
-        QTest::newRow("folder not writable") << true << qint64(-1);
-        QTest::newRow("write fails half way") << false << qint64(4096);
+        QTest::addColumn<int>("items");
+        QTest::newRow("folder not writable") << true << qint64(-1) << 500;
+        QTest::newRow("write fails half way") << false << qint64(4096) << 500;
+        // By then the first megabytes are being synced to the disk in the background.
+        QTest::newRow("write fails after megabytes") << false << qint64(3 << 20) << 150000;
     }
     void failedSaveKeepsTheOldFile() {
         QFETCH(bool, readOnlyFolder);
         QFETCH(qint64, fileSizeLimit);
+        QFETCH(int, items);
         ProgramFolder folder;
         const QByteArray old("<?xml version=\"1.0\"?>\r\n<Catalog><Item ID=\"1\"/></Catalog>\r\n");
         const QString path = folder.write(QStringLiteral("Shows.xml"), old);
         CatalogDocument doc;
-        FillCatalog(doc, 500);
-        QVERIFY(doc.toBytes().size() > 4 * 4096);
+        FillCatalog(doc, items);
+        QVERIFY(doc.toBytes().size() > 2 * std::max(fileSizeLimit, qint64(4096)));
         if (readOnlyFolder)
             MakeFolderReadOnly(folder.path());
         const int result = RunInChildProcess(

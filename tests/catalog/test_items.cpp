@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "catalog/CatalogDocument.h"
@@ -168,6 +170,56 @@ class ItemOperationsTest : public QObject {
         // The wrapper emptied by this run goes with the next one.
         CleanXML(document);
         QVERIFY(!document.catalog().child("Wrapper"));
+    }
+
+    // Save cleans and writes in one go, finding on the cleaning's walk how deeply the cleaned
+    // document nests (deeper than 64 levels it is written without indentation): the file
+    // must be the one that cleaning first and saving then writes.
+    void cleanAndSaveWritesWhatCleanThenSaveWrites_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("indented");
+        // The first listing holds `x` elements from level 2 down to `inner` at `level`.
+        const auto nested = [](int level, const QByteArray& inner) {
+            QByteArray xml = "<Catalog><Item ID='1'>";
+            for (int i = 2; i < level; ++i)
+                xml += "<x a='1'>";
+            xml += inner;
+            for (int i = 2; i < level; ++i)
+                xml += "</x>";
+            return xml + "</Item><Item ID='2'/></Catalog>";
+        };
+        QTest::newRow("empty values and elements")
+            << QByteArray(
+                   "<Catalog Note=''><Item ID='1' Format='' Venue='Hall'><SetList/>"
+                   "<Notes>n</Notes></Item><Item Format=''/><Type/>"
+                   "<Wrapper><Inner/></Wrapper></Catalog>")
+            << true;
+        QTest::newRow("element at level 65 removed") << nested(65, "<e a=''/>") << true;
+        QTest::newRow("element at level 65 stays") << nested(65, "<e a='1'/>") << false;
+        QTest::newRow("text at level 65") << nested(65, "text") << false;
+        QTest::newRow("text at level 64") << nested(64, "text") << true;
+    }
+    void cleanAndSaveWritesWhatCleanThenSaveWrites() {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, indented);
+        const QTemporaryDir folder;
+        const QString together = folder.filePath(QStringLiteral("together.xml"));
+        const QString apart = folder.filePath(QStringLiteral("apart.xml"));
+        CatalogDocument first;
+        QVERIFY(first.loadBytes(xml));
+        QVERIFY(CleanXMLAndSave(first, together));
+        CatalogDocument second;
+        QVERIFY(second.loadBytes(xml));
+        CleanXML(second);
+        QVERIFY(second.save(apart));
+
+        QFile a(together);
+        QFile b(apart);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray saved = a.readAll();
+        QCOMPARE(saved, b.readAll());
+        QCOMPARE(saved, second.toBytes());
+        QCOMPARE(saved.contains("\n\t<Item ID=\"1\""), indented);
     }
 
     void cleanKeepsAnEmptyCatalog() {
