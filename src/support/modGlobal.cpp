@@ -87,7 +87,7 @@ class WriteBehind {
 
     // The writer has put `total` bytes into the file.
     void written(qint64 total) {
-        if (total < kStep)
+        if (total < kStep || fd_ < 0)
             return;  // small files are synced once by the commit
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -125,10 +125,14 @@ class WriteBehind {
                 return;
             const qint64 upTo = written_;
             lock.unlock();
-            const bool failed = fdatasync(fd_) != 0;
+            int result;
+            do
+                result = fdatasync(fd_);
+            while (result != 0 && errno == EINTR);
+            const int failure = result != 0 ? errno : 0;
             lock.lock();
-            if (failed && failure_ == 0)
-                failure_ = errno;
+            if (failure_ == 0)
+                failure_ = failure;
             synced = upTo;
         }
     }
