@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -388,18 +388,18 @@ int main(int argc, char* argv[]) {
             const QStringList targets = ClickTargets(n);
             std::vector<double> times;
             for (int i = 0; i < repeat * 5; ++i) {
-                QTreeWidgetItem* node = w.FindNode(targets[i % targets.size()]);
+                TreeNode* node = w.FindNode(targets[i % targets.size()]);
                 if (!node)
                     continue;
-                node->parent()->setExpanded(true);
-                w.trv->scrollToItem(node);
+                w.trv->setNodeExpanded(node->parent(), true);
+                w.trv->scrollToNode(node);
                 Settle();
                 QElapsedTimer timer;
                 timer.start();
-                w.trv->setCurrentItem(node);
+                w.trv->setCurrentNode(node);
                 times.push_back(timer.nsecsElapsed() / 1e6);
                 Settle();
-                node->parent()->setExpanded(false);
+                w.trv->setNodeExpanded(node->parent(), false);
             }
             put(QStringLiteral("click on a listing (panel fill)"), {Against::None, 5},
                 Median(times), 0);

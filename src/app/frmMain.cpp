@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <algorithm>
 
 #include "catalog/CatalogDocument.h"

@@ -26,8 +26,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class CatalogTree;
+class TreeNode;
 class QToolButton;
 
 // The main window is the program: the catalog tree on the left, the editor panel on the
@@ -68,44 +68,30 @@ class frmMain : public QMainWindow {
     // ---- The catalog tree ----
     void LoadShows();
     void LoadShowList(const QVector<pugi::xml_node>& items);
-    QTreeWidgetItem* AddShowToTree(pugi::xml_node item);
+    TreeNode* AddShowToTree(pugi::xml_node item);
     QString VerifyParentNode(pugi::xml_node item);
-    QTreeWidgetItem* AddNode(const QString& key, const QString& text, const QString& image,
-                             QTreeWidgetItem* parent);
-    void AddYearCount(QTreeWidgetItem* group);
+    TreeNode* AddNode(const QString& key, const QString& text, const QString& image,
+                      TreeNode* parent);
+    void AddYearCount(TreeNode* group);
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
-    QTreeWidgetItem* FindNode(const QString& key) const;
-    static QString NodeKey(const QTreeWidgetItem* node);
-    static QString NodeImage(const QTreeWidgetItem* node);
-    void SetNodeImage(QTreeWidgetItem* node, const QString& imageKey);
-    void RemoveNode(QTreeWidgetItem* node);
+    TreeNode* FindNode(const QString& key) const;
+    static QString NodeKey(const TreeNode* node);
+    static QString NodeImage(const TreeNode* node);
+    void SetNodeImage(TreeNode* node, const QString& imageKey);
+    void SetNodeText(TreeNode* node, const QString& text);
+    void RemoveNode(TreeNode* node);
     int ShownCount = 0;
-
-    // A tree build collects its new nodes and puts them into the tree at once, each level
-    // sorted, when the build ends.
-    struct PendingNode {
-        QString text;
-        QTreeWidgetItem* node;
-    };
 
   private:
     void BeginTreeBatch();
     void EndTreeBatch();
-    void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node);
-    void PlaceNode(QTreeWidgetItem* parent, QTreeWidgetItem* node);
-    QTreeWidgetItem* MakeNode(const QString& key, const QString& text, const QString& image);
-    void ReselectAfterMove(QTreeWidgetItem* node, bool wasCurrent);
-    QString VerifyParentNode(const ListingFields& listing, QTreeWidgetItem** groupNode);
-    bool treeBatch_ = false;
-    QVector<PendingNode> pendingRoots_;
-    QHash<QTreeWidgetItem*, QVector<PendingNode>> pendingChildren_;
+    TreeNode* MakeNode(const QString& key, const QString& text, const QString& image);
+    void ReselectAfterMove(TreeNode* node, bool wasCurrent);
+    QString VerifyParentNode(const ListingFields& listing, TreeNode** groupNode);
     // The key and text of each year's group, made once.
     QHash<qint64, std::pair<QString, QString>> yearGroups_;
-    // Listing nodes taken out of the tree by the last clearing, for the next build to fill
-    // anew: making and freeing every node at each rebuild cost more than the build itself.
-    std::vector<std::unique_ptr<QTreeWidgetItem>> spareNodes_;
     // The format names met by the build, one text each, shared by their listings.
     QVector<QString> formatTexts_;
 
@@ -134,15 +120,15 @@ class frmMain : public QMainWindow {
 
     // ---- The editor panel ----
     void ShowHideInfoFrame(bool show);
-    void trv_NodeClick(QTreeWidgetItem* node);
+    void trv_NodeClick(TreeNode* node);
     void RefreshListingImage();
     void cmdClearDate_Click();
     void SetItemAttribute(const char* name, const QString& value);
     // The format choice, also reached from the tree's icon click and popup.
     void icbFormat_Click();
     void chkWrongDate_Click();
-    void trv_Expand(QTreeWidgetItem* node);
-    void trv_Collapse(QTreeWidgetItem* node);
+    void trv_Expand(TreeNode* node);
+    void trv_Collapse(TreeNode* node);
     // True while a listing is shown and not being filled: a box's change is the user's.
     // (The fill runs with PanelFilling raised; the boxes report the user's changes through
     // their own signals, so no one-shot mark for the format box is needed.)
@@ -179,10 +165,10 @@ class frmMain : public QMainWindow {
     void InstallKeyPreview();
     // True when the key was used (the control does not get it).
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    QTreeWidgetItem* PreviousNode(QTreeWidgetItem* node) const;
-    QTreeWidgetItem* NextNode(QTreeWidgetItem* node) const;
+    TreeNode* PreviousNode(TreeNode* node) const;
+    TreeNode* NextNode(TreeNode* node) const;
     // The Ctrl+Shift walk: the nearest listing before or after `from` that shows a format.
-    QTreeWidgetItem* NearestListingWithFormat(QTreeWidgetItem* from, bool forward) const;
+    TreeNode* NearestListingWithFormat(TreeNode* from, bool forward) const;
     void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
     // Where the selected listing's icon is drawn, in the tree's viewport; empty when no
     // listing is selected.
@@ -279,7 +265,7 @@ class frmMain : public QMainWindow {
     QVector<QAction*> mnuPopupFormat;
 
     // ---- The tree and the editor panel ----
-    QTreeWidget* trv = nullptr;
+    CatalogTree* trv = nullptr;
     QGroupBox* fra = nullptr;
     QLabel* lblType = nullptr;
     QComboBox* cboType = nullptr;
@@ -343,7 +329,7 @@ class frmMain : public QMainWindow {
     std::unique_ptr<CatalogDocument> CatalogDocument_;
     std::unique_ptr<clsINI> SettingsFile_;
     std::unique_ptr<FormatRegistry> Formats_;
-    QHash<QString, QTreeWidgetItem*> nodesByKey_;
+    QHash<QString, TreeNode*> nodesByKey_;
     bool openingFallback_ = false;
     bool unloaded_ = false;
 };

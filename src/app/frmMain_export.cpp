@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "app/frmMain.h"
 #include "catalog/modXMLSubs.h"
@@ -18,10 +18,10 @@ void SetBusyPointer(bool busy) {
 }
 
 // The listing nodes as the tree shows them: under each group node, in order.
-QVector<WebPageNode> ListingNodes(const QTreeWidget& tree) {
+QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
     QVector<WebPageNode> nodes;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* group = tree.topLevelItem(i);
+    for (int i = 0; i < tree.topLevelNodeCount(); ++i) {
+        const TreeNode* group = tree.topLevelNode(i);
         for (int j = 0; j < group->childCount(); ++j)
             nodes.append({frmMain::NodeKey(group->child(j)), frmMain::NodeImage(group->child(j))});
     }

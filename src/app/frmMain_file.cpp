@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
@@ -99,7 +99,7 @@ bool frmMain::mnuFileSave_Click() {
         QString error;
         const bool saved = CleanXMLAndSave(Document(), CurrentCatalogPath, &error);
         // Fill the panel again either way, so that it has its texts back.
-        trv_NodeClick(trv->currentItem());
+        trv_NodeClick(trv->currentNode());
         if (!saved) {
             services_.dialogs.message(QStringLiteral("The catalog could not be saved to ") +
                                           QDir::toNativeSeparators(CurrentCatalogPath) + kCrLf +

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
@@ -47,15 +47,15 @@ void frmMain::AddNewShowToList(pugi::xml_node item) {
 }
 
 void frmMain::ShowAddedListing(pugi::xml_node item) {
-    QTreeWidgetItem* node = AddShowToTree(item);
+    TreeNode* node = AddShowToTree(item);
     if (node)
-        trv->setCurrentItem(node);
+        trv->setCurrentNode(node);
     UpdateCaption();
     // Without a node the panel goes back to the listing still selected, so that no edit
     // lands on the hidden one; the new listing stays in the catalog all the same.
-    trv_NodeClick(trv->currentItem());
+    trv_NodeClick(trv->currentNode());
     if (node) {
-        trv->scrollToItem(node);
+        trv->scrollToNode(node);
         if (cboType->isVisible())
             cboType->setFocus();
     }
@@ -78,7 +78,7 @@ void frmMain::mnuEditCopyListing_Click() {
 
 void frmMain::mnuEditDeleteListing_Click() {
     Guarded(services_.dialogs, kModule, "mnuEditDeleteListing_Click", [&] {
-        QTreeWidgetItem* selected = trv->currentItem();
+        TreeNode* selected = trv->currentNode();
         if (!selected)
             return;
         if (services_.dialogs.message(
@@ -99,8 +99,8 @@ void frmMain::DeleteShow(const QString& key) {
         throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
     ShownCount -= 1;
     UpdateCaption();
-    if (QTreeWidgetItem* node = FindNode(key))
+    if (TreeNode* node = FindNode(key))
         RemoveNode(node);
-    trv_NodeClick(trv->currentItem());
+    trv_NodeClick(trv->currentNode());
     MarkChanged();
 }

@@ -12,8 +12,9 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+
+#include "app/CatalogTree.h"
+#include "formats/ImageList.h"
 
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
@@ -67,9 +68,34 @@ bool IsTextBox(QWidget* widget) {
 }
 
 // The tree's selected node: its current node, while that is selected.
-QTreeWidgetItem* SelectedNode(const QTreeWidget* tree) {
-    QTreeWidgetItem* node = tree->currentItem();
-    return node && node->isSelected() ? node : nullptr;
+TreeNode* SelectedNode(const CatalogTree* tree) {
+    TreeNode* node = tree->currentNode();
+    return node && tree->isNodeSelected(node) ? node : nullptr;
+}
+
+// The node after `node` in tree order (a node, then its children, then what follows it),
+// whether or not its group is expanded; null after the last.
+TreeNode* FollowingNode(const CatalogTree& tree, const TreeNode* node) {
+    if (node->childCount() > 0)
+        return node->child(0);
+    for (const TreeNode* up = node; up; up = up->parent()) {
+        TreeNode* sibling =
+            up->parent() ? up->parent()->child(up->row() + 1) : tree.topLevelNode(up->row() + 1);
+        if (sibling)
+            return sibling;
+    }
+    return nullptr;
+}
+
+// The node before `node` in tree order; null before the first.
+TreeNode* PrecedingNode(const CatalogTree& tree, const TreeNode* node) {
+    TreeNode* sibling =
+        node->parent() ? node->parent()->child(node->row() - 1) : tree.topLevelNode(node->row() - 1);
+    if (!sibling)
+        return node->parent();
+    while (sibling->childCount() > 0)
+        sibling = sibling->child(sibling->childCount() - 1);
+    return sibling;
 }
 
 const QString kUnchecked = QStringLiteral("Unchecked");
@@ -131,11 +157,11 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
 
 bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     return Guarded(services_.dialogs, kModule, "Form_KeyDown", false, [&] {
-        QTreeWidgetItem* selected = SelectedNode(trv);
+        TreeNode* selected = SelectedNode(trv);
         if (!selected)
             return false;
         const QString before = NodeKey(selected);
-        QTreeWidgetItem* target = selected;
+        TreeNode* target = selected;
         const KeyShift shift = ShiftState(modifiers);
         if (shift == KeyShift::CtrlShift) {
             if (key == Qt::Key_Insert && mnuEditCopyListing->isEnabled())
@@ -154,12 +180,12 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             {
                 // The fill below is the one the move asks for.
                 const QSignalBlocker quiet(trv);
-                trv->setCurrentItem(target);
+                trv->setCurrentNode(target);
             }
-            trv->scrollToItem(target);
+            trv->scrollToNode(target);
         }
         // Copying and deleting select another node themselves.
-        QTreeWidgetItem* now = SelectedNode(trv);
+        TreeNode* now = SelectedNode(trv);
         if (!now || NodeKey(now) == before)
             return false;
         trv_NodeClick(now);
@@ -169,60 +195,40 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 // Group nodes, listings without a format and wrong-dated ones are passed over; at either end
 // of the tree the walk stays where it started. Tree order is the order PreviousNode and
-// NextNode step through; the iterator keeps its place, so a walk over many listings does not
-// look each one up again.
-QTreeWidgetItem* frmMain::NearestListingWithFormat(QTreeWidgetItem* from, bool forward) const {
-    QTreeWidgetItemIterator it(from);
-    for (forward ? ++it : --it; *it; forward ? ++it : --it) {
-        const QString image = NodeImage(*it);
-        if ((*it)->parent() && image != kUnchecked && image != kWrongDate)
-            return *it;
+// NextNode step through; each step is a look at the neighbours, so a walk over many listings
+// does not search for each one.
+TreeNode* frmMain::NearestListingWithFormat(TreeNode* from, bool forward) const {
+    for (TreeNode* node = forward ? FollowingNode(*trv, from) : PrecedingNode(*trv, from); node;
+         node = forward ? FollowingNode(*trv, node) : PrecedingNode(*trv, node)) {
+        const QString& image = node->image();
+        if (node->parent() && image != kUnchecked && image != kWrongDate)
+            return node;
     }
     return from;
 }
 
-QTreeWidgetItem* frmMain::PreviousNode(QTreeWidgetItem* node) const {
-    QTreeWidgetItem* parent = node->parent();
-    const int index = parent ? parent->indexOfChild(node) : trv->indexOfTopLevelItem(node);
-    if (index > 0) {
-        QTreeWidgetItem* taken = parent ? parent->child(index - 1) : trv->topLevelItem(index - 1);
-        while (taken->childCount() > 0)
-            taken = taken->child(taken->childCount() - 1);
-        return taken;
-    }
-    return parent ? parent : node;
+TreeNode* frmMain::PreviousNode(TreeNode* node) const {
+    TreeNode* previous = PrecedingNode(*trv, node);
+    return previous ? previous : node;
 }
 
-QTreeWidgetItem* frmMain::NextNode(QTreeWidgetItem* node) const {
-    if (node->childCount() > 0)
-        return node->child(0);
-    auto nextSibling = [this](QTreeWidgetItem* of) -> QTreeWidgetItem* {
-        QTreeWidgetItem* parent = of->parent();
-        const int index = parent ? parent->indexOfChild(of) : trv->indexOfTopLevelItem(of);
-        const int count = parent ? parent->childCount() : trv->topLevelItemCount();
-        if (index + 1 >= count)
-            return nullptr;
-        return parent ? parent->child(index + 1) : trv->topLevelItem(index + 1);
-    };
-    if (QTreeWidgetItem* sibling = nextSibling(node))
-        return sibling;
-    if (node->parent())
-        if (QTreeWidgetItem* uncle = nextSibling(node->parent()))
-            return uncle;
-    return node;
+// Into a group, else to the next sibling, else to the next group; the last node stays.
+TreeNode* frmMain::NextNode(TreeNode* node) const {
+    TreeNode* next = FollowingNode(*trv, node);
+    return next ? next : node;
 }
 
 QRect frmMain::SelectedListingIconRect() const {
     if (!IsListingSelected())
         return {};
-    QTreeWidgetItem* node = SelectedNode(trv);
+    TreeNode* node = SelectedNode(trv);
     // The rectangle the tree's style gives the item's picture, laid out as the tree draws it.
     QStyleOptionViewItem option;
     option.initFrom(trv->viewport());
-    option.rect = trv->visualItemRect(node);
+    option.rect = trv->visualNodeRect(node);
     option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
-    option.icon = node->icon(0);
-    option.text = node->text(0);
+    option.icon = iml_->Icon(node->image());
+    option.text = node->text();
     option.font = trv->font();
     option.fontMetrics = QFontMetrics(trv->font());
     option.decorationPosition = QStyleOptionViewItem::Left;

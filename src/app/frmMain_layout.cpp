@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <functional>
 
 #include "app/frmMain.h"

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <QVBoxLayout>
 #include <functional>
 
@@ -269,7 +269,7 @@ void frmMain::ConnectPanel() {
             return;
         SetItemAttribute("Type", cboType->currentText());
         UpdateListName();
-        trv_NodeClick(trv->currentItem());  // the labels follow the new type
+        trv_NodeClick(trv->currentNode());  // the labels follow the new type
     });
 
     auto writesText = [this](QPlainTextEdit* box, pugi::xml_node frmMain::*element) {
@@ -289,12 +289,12 @@ void frmMain::ConnectPanel() {
     connect(icbFormat, &QComboBox::currentIndexChanged, this, [this] { icbFormat_Click(); });
     connect(cmdClearDate, &QToolButton::clicked, this, [this] { cmdClearDate_Click(); });
 
-    connect(trv, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { trv_NodeClick(current); });
-    connect(trv, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { trv_Expand(node); });
-    connect(trv, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* node) { trv_Collapse(node); });
+    connect(trv, &CatalogTree::currentNodeChanged, this,
+            [this](TreeNode* current) { trv_NodeClick(current); });
+    connect(trv, &CatalogTree::nodeExpanded, this,
+            [this](TreeNode* node) { trv_Expand(node); });
+    connect(trv, &CatalogTree::nodeCollapsed, this,
+            [this](TreeNode* node) { trv_Collapse(node); });
 
     // Arriving in a one-line box selects its whole text; after a mouse click too, so the
     // selection is made once the click has placed the cursor.
@@ -358,7 +358,7 @@ void frmMain::icbFormat_Click() {
         SetItemAttribute("Format", icbFormat->currentData().toString());
         MarkChanged();
         RefreshListingImage();
-        if (QTreeWidgetItem* node = trv->currentItem(); node && node->parent())
+        if (TreeNode* node = trv->currentNode(); node && node->parent())
             AddYearCount(node->parent());
     });
 }
@@ -373,7 +373,7 @@ void frmMain::cmdClearDate_Click() {
 }
 
 void frmMain::RefreshListingImage() {
-    QTreeWidgetItem* node = trv->currentItem();
+    TreeNode* node = trv->currentNode();
     if (!node)
         return;
     SetNodeImage(node, Formats().GetListingImageKey(icbFormat->currentData().toString(),
@@ -399,7 +399,7 @@ void frmMain::ShowHideInfoFrame(bool show) {
     });
 }
 
-void frmMain::trv_NodeClick(QTreeWidgetItem* node) {
+void frmMain::trv_NodeClick(TreeNode* node) {
     if (!node || !NodeKey(node).startsWith(QLatin1Char('s'))) {
         ShowHideInfoFrame(false);
         for (QAction* entry : {mnuEditSelectAll, mnuEditCopyListing, mnuEditDeleteListing})
@@ -494,14 +494,14 @@ void frmMain::FillPanel(const QString& id) {
 
 // ---- Group pictures ----
 
-void frmMain::trv_Expand(QTreeWidgetItem* node) {
+void frmMain::trv_Expand(TreeNode* node) {
     Guarded(services_.dialogs, kModule, "trv_Expand", [&] {
         if (NodeImage(node) == QLatin1String("Closed"))
             SetNodeImage(node, QStringLiteral("Open"));
     });
 }
 
-void frmMain::trv_Collapse(QTreeWidgetItem* node) {
+void frmMain::trv_Collapse(TreeNode* node) {
     Guarded(services_.dialogs, kModule, "trv_Collapse", [&] {
         if (NodeImage(node) == QLatin1String("Open"))
             SetNodeImage(node, QStringLiteral("Closed"));

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QSignalBlocker>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "search/SearchQuery.h"
@@ -54,17 +54,17 @@ void frmMain::mnuEditSearch_Click() {
             ShownCount = 0;
             ShowHideInfoFrame(false);
             LoadShowList(search.run(Document()));
-            if (trv->topLevelItemCount() > 0) {
-                QTreeWidgetItem* first = trv->topLevelItem(0);
+            if (trv->topLevelNodeCount() > 0) {
+                TreeNode* first = trv->topLevelNode(0);
                 {
                     const QSignalBlocker quiet(trv);
-                    trv->setCurrentItem(first);
+                    trv->setCurrentNode(first);
                 }
                 trv_NodeClick(first);
             }
             UpdateCaption();
         }
-        if (trv->topLevelItemCount() == 0) {
+        if (trv->topLevelNodeCount() == 0) {
             services_.dialogs.message(QStringLiteral("No matches were found."),
                                       QStringLiteral("No matches"), MsgButtons::OK,
                                       MsgIcon::Information);

@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
 #include <QAction>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
@@ -43,16 +43,16 @@ void frmMain::mnuEditShowYearTotals_Click() {
     Guarded(services_.dialogs, kModule, "mnuEditShowYearTotals_Click", [&] {
         const bool on = mnuEditShowYearTotals->isChecked();
         SettingsFile_->WriteBool(kSettings, QStringLiteral("YearTotals"), on);
-        for (int i = 0; i < trv->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* group = trv->topLevelItem(i);
+        for (int i = 0; i < trv->topLevelNodeCount(); ++i) {
+            TreeNode* group = trv->topLevelNode(i);
             if (on) {
                 AddYearCount(group);
                 continue;
             }
-            const QString text = group->text(0);
+            const QString text = group->text();
             const int cut = text.indexOf(kTotalsSeparator);
             if (cut >= 0)
-                group->setText(0, text.left(cut));
+                SetNodeText(group, text.left(cut));
         }
     });
 }

@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 #include <QMenuBar>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <algorithm>
 
 #include "catalog/CatalogDocument.h"
@@ -90,10 +90,10 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
                           int& counted) {
     const QHash<QString, pugi::xml_node> items = ItemsById(*source.document);
     // Two levels: the groups at the root, the listings under them.
-    for (int g = 0; g < source.tree->topLevelItemCount(); ++g) {
-        const QTreeWidgetItem* group = source.tree->topLevelItem(g);
+    for (int g = 0; g < source.tree->topLevelNodeCount(); ++g) {
+        const TreeNode* group = source.tree->topLevelNode(g);
         for (int c = 0; c < group->childCount(); ++c) {
-            const QTreeWidgetItem* listing = group->child(c);
+            const TreeNode* listing = group->child(c);
             const ListPlacement placement =
                 PlaceInList(list, source.nodeImage(listing), source.losslessFlag);
             counted += placement.counted;

@@ -13,15 +13,15 @@ class Dialogs;
 class QListWidget;
 class QMenu;
 class QMenuBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class CatalogTree;
+class TreeNode;
 
 // What a category list reads: the tree as the main window shows it, how to read a node's key
 // and image, a format's lossless flag and a listing's display name, and the catalog.
 struct ListSource {
-    const QTreeWidget* tree = nullptr;
-    std::function<QString(const QTreeWidgetItem*)> nodeKey;
-    std::function<QString(const QTreeWidgetItem*)> nodeImage;
+    const CatalogTree* tree = nullptr;
+    std::function<QString(const TreeNode*)> nodeKey;
+    std::function<QString(const TreeNode*)> nodeImage;
     LosslessFlagLookup losslessFlag;
     std::function<QString(pugi::xml_node)> displayName;
     const CatalogDocument* document = nullptr;

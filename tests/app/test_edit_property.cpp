@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -72,9 +72,9 @@ class EditPropertyTest : public QObject {
             const QStringList ids = listings.keys();
             if (ids.isEmpty())
                 return;
-            QTreeWidgetItem* node = w.FindNode(QStringLiteral("s") + ids[pick(ids.size())]);
+            TreeNode* node = w.FindNode(QStringLiteral("s") + ids[pick(ids.size())]);
             QVERIFY(node);
-            w.trv->setCurrentItem(node);
+            w.trv->setCurrentNode(node);
             QVERIFY(panelShowsListing());
         }
 

@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

@@ -2,7 +2,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "export/frmViewAsWebpage.h"

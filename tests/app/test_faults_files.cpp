@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <cstdio>
 
 #include "MainWindowFixture.h"
@@ -71,7 +71,7 @@ class FaultsFilesTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), before);
         frmMain& w = f.start(path);
         w.show();
-        w.trv->setCurrentItem(w.FindNode(QStringLiteral("s7")));
+        w.trv->setCurrentNode(w.FindNode(QStringLiteral("s7")));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" (late show)"));
         QVERIFY(w.HasUnsavedChanges());
 

@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QSet>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

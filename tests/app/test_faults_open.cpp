@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <csignal>
 
 #include "MainWindowFixture.h"
@@ -230,7 +230,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(w.CurrentCatalogPath, path);
         QCOMPARE(w.RecentFiles(), (QStringList{path, first}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Fresh"));
-        QCOMPARE(w.trv->topLevelItemCount(), 0);
+        QCOMPARE(w.trv->topLevelNodeCount(), 0);
     }
 
     void newCatalogThatCannotBeWrittenKeepsTheOpenOne() {

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -49,13 +49,13 @@ class KeysTest : public QObject {
         ~Window() { QCOMPARE(f.dialogs.failures(), QStringList()); }
 
         void select(const QString& key) {
-            QTreeWidgetItem* node = w->FindNode(key);
+            TreeNode* node = w->FindNode(key);
             QVERIFY2(node, qPrintable(key));
-            w->trv->setCurrentItem(node);
+            w->trv->setCurrentNode(node);
             w->trv_NodeClick(node);
             QCOMPARE(Selected(), key);
         }
-        QString Selected() const { return frmMain::NodeKey(w->trv->currentItem()); }
+        QString Selected() const { return frmMain::NodeKey(w->trv->currentNode()); }
         pugi::xml_node item(const char* id) const { return w->Document().findItem(id); }
         QString attribute(const char* id, const char* name) const {
             return AttributeText(item(id), name);
@@ -111,7 +111,7 @@ class KeysTest : public QObject {
         t.w->trv->setFocus();
         QTest::keyClick(t.w->trv, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(t.Selected(), to);
-        QVERIFY(t.w->trv->currentItem()->isSelected());
+        QVERIFY(t.w->trv->isNodeSelected(t.w->trv->currentNode()));
         // The panel follows the selection.
         QCOMPARE(t.w->txtVenue->isVisible(), to.startsWith(QLatin1Char('s')));
         if (to.startsWith(QLatin1Char('s')))
@@ -273,8 +273,8 @@ class KeysTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.trv->expandAll();
-        QTreeWidgetItem* node = w.FindNode(QStringLiteral("s5"));
-        w.trv->setCurrentItem(node);
+        TreeNode* node = w.FindNode(QStringLiteral("s5"));
+        w.trv->setCurrentNode(node);
         const QRect icon = w.SelectedListingIconRect();
         QCOMPARE(icon.size(), QSize(16, 16));
         // Unselected, so the picture is drawn as it is.
@@ -292,7 +292,7 @@ class KeysTest : public QObject {
         Window t;
         t.select(QStringLiteral("s1"));
         const QRect icon = t.w->SelectedListingIconRect();
-        const QRect row = t.w->trv->visualItemRect(t.w->FindNode(QStringLiteral("s1")));
+        const QRect row = t.w->trv->visualNodeRect(t.w->FindNode(QStringLiteral("s1")));
         QVERIFY(row.contains(icon));
         // On the text, and left of the icon where the tree draws its lines.
         QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {},
@@ -371,13 +371,13 @@ class KeysTest : public QObject {
     void labelsAreNeverEditedInPlace() {
         Window t;
         t.select(QStringLiteral("s1"));
-        QTreeWidgetItem* node = t.w->FindNode(QStringLiteral("s1"));
-        const QRect row = t.w->trv->visualItemRect(node);
+        TreeNode* node = t.w->FindNode(QStringLiteral("s1"));
+        const QRect row = t.w->trv->visualNodeRect(node);
         t.w->trv->setFocus();
         QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(t.w->trv->viewport(), Qt::LeftButton, {}, row.center());
         QTest::keyClick(t.w->trv, Qt::Key_F2);
-        t.w->trv->editItem(node);
+        t.w->trv->edit(t.w->trv->nodes().indexOf(node));
         QCOMPARE(t.w->trv->findChildren<QLineEdit*>().size(), 0);
         QCOMPARE(t.w->trv->editTriggers(), QAbstractItemView::NoEditTriggers);
     }

@@ -2,7 +2,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -75,14 +75,14 @@ class PanelTest : public QObject {
         SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
         QCOMPARE(Attr(w, "1", "Venue"), QStringLiteral("Hall Two"));
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(0),
+        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(),
                  QStringLiteral("1994-05-17 - Hall Two (Joe)"));
         QVERIFY(w.mnuFileSave->isEnabled());
 
         // Grade turns to capitals on its way into the catalog too.
         QTest::keyClicks(w.txtGrade, QStringLiteral("a+"));
         QCOMPARE(Attr(w, "1", "Grade"), QStringLiteral("A+"));
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(0),
+        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(),
                  QStringLiteral("1994-05-17 - Hall Two (A+) (Joe)"));
     }
 
@@ -94,12 +94,12 @@ class PanelTest : public QObject {
         SelectNode(w, QStringLiteral("s1"));
         Retype(w.cboYear->lineEdit(), QStringLiteral("1995"));
         QCOMPARE(Attr(w, "1", "Year"), QStringLiteral("1995"));
-        QTreeWidgetItem* node = w.FindNode(QStringLiteral("s1"));
+        TreeNode* node = w.FindNode(QStringLiteral("s1"));
         QVERIFY(node->parent());
         QCOMPARE(frmMain::NodeKey(node->parent()), QStringLiteral("y1995"));
         QVERIFY(!w.FindNode(QStringLiteral("y1994")));
         QVERIFY(w.FindNode(QStringLiteral("y1996")));
-        QCOMPARE(w.trv->currentItem(), node);
+        QCOMPARE(w.trv->currentNode(), node);
     }
 
     void dateBoxesCompleteFromTheirLists() {
@@ -164,11 +164,11 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         SelectNode(w, QStringLiteral("s1"));
-        const QString before = w.FindNode(QStringLiteral("s1"))->text(0);
+        const QString before = w.FindNode(QStringLiteral("s1"))->text();
         QTest::keyClicks(w.txtStoredIn, QStringLiteral("Box 3"));
         QCOMPARE(Attr(w, "1", "Stored"), QStringLiteral("Box 3"));
         QVERIFY(w.mnuFileSave->isEnabled());
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(0), before);
+        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(), before);
     }
 
     void choosingAFormatSetsTheDateAddedAndTheIcon() {
@@ -222,18 +222,18 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall' Format='FLAC'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QTreeWidgetItem* node = w.FindNode(QStringLiteral("s1"));
+        TreeNode* node = w.FindNode(QStringLiteral("s1"));
         QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
         QCOMPARE(Attr(w, "1", "WrongDate"), QStringLiteral("1"));
         QCOMPARE(frmMain::NodeImage(node), QStringLiteral("WrongDate"));
-        QCOMPARE(node->text(0), QStringLiteral("1994-?\?-?\? - Hall (wrong date)"));
+        QCOMPARE(node->text(), QStringLiteral("1994-?\?-?\? - Hall (wrong date)"));
         QVERIFY(w.mnuFileSave->isEnabled());
 
         QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
         QVERIFY(Item(w, "1").attribute("WrongDate"));
         QCOMPARE(Attr(w, "1", "WrongDate"), QString());
         QCOMPARE(frmMain::NodeImage(node), QStringLiteral("FormatFLAC"));
-        QCOMPARE(node->text(0), QStringLiteral("1994-?\?-?\? - Hall"));
+        QCOMPARE(node->text(), QStringLiteral("1994-?\?-?\? - Hall"));
     }
 
     void theTreesIconClickAndPopupWriteThroughThePanel() {
@@ -430,15 +430,15 @@ class PanelTest : public QObject {
     void groupPicturesFollowExpandAndCollapse() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Type='Album'/>");
-        QTreeWidgetItem* year = w.FindNode(QStringLiteral("y1994"));
-        QTreeWidgetItem* albums = w.FindNode(QStringLiteral("Albums"));
-        year->setExpanded(false);
+        TreeNode* year = w.FindNode(QStringLiteral("y1994"));
+        TreeNode* albums = w.FindNode(QStringLiteral("Albums"));
+        w.trv->setNodeExpanded(year, false);
         QCOMPARE(frmMain::NodeImage(year), QStringLiteral("Closed"));
-        year->setExpanded(true);
+        w.trv->setNodeExpanded(year, true);
         QCOMPARE(frmMain::NodeImage(year), QStringLiteral("Open"));
-        year->setExpanded(false);
+        w.trv->setNodeExpanded(year, false);
         QCOMPARE(frmMain::NodeImage(year), QStringLiteral("Closed"));
-        albums->setExpanded(true);
+        w.trv->setNodeExpanded(albums, true);
         QCOMPARE(frmMain::NodeImage(albums), QStringLiteral("CD"));
     }
 };

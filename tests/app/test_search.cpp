@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -32,9 +32,9 @@ class SearchCommandTest : public QObject {
     // The tree as text: every node's key and text, children indented, in display order.
     static QStringList Tree(const frmMain& w) {
         QStringList lines;
-        for (int i = 0; i < w.trv->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = w.trv->topLevelItem(i);
-            lines << frmMain::NodeKey(group) + QLatin1Char('|') + group->text(0);
+        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i) {
+            const TreeNode* group = w.trv->topLevelNode(i);
+            lines << frmMain::NodeKey(group) + QLatin1Char('|') + group->text();
             for (int j = 0; j < group->childCount(); ++j)
                 lines << QStringLiteral("  ") + frmMain::NodeKey(group->child(j));
         }
@@ -84,9 +84,9 @@ class SearchCommandTest : public QObject {
     void cancelLeavesTreeSelectionAndPanel() {
         QFETCH(bool, closeButton);
         frmMain& w = Start();
-        QTreeWidgetItem* listing = w.FindNode(QStringLiteral("s3"));
+        TreeNode* listing = w.FindNode(QStringLiteral("s3"));
         QVERIFY(listing);
-        w.trv->setCurrentItem(listing);
+        w.trv->setCurrentNode(listing);
         w.trv_NodeClick(listing);
         const QStringList tree = Tree(w);
         const QString title = w.windowTitle();
@@ -110,7 +110,7 @@ class SearchCommandTest : public QObject {
 
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::Modal), 1);
         QCOMPARE(Tree(w), tree);
-        QCOMPARE(w.trv->currentItem(), listing);
+        QCOMPARE(w.trv->currentNode(), listing);
         QCOMPARE(w.CurrentItem, item);
         QCOMPARE(w.txtVenue->isVisible(), panelShown);
         QCOMPARE(w.txtVenue->text(), venue);
@@ -127,7 +127,7 @@ class SearchCommandTest : public QObject {
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 2 Items)"));
         QCOMPARE(w.ShownCount, 2);
         // The first group is selected, so the panel is hidden as for any group.
-        QCOMPARE(w.trv->currentItem(), w.trv->topLevelItem(0));
+        QCOMPARE(w.trv->currentNode(), w.trv->topLevelNode(0));
         QVERIFY(!w.txtVenue->isVisible());
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::Message), 0);
         QCOMPARE(LastSearchCriteria().Venue, QStringLiteral("fill"));
@@ -194,7 +194,7 @@ class SearchCommandTest : public QObject {
         QFETCH(QString, text);
         frmMain& w = Start();
         const QStringList tree = Tree(w);
-        QTreeWidgetItem* current = w.trv->currentItem();
+        TreeNode* current = w.trv->currentNode();
         Search([box, text](frmSearch& d) {
             if (auto* edit = d.findChild<QLineEdit*>(box))
                 edit->setText(text);
@@ -209,7 +209,7 @@ class SearchCommandTest : public QObject {
         QCOMPARE(f->dialogs.last().icon, MsgIcon::Information);
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::ErrorReport), 0);
         QCOMPARE(Tree(w), tree);
-        QCOMPARE(w.trv->currentItem(), current);
+        QCOMPARE(w.trv->currentNode(), current);
     }
 
     void dialogOpensWithTheWindowsTypesAndFormats() {

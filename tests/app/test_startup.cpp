@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

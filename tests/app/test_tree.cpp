@@ -1,6 +1,6 @@
 #include <QAction>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -25,19 +25,19 @@ class TreeTest : public QObject {
         return f.start(f.folder.write(QStringLiteral("Shows.xml"), Catalog(content)));
     }
 
-    static QStringList Texts(const QTreeWidget* tree) {
+    static QStringList Texts(const CatalogTree* tree) {
         QStringList texts;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            texts << tree->topLevelItem(i)->text(0);
+        for (int i = 0; i < tree->topLevelNodeCount(); ++i)
+            texts << tree->topLevelNode(i)->text();
         return texts;
     }
-    static QStringList Texts(const QTreeWidgetItem* group) {
+    static QStringList Texts(const TreeNode* group) {
         QStringList texts;
         for (int i = 0; i < group->childCount(); ++i)
-            texts << group->child(i)->text(0);
+            texts << group->child(i)->text();
         return texts;
     }
-    static QStringList Keys(const QTreeWidgetItem* group) {
+    static QStringList Keys(const TreeNode* group) {
         QStringList keys;
         for (int i = 0; i < group->childCount(); ++i)
             keys << frmMain::NodeKey(group->child(i));
@@ -57,7 +57,7 @@ class TreeTest : public QObject {
             "<Item ID=\"5\" Type=\"Concert\" Year=\"1994\" Month=\"2\" Day=\"8\" Venue=\"hall\"/>"
             "<Item ID=\"6\" Type=\"Concert\" Year=\"1994\" Month=\"2\" Venue=\"Barn\"/>");
         QCOMPARE(Texts(w.trv), (QStringList{"1994", "1995", "Albums", "Soundboard"}));
-        QTreeWidgetItem* y1994 = w.FindNode(QStringLiteral("y1994"));
+        TreeNode* y1994 = w.FindNode(QStringLiteral("y1994"));
         QVERIFY(y1994);
         QCOMPARE(Texts(y1994),
                  (QStringList{"1994-02-08 - hall", "1994-02-?? - Barn", "1994-11-?? - Club"}));
@@ -65,13 +65,13 @@ class TreeTest : public QObject {
         QCOMPARE(Keys(w.FindNode(QStringLiteral("Soundboard"))), QStringList{"s4"});
 
         QStringList images;
-        for (int i = 0; i < w.trv->topLevelItemCount(); ++i)
-            images << frmMain::NodeImage(w.trv->topLevelItem(i));
+        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
+            images << frmMain::NodeImage(w.trv->topLevelNode(i));
         QCOMPARE(images, (QStringList{"Closed", "Closed", "CD", "Closed"}));
         QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s3"))), QStringLiteral("Unchecked"));
         QCOMPARE(w.ShownCount, 6);
         // The first root node is selected after the build.
-        QCOMPARE(w.trv->currentItem(), w.trv->topLevelItem(0));
+        QCOMPARE(w.trv->currentNode(), w.trv->topLevelNode(0));
         QVERIFY(!w.IsListingSelected());
 
         // A rebuild gives the same tree, with every node found by its key again.
@@ -94,8 +94,8 @@ class TreeTest : public QObject {
         QCOMPARE(Texts(w.trv), (QStringList{"0", "Bootlegs", "Interviews", "Outtakes", "Videos"}));
         QCOMPARE(Keys(w.FindNode(QStringLiteral("y0"))), (QStringList{"s6", "s1"}));
         QStringList images;
-        for (int i = 0; i < w.trv->topLevelItemCount(); ++i)
-            images << frmMain::NodeImage(w.trv->topLevelItem(i));
+        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
+            images << frmMain::NodeImage(w.trv->topLevelNode(i));
         QCOMPARE(images, (QStringList{"Closed", "CD", "Interview", "Music", "Video"}));
     }
 
@@ -147,25 +147,25 @@ class TreeTest : public QObject {
         QCOMPARE(w.ShownCount, 6);
         // Counting again replaces the counts instead of adding to them.
         w.AddYearCount(w.FindNode(QStringLiteral("Radio Show")));
-        QCOMPARE(w.FindNode(QStringLiteral("Radio Show"))->text(0),
+        QCOMPARE(w.FindNode(QStringLiteral("Radio Show"))->text(),
                  QStringLiteral("Radio Show       ( 0 / 1 / 1 )"));
 
         // The counts follow the images: a listing whose format was cleared counts in the
         // total only.
-        QTreeWidgetItem* first = w.FindNode(QStringLiteral("s1"));
+        TreeNode* first = w.FindNode(QStringLiteral("s1"));
         w.SetNodeImage(first, QStringLiteral("Unchecked"));
         QCOMPARE(frmMain::NodeImage(first), QStringLiteral("Unchecked"));
-        QCOMPARE(first->icon(0).pixmap(16).toImage(),
+        QCOMPARE(w.trv->nodes().data(w.trv->nodes().indexOf(first), Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(),
                  w.iml().Icon(QStringLiteral("Unchecked")).pixmap(16).toImage());
         w.AddYearCount(w.FindNode(QStringLiteral("y1994")));
-        QCOMPARE(w.trv->topLevelItem(0)->text(0), QStringLiteral("1994       ( 1 / 1 / 4 )"));
+        QCOMPARE(w.trv->topLevelNode(0)->text(), QStringLiteral("1994       ( 1 / 1 / 4 )"));
 
         // With wrong-dated listings hidden they are neither shown nor counted.
         w.mnuEditShowWrongDate->setChecked(false);
         w.LoadShows();
         QVERIFY(!w.FindNode(QStringLiteral("s5")));
         QCOMPARE(w.ShownCount, 5);
-        QCOMPARE(w.trv->topLevelItem(0)->text(0), QStringLiteral("1994       ( 2 / 1 / 4 )"));
+        QCOMPARE(w.trv->topLevelNode(0)->text(), QStringLiteral("1994       ( 2 / 1 / 4 )"));
     }
 
     void filtersKeepEmptyGroups() {
@@ -210,7 +210,7 @@ class TreeTest : public QObject {
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 2 Items)"));
         w.OpenCatalog(f.folder.write(QStringLiteral("Empty.xml"), Catalog("")));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Empty"));
-        QCOMPARE(w.trv->topLevelItemCount(), 0);
+        QCOMPARE(w.trv->topLevelNodeCount(), 0);
     }
 
     void editMovesTheListingToItsNewGroup() {
@@ -218,8 +218,8 @@ class TreeTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID=\"1\" Year=\"1994\" Venue=\"Moving\"/>"
                           "<Item ID=\"2\" Year=\"1995\" Venue=\"Zoo\"/>");
-        QTreeWidgetItem* node = w.FindNode(QStringLiteral("s1"));
-        w.trv->setCurrentItem(node);
+        TreeNode* node = w.FindNode(QStringLiteral("s1"));
+        w.trv->setCurrentNode(node);
         w.CurrentItem = w.Document().findItem(QStringLiteral("1"));
 
         SetAttributeText(w.CurrentItem, "Year", QStringLiteral("1995"));
@@ -230,7 +230,7 @@ class TreeTest : public QObject {
         QCOMPARE(Texts(w.trv), QStringList{"1995"});
         QCOMPARE(Texts(w.FindNode(QStringLiteral("y1995"))),
                  (QStringList{"1995-?\?-?? - Arena", "1995-?\?-?? - Zoo"}));
-        QCOMPARE(w.trv->currentItem(), node);
+        QCOMPARE(w.trv->currentNode(), node);
 
         // A year no group has yet gets its group, in its sorted place.
         SetAttributeText(w.CurrentItem, "Year", QStringLiteral("1990"));
@@ -242,7 +242,7 @@ class TreeTest : public QObject {
         SetAttributeText(w.CurrentItem, "Venue", QStringLiteral("Club"));
         w.PanelFilling = true;
         w.UpdateListName();
-        QCOMPARE(node->text(0), QStringLiteral("1990-?\?-?? - Arena"));
+        QCOMPARE(node->text(), QStringLiteral("1990-?\?-?? - Arena"));
     }
 };
 

@@ -2,7 +2,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -39,8 +39,8 @@ class TypesTest : public QObject {
 
     static QStringList RootKeys(const frmMain& w) {
         QStringList keys;
-        for (int i = 0; i < w.trv->topLevelItemCount(); ++i)
-            keys << frmMain::NodeKey(w.trv->topLevelItem(i));
+        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
+            keys << frmMain::NodeKey(w.trv->topLevelNode(i));
         return keys;
     }
 
@@ -127,7 +127,7 @@ class TypesTest : public QObject {
         for (QAction* entry : w.mnuEditGroupsItem)
             entry->trigger();
         QCOMPARE(w.cboType->count(), 0);
-        QCOMPARE(w.trv->topLevelItemCount(), 0);
+        QCOMPARE(w.trv->topLevelNodeCount(), 0);
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.mnuFileNewSource->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Can't Add"));

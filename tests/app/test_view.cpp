@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QSet>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "support/clsINI.h"
@@ -30,16 +30,16 @@ class ViewTest : public QObject {
 
     static QSet<QString> ListingKeys(const frmMain& w) {
         QSet<QString> keys;
-        for (int i = 0; i < w.trv->topLevelItemCount(); ++i)
-            for (int j = 0; j < w.trv->topLevelItem(i)->childCount(); ++j)
-                keys << frmMain::NodeKey(w.trv->topLevelItem(i)->child(j));
+        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
+            for (int j = 0; j < w.trv->topLevelNode(i)->childCount(); ++j)
+                keys << frmMain::NodeKey(w.trv->topLevelNode(i)->child(j));
         return keys;
     }
 
     static QStringList RootTexts(const frmMain& w) {
         QStringList texts;
-        for (int i = 0; i < w.trv->topLevelItemCount(); ++i)
-            texts << w.trv->topLevelItem(i)->text(0);
+        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
+            texts << w.trv->topLevelNode(i)->text();
         return texts;
     }
 
@@ -97,7 +97,7 @@ class ViewTest : public QObject {
         QCOMPARE(TickedFilters(w), QList<int>{filter});
         QCOMPARE(ListingKeys(w), Keys(shown));
         // The year keeps its node even when the filter leaves none of its listings.
-        QCOMPARE(w.trv->topLevelItemCount(), 1);
+        QCOMPARE(w.trv->topLevelNodeCount(), 1);
         QCOMPARE(w.ShownCount, shown.size());
         QCOMPARE(f.dialogs.asked().size(), 0);  // no format was asked about
     }
@@ -167,22 +167,22 @@ class ViewTest : public QObject {
         QCOMPARE(RootTexts(w),
                  (QStringList{"1994       ( 1 / 1 / 3 )", "Radio Show       ( 0 / 1 / 1 )"}));
         // The selected listing stays selected: nothing is rebuilt.
-        QTreeWidgetItem* listing = w.FindNode(QStringLiteral("s5"));
+        TreeNode* listing = w.FindNode(QStringLiteral("s5"));
         QVERIFY(listing);
-        w.trv->setCurrentItem(listing);
-        QTreeWidgetItem* year = w.trv->topLevelItem(0);
+        w.trv->setCurrentNode(listing);
+        TreeNode* year = w.trv->topLevelNode(0);
 
         w.mnuEditShowYearTotals->trigger();
         QCOMPARE(RootTexts(w), (QStringList{"1994", "Radio Show"}));
         QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("False"));
-        QCOMPARE(w.trv->topLevelItem(0), year);
-        QCOMPARE(w.trv->currentItem(), listing);
+        QCOMPARE(w.trv->topLevelNode(0), year);
+        QCOMPARE(w.trv->currentNode(), listing);
 
         w.mnuEditShowYearTotals->trigger();
         QCOMPARE(RootTexts(w),
                  (QStringList{"1994       ( 1 / 1 / 3 )", "Radio Show       ( 0 / 1 / 1 )"}));
         QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("True"));
-        QCOMPARE(w.trv->currentItem(), listing);
+        QCOMPARE(w.trv->currentNode(), listing);
     }
 
     void totalsOnAnEmptyTreeChangeOnlyTheSetting() {
@@ -191,7 +191,7 @@ class ViewTest : public QObject {
             f.folder.write(QStringLiteral("Shows.xml"), "<?xml version=\"1.0\"?>\n<Catalog/>\n");
         frmMain& w = f.start(path);
         w.mnuEditShowYearTotals->trigger();
-        QCOMPARE(w.trv->topLevelItemCount(), 0);
+        QCOMPARE(w.trv->topLevelNodeCount(), 0);
         QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("False"));
     }
 };

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
@@ -53,8 +53,8 @@ class ItemCommandsTest : public QObject {
         pugi::xml_node added = w.Document().catalog().last_child();
         QCOMPARE(AttributeText(added, "Type"), QStringLiteral("Album"));
         QCOMPARE(w.CurrentItem, added);
-        QCOMPARE(frmMain::NodeKey(w.trv->currentItem()), QStringLiteral("s8"));
-        QCOMPARE(frmMain::NodeKey(w.trv->currentItem()->parent()), QStringLiteral("Albums"));
+        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()), QStringLiteral("s8"));
+        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()->parent()), QStringLiteral("Albums"));
         QCOMPARE(w.fra->title(), QStringLiteral("Recording Information for ID 8"));
         QVERIFY(w.mnuFileSave->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 4 Items)"));
@@ -79,7 +79,7 @@ class ItemCommandsTest : public QObject {
         QCOMPARE(w.cboType->itemText(0), QStringLiteral("Concert"));
         w.mnuFileNewSource->trigger();
         QCOMPARE(AttributeText(w.CurrentItem, "Type"), QStringLiteral("Concert"));
-        QCOMPARE(frmMain::NodeKey(w.trv->currentItem()->parent()), QStringLiteral("y0"));
+        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()->parent()), QStringLiteral("y0"));
     }
 
     void identifiersThatAreNoNumbersNeverCauseADuplicate_data() {
@@ -143,13 +143,13 @@ class ItemCommandsTest : public QObject {
         QCOMPARE(Ids(w), (QStringList{"4", "5"}));
         pugi::xml_node copy = w.Document().findItem(QStringLiteral("5"));
         QCOMPARE(w.CurrentItem, copy);
-        QCOMPARE(frmMain::NodeKey(w.trv->currentItem()), QStringLiteral("s5"));
+        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()), QStringLiteral("s5"));
         for (const char* emptied : {"Format", "WrongDate", "DateAdded", "Seeder"})
             QCOMPARE(AttributeText(copy, emptied), QString());
         QCOMPARE(AttributeText(copy, "Venue"), QStringLiteral("Hall"));
         QCOMPARE(AttributeText(copy, "Stored"), QStringLiteral("Box"));
         QCOMPARE(ElementText(copy.child("SetList")), QStringLiteral("A\\nB"));
-        QCOMPARE(frmMain::NodeImage(w.trv->currentItem()), QStringLiteral("Unchecked"));
+        QCOMPARE(frmMain::NodeImage(w.trv->currentNode()), QStringLiteral("Unchecked"));
         QVERIFY(w.mnuFileSave->isEnabled());
         QVERIFY(f.dialogs.asked().isEmpty());
     }

@@ -1,7 +1,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
@@ -13,11 +13,10 @@
 class FrmListTest : public QObject {
     Q_OBJECT
 
-    static constexpr int kKeyRole = Qt::UserRole;
-    static constexpr int kImageRole = Qt::UserRole + 1;
     const QStringList captions{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have"};
 
-    // Venue is the display name here; the tree's order is deliberately not alphabetical.
+    // Venue is the display name here. The tree sorts each group, but its listings are not in
+    // alphabetical order over the groups: the concerts ("") come before "bravo" and "hotel".
     static constexpr const char* kCatalog =
         "<Catalog>"
         "<Item ID='1' Type='Album' Venue='hotel' Format='APE'/>"
@@ -35,7 +34,7 @@ class FrmListTest : public QObject {
         ScriptedDialogs dialogs;
         clsINI settings{dialogs};
         CatalogDocument document;
-        QTreeWidget tree;
+        CatalogTree tree{nullptr};
         std::unique_ptr<frmList> list;
         ListSource source;
     };
@@ -50,14 +49,14 @@ class FrmListTest : public QObject {
 
     // The tree as the main window would show it, keeping the listings `shown` lets in.
     static void FillTree(Window& w, const std::function<bool(pugi::xml_node)>& shown) {
-        QHash<QString, QTreeWidgetItem*> groups;
+        QHash<QString, TreeNode*> groups;
         for (pugi::xml_node item : w.document.catalog().children("Item")) {
             const QString type = AttributeText(item, "Type");
-            QTreeWidgetItem*& group = groups[type];
+            TreeNode*& group = groups[type];
             if (!group) {
-                group = new QTreeWidgetItem(&w.tree, QStringList{type});
-                group->setData(0, kKeyRole, type.isEmpty() ? QStringLiteral("y0") : type);
-                group->setData(0, kImageRole, QStringLiteral("Closed"));
+                group = w.tree.nodes().makeNode(type.isEmpty() ? QStringLiteral("y0") : type, type,
+                                                QStringLiteral("Closed"));
+                w.tree.nodes().place(nullptr, group);
             }
             if (!shown(item))
                 continue;
@@ -66,9 +65,9 @@ class FrmListTest : public QObject {
                                       ? QStringLiteral("WrongDate")
                                   : format.isEmpty() ? QStringLiteral("Unchecked")
                                                      : QStringLiteral("Format") + format;
-            auto* node = new QTreeWidgetItem(group, QStringList{AttributeText(item, "Venue")});
-            node->setData(0, kKeyRole, QStringLiteral("s") + AttributeText(item, "ID"));
-            node->setData(0, kImageRole, image);
+            TreeNode* node = w.tree.nodes().makeNode(QStringLiteral("s") + AttributeText(item, "ID"),
+                                                     AttributeText(item, "Venue"), image);
+            w.tree.nodes().place(group, node);
         }
     }
 
@@ -81,12 +80,8 @@ class FrmListTest : public QObject {
             qFatal("fixture is not well-formed");
         FillTree(*w, shown);
         w->source.tree = &w->tree;
-        w->source.nodeKey = [](const QTreeWidgetItem* node) {
-            return node->data(0, kKeyRole).toString();
-        };
-        w->source.nodeImage = [](const QTreeWidgetItem* node) {
-            return node->data(0, kImageRole).toString();
-        };
+        w->source.nodeKey = [](const TreeNode* node) { return node->key(); };
+        w->source.nodeImage = [](const TreeNode* node) { return node->image(); };
         w->source.losslessFlag = &FrmListTest::Flag;
         w->source.displayName = [](pugi::xml_node item) { return AttributeText(item, "Venue"); };
         w->source.document = &w->document;
@@ -179,7 +174,7 @@ class FrmListTest : public QObject {
         QVERIFY(w->dialogs.last().information.contains("Module: frmList\r\nProcedure: LoadList"));
         QCOMPARE(w->list->windowTitle(), QStringLiteral("List:"));
         // The listings met before the missing one stay in the window.
-        QCOMPARE(Entries(w->list->lst), (QStringList{"bravo", "Charlie"}));
+        QCOMPARE(Entries(w->list->lst), (QStringList{"Charlie"}));
     }
 
     void exportWritesTheListsOrderWithCrLf() {

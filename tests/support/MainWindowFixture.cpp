@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include <QTest>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 MainWindowFixture::MainWindowFixture(bool withExamples, bool withHelp) : folder(withExamples) {
     if (withHelp)
@@ -42,7 +42,7 @@ frmMain& MainWindowFixture::openCatalog(const QByteArray& items, const QByteArra
 }
 
 void SelectNode(frmMain& window, const QString& key) {
-    QTreeWidgetItem* node = window.FindNode(key);
+    TreeNode* node = window.FindNode(key);
     QVERIFY2(node, qPrintable(key));
-    window.trv->setCurrentItem(node);
+    window.trv->setCurrentNode(node);
 }

@@ -3,7 +3,7 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 #include <QtTest>
 
 #include "MainWindowFixture.h"

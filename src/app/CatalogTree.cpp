@@ -1,0 +1,314 @@
+#include "app/CatalogTree.h"
+
+#include <QItemSelectionModel>
+#include <algorithm>
+#include <string_view>
+
+#include "formats/ImageList.h"
+
+namespace {
+
+// Node texts compare without regard to letter case, character code by character code.
+bool TextLess(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+// The text case-folded, as TextLess compares it, appended to `keys`: letters A-Z by hand
+// (display names are nearly always ASCII), anything else through Qt's full folding.
+void AppendSortKey(const QString& text, std::vector<char16_t>& keys) {
+    const size_t start = keys.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80) {
+            keys.resize(start);
+            const QString folded = text.toCaseFolded();
+            const char16_t* f = reinterpret_cast<const char16_t*>(folded.constData());
+            keys.insert(keys.end(), f, f + folded.size());
+            return;
+        }
+        keys.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+}
+
+// Sorts one level by the folded texts: the order of TextLess, compared far faster. The keys
+// live in one buffer, made for the sort and dropped again.
+void SortLevel(std::vector<TreeNode*>& level, std::vector<char16_t>& keys) {
+    struct Keyed {
+        TreeNode* node;
+        size_t start;
+        size_t size;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(level.size());
+    keys.clear();
+    for (TreeNode* node : level) {
+        const size_t start = keys.size();
+        AppendSortKey(node->text(), keys);
+        keyed.push_back({node, start, keys.size() - start});
+    }
+    const char16_t* base = keys.data();
+    std::stable_sort(keyed.begin(), keyed.end(), [base](const Keyed& a, const Keyed& b) {
+        return std::u16string_view(base + a.start, a.size) <
+               std::u16string_view(base + b.start, b.size);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        level[i] = keyed[i].node;
+}
+
+}  // namespace
+
+// ---- The model ----
+
+CatalogTreeModel::CatalogTreeModel(const ImageList* images, QObject* parent)
+    : QAbstractItemModel(parent), images_(images) {}
+
+CatalogTreeModel::~CatalogTreeModel() = default;
+
+QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0)
+        return {};
+    const TreeNode* group = node(parent);
+    TreeNode* found = parent.isValid() ? (group ? group->child(row) : nullptr) : topLevel(row);
+    return found ? createIndex(row, 0, found) : QModelIndex();
+}
+
+QModelIndex CatalogTreeModel::parent(const QModelIndex& child) const {
+    const TreeNode* of = node(child);
+    return of ? indexOf(of->parent()) : QModelIndex();
+}
+
+int CatalogTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid())
+        return topLevelCount();
+    const TreeNode* of = node(parent);
+    return of ? of->childCount() : 0;
+}
+
+int CatalogTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
+    const TreeNode* of = node(index);
+    if (!of)
+        return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return of->text();
+        case Qt::DecorationRole:
+            if (!of->image().isEmpty() && images_)
+                return images_->Icon(of->image());
+            return {};
+        case KeyRole:
+            return of->key();
+        case ImageRole:
+            return of->image();
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags CatalogTreeModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+TreeNode* CatalogTreeModel::node(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this ? static_cast<TreeNode*>(index.internalPointer())
+                                                    : nullptr;
+}
+
+QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
+    if (!node || node->row_ < 0)
+        return {};
+    return createIndex(node->row_, 0, const_cast<TreeNode*>(node));
+}
+
+TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
+                                     const QString& image) {
+    TreeNode* node;
+    if (!free_.empty()) {
+        node = free_.back();
+        free_.pop_back();
+    } else {
+        node = &store_.emplace_back();
+    }
+    node->key_ = key;
+    node->text_ = text;
+    node->image_ = image;
+    return node;
+}
+
+void CatalogTreeModel::renumber(std::vector<TreeNode*>& level, size_t from) {
+    for (size_t i = from; i < level.size(); ++i)
+        level[i]->row_ = int(i);
+}
+
+void CatalogTreeModel::place(TreeNode* parent, TreeNode* node) {
+    if (!node || node->row_ >= 0)
+        return;
+    if (!building_) {
+        insertSorted(parent, node);
+        return;
+    }
+    std::vector<TreeNode*>& level = levelOf(parent);
+    node->parent_ = parent;
+    node->row_ = int(level.size());
+    level.push_back(node);
+}
+
+// After the nodes of equal text, as a sorted insertion into a list does.
+void CatalogTreeModel::insertSorted(TreeNode* parent, TreeNode* node) {
+    std::vector<TreeNode*>& level = levelOf(parent);
+    const auto at = std::upper_bound(
+        level.begin(), level.end(), node,
+        [](const TreeNode* a, const TreeNode* b) { return TextLess(a->text(), b->text()); });
+    const int row = int(at - level.begin());
+    beginInsertRows(indexOf(parent), row, row);
+    node->parent_ = parent;
+    level.insert(at, node);
+    renumber(level, size_t(row));
+    endInsertRows();
+}
+
+void CatalogTreeModel::takeOut(TreeNode* node) {
+    if (!node || node->row_ < 0)
+        return;
+    std::vector<TreeNode*>& level = levelOf(node->parent_);
+    const int row = node->row_;
+    if (!building_)
+        beginRemoveRows(indexOf(node->parent_), row, row);
+    level.erase(level.begin() + row);
+    renumber(level, size_t(row));
+    node->parent_ = nullptr;
+    node->row_ = -1;
+    if (!building_)
+        endRemoveRows();
+}
+
+void CatalogTreeModel::freeNode(TreeNode* node) {
+    for (TreeNode* child : node->children_) {
+        child->row_ = -1;
+        child->parent_ = nullptr;
+        freeNode(child);
+    }
+    node->children_ = {};
+    node->text_.clear();
+    node->key_.clear();
+    node->image_.clear();
+    free_.push_back(node);
+}
+
+void CatalogTreeModel::remove(TreeNode* node) {
+    if (!node)
+        return;
+    takeOut(node);
+    freeNode(node);
+}
+
+void CatalogTreeModel::setText(TreeNode* node, const QString& text) {
+    if (!node || node->text_ == text)
+        return;
+    node->text_ = text;
+    const QModelIndex at = indexOf(node);
+    if (at.isValid() && !building_)
+        emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void CatalogTreeModel::setImage(TreeNode* node, const QString& image) {
+    if (!node || node->image_ == image)
+        return;
+    node->image_ = image;
+    const QModelIndex at = indexOf(node);
+    if (at.isValid() && !building_)
+        emit dataChanged(at, at, {Qt::DecorationRole});
+}
+
+void CatalogTreeModel::clear() {
+    beginResetModel();
+    roots_.clear();
+    free_.clear();
+    store_.clear();
+    endResetModel();
+}
+
+// Only an empty tree is built in one go; nodes added to a tree the view shows are put in
+// their place one by one.
+void CatalogTreeModel::beginBuild() {
+    if (building_ || !roots_.empty())
+        return;
+    beginResetModel();
+    building_ = true;
+}
+
+void CatalogTreeModel::endBuild() {
+    if (!building_)
+        return;
+    std::vector<char16_t> keys;
+    for (TreeNode* group : roots_) {
+        SortLevel(group->children_, keys);
+        renumber(group->children_, 0);
+    }
+    SortLevel(roots_, keys);
+    renumber(roots_, 0);
+    building_ = false;
+    endResetModel();
+}
+
+// ---- The view ----
+
+CatalogTree::CatalogTree(const ImageList* images, QWidget* parent)
+    : QTreeView(parent), nodes_(new CatalogTreeModel(images, this)) {
+    setModel(nodes_);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);  // lets the view lay out 100,000 rows without measuring
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { emit nodeExpanded(nodes_->node(index)); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { emit nodeCollapsed(nodes_->node(index)); });
+}
+
+TreeNode* CatalogTree::currentNode() const {
+    return nodes_->node(currentIndex());
+}
+
+void CatalogTree::setCurrentNode(TreeNode* node) {
+    const QModelIndex index = nodes_->indexOf(node);
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clear();
+}
+
+bool CatalogTree::isNodeSelected(const TreeNode* node) const {
+    const QModelIndex index = nodes_->indexOf(node);
+    return index.isValid() && selectionModel()->isSelected(index);
+}
+
+bool CatalogTree::isNodeExpanded(const TreeNode* node) const {
+    const QModelIndex index = nodes_->indexOf(node);
+    return index.isValid() && isExpanded(index);
+}
+
+void CatalogTree::setNodeExpanded(TreeNode* node, bool expanded) {
+    const QModelIndex index = nodes_->indexOf(node);
+    if (index.isValid())
+        setExpanded(index, expanded);
+}
+
+void CatalogTree::scrollToNode(const TreeNode* node) {
+    const QModelIndex index = nodes_->indexOf(node);
+    if (index.isValid())
+        scrollTo(index);
+}
+
+QRect CatalogTree::visualNodeRect(const TreeNode* node) const {
+    return visualRect(nodes_->indexOf(node));
+}
+
+void CatalogTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    emit currentNodeChanged(nodes_->node(current));
+}

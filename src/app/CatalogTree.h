@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QTreeView>
+#include <deque>
+#include <vector>
+
+class ImageList;
+
+// One row of the catalog tree: a group (a year, a type) at the root, or a listing under one.
+// Its text, key and the image key of its picture are plain members. The nodes live in the
+// model's store, so a build of 100,000 listings makes no heap object per node, and clearing
+// the tree drops the store at once.
+class TreeNode {
+  public:
+    const QString& text() const { return text_; }
+    const QString& key() const { return key_; }
+    const QString& image() const { return image_; }
+    TreeNode* parent() const { return parent_; }
+    int childCount() const { return int(children_.size()); }
+    TreeNode* child(int row) const {
+        return row >= 0 && row < childCount() ? children_[size_t(row)] : nullptr;
+    }
+    // The node's place among its parent's children, or among the groups at the root.
+    int row() const { return row_; }
+
+  private:
+    friend class CatalogTreeModel;
+    QString text_;
+    QString key_;
+    QString image_;
+    TreeNode* parent_ = nullptr;
+    std::vector<TreeNode*> children_;
+    int row_ = -1;  // -1 while the node is not in the tree
+};
+
+// The nodes of the catalog tree for a QTreeView. Levels are kept in the order of their texts
+// compared without regard to letter case: years (digits) before the named groups, listings
+// in date order.
+class CatalogTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+  public:
+    static constexpr int KeyRole = Qt::UserRole;
+    static constexpr int ImageRole = Qt::UserRole + 1;
+
+    CatalogTreeModel(const ImageList* images, QObject* parent);
+    ~CatalogTreeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    TreeNode* node(const QModelIndex& index) const;
+    QModelIndex indexOf(const TreeNode* node) const;
+    int topLevelCount() const { return int(roots_.size()); }
+    TreeNode* topLevel(int row) const {
+        return row >= 0 && row < topLevelCount() ? roots_[size_t(row)] : nullptr;
+    }
+
+    // A new node, not yet in the tree.
+    TreeNode* makeNode(const QString& key, const QString& text, const QString& image);
+    // Puts a node that is not in the tree under `parent` (null: among the groups) in its
+    // sorted place; during a build it only joins its level, sorted when the build ends.
+    void place(TreeNode* parent, TreeNode* node);
+    // Takes the node out of the tree, keeping it (and its children) for `place`.
+    void takeOut(TreeNode* node);
+    // Takes the node out of the tree and frees it with its children.
+    void remove(TreeNode* node);
+    void setText(TreeNode* node, const QString& text);
+    void setImage(TreeNode* node, const QString& image);
+    void clear();
+
+    // A build fills an empty tree in one model reset: nodes join their level as they come,
+    // and each level is sorted once when the build ends. The view sees nothing in between.
+    void beginBuild();
+    void endBuild();
+    bool building() const { return building_; }
+
+  private:
+    std::vector<TreeNode*>& levelOf(TreeNode* parent) { return parent ? parent->children_ : roots_; }
+    void insertSorted(TreeNode* parent, TreeNode* node);
+    void freeNode(TreeNode* node);
+    static void renumber(std::vector<TreeNode*>& level, size_t from);
+
+    const ImageList* images_;
+    std::deque<TreeNode> store_;      // every node; addresses stay put as it grows
+    std::vector<TreeNode*> free_;     // slots of removed nodes, made into new ones first
+    std::vector<TreeNode*> roots_;    // the groups at the root, sorted
+    bool building_ = false;
+};
+
+// The catalog tree as the main window shows it: a QTreeView over a CatalogTreeModel, with
+// the node-level calls the window and its lists need. Its signals are its own, so blocking
+// the view's signals keeps a programmatic change of the current node from the panel.
+class CatalogTree : public QTreeView {
+    Q_OBJECT
+  public:
+    explicit CatalogTree(const ImageList* images, QWidget* parent = nullptr);
+
+    CatalogTreeModel& nodes() const { return *nodes_; }
+    int topLevelNodeCount() const { return nodes_->topLevelCount(); }
+    TreeNode* topLevelNode(int row) const { return nodes_->topLevel(row); }
+    TreeNode* currentNode() const;
+    // Makes the node current and selected (null: none).
+    void setCurrentNode(TreeNode* node);
+    bool isNodeSelected(const TreeNode* node) const;
+    bool isNodeExpanded(const TreeNode* node) const;
+    void setNodeExpanded(TreeNode* node, bool expanded);
+    void scrollToNode(const TreeNode* node);
+    QRect visualNodeRect(const TreeNode* node) const;
+
+  signals:
+    void currentNodeChanged(TreeNode* current);
+    void nodeExpanded(TreeNode* node);
+    void nodeCollapsed(TreeNode* node);
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    CatalogTreeModel* nodes_;
+};
