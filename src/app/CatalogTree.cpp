@@ -9,20 +9,20 @@
 namespace {
 
 // Node texts compare without regard to letter case, character code by character code.
-bool TextLess(const QString& a, const QString& b) {
+bool TextLess(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
 // The text case-folded, as TextLess compares it, appended to `keys`: letters A-Z by hand
 // (display names are nearly always ASCII), anything else through Qt's full folding.
-void AppendSortKey(const QString& text, std::vector<char16_t>& keys) {
+void AppendSortKey(QStringView text, std::vector<char16_t>& keys) {
     const size_t start = keys.size();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0, n = text.size(); i < n; ++i) {
         const char16_t c = in[i];
         if (c >= 0x80) {
             keys.resize(start);
-            const QString folded = text.toCaseFolded();
+            const QString folded = text.toString().toCaseFolded();
             const char16_t* f = reinterpret_cast<const char16_t*>(folded.constData());
             keys.insert(keys.end(), f, f + folded.size());
             return;
@@ -44,7 +44,7 @@ void SortLevel(std::vector<TreeNode*>& level, std::vector<char16_t>& keys) {
     keys.clear();
     for (TreeNode* node : level) {
         const size_t start = keys.size();
-        AppendSortKey(node->text(), keys);
+        AppendSortKey(node->textView(), keys);
         keyed.push_back({node, start, keys.size() - start});
     }
     const char16_t* base = keys.data();
@@ -96,7 +96,7 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return of->text();
+            return of->text();  // a copy: the view may keep it past the tree's next build
         case Qt::DecorationRole:
             if (!of->image().isEmpty() && images_)
                 return images_->Icon(of->image());
@@ -134,10 +134,24 @@ TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
     } else {
         node = &store_.emplace_back();
     }
-    node->key_ = key;
-    node->text_ = text;
+    node->ownKey_ = key;
+    node->ownText_ = text;
+    node->key_ = node->ownKey_;
+    node->text_ = node->ownText_;
     node->image_ = image;
     return node;
+}
+
+TreeNode* CatalogTreeModel::makeNodeOfViews(QStringView key, QStringView text,
+                                            const QString& image) {
+    TreeNode* node = makeNode(QString(), QString(), image);
+    node->key_ = key;
+    node->text_ = text;
+    return node;
+}
+
+void CatalogTreeModel::keepTexts(std::shared_ptr<const void> blocks) {
+    texts_.push_back(std::move(blocks));
 }
 
 void CatalogTreeModel::renumber(std::vector<TreeNode*>& level, size_t from) {
@@ -163,7 +177,7 @@ void CatalogTreeModel::insertSorted(TreeNode* parent, TreeNode* node) {
     std::vector<TreeNode*>& level = levelOf(parent);
     const auto at = std::upper_bound(
         level.begin(), level.end(), node,
-        [](const TreeNode* a, const TreeNode* b) { return TextLess(a->text(), b->text()); });
+        [](const TreeNode* a, const TreeNode* b) { return TextLess(a->textView(), b->textView()); });
     const int row = int(at - level.begin());
     beginInsertRows(indexOf(parent), row, row);
     node->parent_ = parent;
@@ -194,8 +208,9 @@ void CatalogTreeModel::freeNode(TreeNode* node) {
         freeNode(child);
     }
     node->children_ = {};
-    node->text_.clear();
-    node->key_.clear();
+    node->text_ = node->key_ = QStringView();
+    node->ownText_.clear();
+    node->ownKey_.clear();
     node->image_.clear();
     free_.push_back(node);
 }
@@ -210,7 +225,8 @@ void CatalogTreeModel::remove(TreeNode* node) {
 void CatalogTreeModel::setText(TreeNode* node, const QString& text) {
     if (!node || node->text_ == text)
         return;
-    node->text_ = text;
+    node->ownText_ = text;
+    node->text_ = node->ownText_;
     const QModelIndex at = indexOf(node);
     if (at.isValid() && !building_)
         emit dataChanged(at, at, {Qt::DisplayRole});
@@ -230,6 +246,7 @@ void CatalogTreeModel::clear() {
     roots_.clear();
     free_.clear();
     store_.clear();
+    texts_.clear();
     endResetModel();
 }
 

@@ -3,18 +3,21 @@
 #include <QAbstractItemModel>
 #include <QTreeView>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class ImageList;
 
 // One row of the catalog tree: a group (a year, a type) at the root, or a listing under one.
-// Its text, key and the image key of its picture are plain members. The nodes live in the
-// model's store, so a build of 100,000 listings makes no heap object per node, and clearing
-// the tree drops the store at once.
+// The nodes live in the model's store, so a build of 100,000 listings makes no heap object
+// per node. A node built with many others views its key and text in the build's text blocks
+// (kept by the model), so clearing the tree frees a few blocks rather than 200,000 texts.
 class TreeNode {
   public:
-    const QString& text() const { return text_; }
-    const QString& key() const { return key_; }
+    QString text() const { return text_.toString(); }
+    QStringView textView() const { return text_; }
+    QString key() const { return key_.toString(); }
+    QStringView keyView() const { return key_; }
     const QString& image() const { return image_; }
     TreeNode* parent() const { return parent_; }
     int childCount() const { return int(children_.size()); }
@@ -26,8 +29,10 @@ class TreeNode {
 
   private:
     friend class CatalogTreeModel;
-    QString text_;
-    QString key_;
+    QStringView text_;
+    QStringView key_;
+    QString ownText_;  // the text, for a node made alone or renamed
+    QString ownKey_;   // the key, for a node made alone
     QString image_;
     TreeNode* parent_ = nullptr;
     std::vector<TreeNode*> children_;
@@ -60,8 +65,12 @@ class CatalogTreeModel : public QAbstractItemModel {
         return row >= 0 && row < topLevelCount() ? roots_[size_t(row)] : nullptr;
     }
 
-    // A new node, not yet in the tree.
+    // A new node, not yet in the tree, keeping its own key and text.
     TreeNode* makeNode(const QString& key, const QString& text, const QString& image);
+    // A new node viewing its key and text in blocks handed to `keepTexts`.
+    TreeNode* makeNodeOfViews(QStringView key, QStringView text, const QString& image);
+    // Keeps the blocks that nodes view until the tree is cleared.
+    void keepTexts(std::shared_ptr<const void> blocks);
     // Puts a node that is not in the tree under `parent` (null: among the groups) in its
     // sorted place; during a build it only joins its level, sorted when the build ends.
     void place(TreeNode* parent, TreeNode* node);
@@ -87,6 +96,7 @@ class CatalogTreeModel : public QAbstractItemModel {
 
     const ImageList* images_;
     std::deque<TreeNode> store_;      // every node; addresses stay put as it grows
+    std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into
     std::vector<TreeNode*> free_;     // slots of removed nodes, made into new ones first
     std::vector<TreeNode*> roots_;    // the groups at the root, sorted
     bool building_ = false;

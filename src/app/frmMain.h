@@ -17,6 +17,7 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 struct ListingFields;
+struct ListingSummary;
 enum class ViewFilter;
 class QAction;
 class QCheckBox;
@@ -88,8 +89,9 @@ class frmMain : public QMainWindow {
     void BeginTreeBatch();
     void EndTreeBatch();
     TreeNode* MakeNode(const QString& key, const QString& text, const QString& image);
+    TreeNode* AddSummaryToTree(const ListingSummary& listing);
     void ReselectAfterMove(TreeNode* node, bool wasCurrent);
-    QString VerifyParentNode(const ListingFields& listing, TreeNode** groupNode);
+    QString VerifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
     // The key and text of each year's group, made once.
     QHash<qint64, std::pair<QString, QString>> yearGroups_;
     // The format names met by the build, one text each, shared by their listings.
@@ -329,7 +331,8 @@ class frmMain : public QMainWindow {
     std::unique_ptr<CatalogDocument> CatalogDocument_;
     std::unique_ptr<clsINI> SettingsFile_;
     std::unique_ptr<FormatRegistry> Formats_;
-    QHash<QString, TreeNode*> nodesByKey_;
+    // Every node by its key; the keys view the nodes' own.
+    QHash<QStringView, TreeNode*> nodesByKey_;
     bool openingFallback_ = false;
     bool unloaded_ = false;
 };

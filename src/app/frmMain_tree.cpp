@@ -9,6 +9,7 @@
 
 #include "app/CatalogTree.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
@@ -87,8 +88,8 @@ void frmMain::ConnectTree() {}
 
 void frmMain::ClearTree() {
     trv->selectionModel()->clear();
+    nodesByKey_.clear();  // first: its keys view the nodes' texts
     trv->nodes().clear();
-    nodesByKey_.clear();
 }
 
 // ---- Nodes by key ----
@@ -117,14 +118,14 @@ void frmMain::RemoveNode(TreeNode* node) {
     if (!node)
         return;
     for (int i = 0; i < node->childCount(); ++i)
-        nodesByKey_.remove(NodeKey(node->child(i)));
-    nodesByKey_.remove(NodeKey(node));
+        nodesByKey_.remove(node->child(i)->keyView());
+    nodesByKey_.remove(node->keyView());
     trv->nodes().remove(node);
 }
 
 TreeNode* frmMain::MakeNode(const QString& key, const QString& text, const QString& image) {
     TreeNode* node = trv->nodes().makeNode(key, text, image);
-    nodesByKey_.insert(key, node);
+    nodesByKey_.insert(node->keyView(), node);
     return node;
 }
 
@@ -157,10 +158,10 @@ void frmMain::LoadShows() {
         ClearTree();
         ShownCount = 0;
 
+        // The listings are the catalog element's Item children.
         QVector<pugi::xml_node> items;
-        for (const pugi::xpath_node& found :
-             Document().selectNodes(QStringLiteral("/Catalog/Item")))
-            items << found.node();
+        for (pugi::xml_node item : Document().catalog().children("Item"))
+            items << item;
         nodesByKey_.reserve(items.size() + 100);
         LoadShowList(items);
 
@@ -187,15 +188,22 @@ void frmMain::LoadShowList(const QVector<pugi::xml_node>& items) {
             if (outermost)
                 EndTreeBatch();
         });
-        for (const pugi::xml_node& item : items)
-            AddShowToTree(item);
+        const ListingSummaries summaries(items);
+        trv->nodes().keepTexts(summaries.texts());
+        for (int i = 0; i < summaries.size(); ++i)
+            AddSummaryToTree(summaries[i]);
     });
 }
 
 TreeNode* frmMain::AddShowToTree(pugi::xml_node item) {
+    const ListingSummaries summary({item});
+    trv->nodes().keepTexts(summary.texts());
+    return AddSummaryToTree(summary[0]);
+}
+
+TreeNode* frmMain::AddSummaryToTree(const ListingSummary& listing) {
     const auto add = [&]() -> TreeNode* {
-        const ListingFields listing = ReadListing(item);
-        if (listing.id.isEmpty())
+        if (listing.key.isEmpty())
             throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The listing has no ID."));
         TreeNode* group = nullptr;
         if (VerifyParentNode(listing, &group).isEmpty())
@@ -209,27 +217,25 @@ TreeNode* frmMain::AddShowToTree(pugi::xml_node item) {
         if (!PassesFilter(format, wrongDate))
             return nullptr;
 
-        QString key;
-        key.reserve(listing.id.size() + 1);
-        key += QLatin1Char('s');
-        key += listing.id;
-        if (nodesByKey_.contains(key))
+        if (nodesByKey_.contains(listing.key))
             throw AppError(ErrorNumber::DuplicateKey,
                            QStringLiteral("Key is not unique in collection"));
-        TreeNode* node = MakeNode(key, DisplayNameOf(listing), image);
+        TreeNode* node = trv->nodes().makeNodeOfViews(listing.key, listing.name, image);
+        nodesByKey_.insert(listing.key, node);
         trv->nodes().place(group, node);
         ++ShownCount;
         return node;
     };
-    return Guarded(services_.dialogs, kModule, "AddShowToTree",
-                   static_cast<TreeNode*>(nullptr), add);
+    return Guarded(services_.dialogs, kModule, "AddShowToTree", static_cast<TreeNode*>(nullptr),
+                   add);
 }
 
 QString frmMain::VerifyParentNode(pugi::xml_node item) {
-    return VerifyParentNode(ReadListing(item), nullptr);
+    const ListingSummaries summary({item});
+    return VerifyParentNode(summary[0], nullptr);
 }
 
-QString frmMain::VerifyParentNode(const ListingFields& listing, TreeNode** groupNode) {
+QString frmMain::VerifyParentNode(const ListingSummary& listing, TreeNode** groupNode) {
     QString key, text, image;
     if (const BuiltInGroup* builtIn = FindBuiltInGroup(listing.type)) {
         if (!mnuEditGroupsItem.value(builtIn->entry) ||
@@ -239,7 +245,7 @@ QString frmMain::VerifyParentNode(const ListingFields& listing, TreeNode** group
         if (!builtIn->key.isEmpty()) {
             key = text = builtIn->key;
         } else {
-            const qint64 year = ListingYearOf(listing);
+            const qint64 year = listing.year;
             auto known = yearGroups_.constFind(year);
             if (known == yearGroups_.constEnd())
                 known = yearGroups_.insert(
@@ -248,7 +254,7 @@ QString frmMain::VerifyParentNode(const ListingFields& listing, TreeNode** group
             text = known->second;
         }
     } else {
-        const QString type = ListingTypeOf(listing);
+        const QString type = listing.type.toString();
         QAction* entry = FindTypeMenuItem(type);
         if (!entry) {
             // A type the catalog does not list yet joins its types; this is no edit of

@@ -1,6 +1,7 @@
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/CatalogDocument.h catalog/CatalogDocument.cpp
   catalog/modXMLSubs.h catalog/modXMLSubs.cpp
+  catalog/ListingSummary.h catalog/ListingSummary.cpp
 )
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/ItemOperations.h catalog/ItemOperations.cpp

@@ -3,6 +3,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/Clock.h
   support/Dialogs.h
   support/Shell.h
+  support/ParallelFor.h
   support/ErrorReport.h support/ErrorReport.cpp
   support/clsStack.h support/clsStack.cpp
   support/clsINI.h support/clsINI.cpp

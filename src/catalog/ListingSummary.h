@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+#include <memory>
+#include <pugixml.hpp>
+#include <vector>
+
+// What the tree needs of one listing: where it goes, whether the filter lets it in, and the
+// texts of its node. The views point into the texts of the ListingSummaries that made it.
+struct ListingSummary {
+    pugi::xml_node item;
+    QStringView key;   // "s" followed by the ID; empty when the listing has no ID
+    QStringView name;  // the display name
+    QStringView type;  // as written; empty for a listing without one
+    QStringView format;
+    QStringView wrongDate;
+    qint64 year = 0;  // the year as a number (0 when not given)
+};
+
+// The summaries of many listings, made on every core: reading a listing's values and making
+// its display name is most of the work of building the tree, and needs nothing but the
+// document, which is only read meanwhile. The texts are kept in a few large blocks that
+// never move, so nodes may keep views of them for as long as they hold `texts()`.
+class ListingSummaries {
+  public:
+    explicit ListingSummaries(const QVector<pugi::xml_node>& items);
+
+    int size() const { return int(summaries_.size()); }
+    const ListingSummary& operator[](int i) const { return summaries_[size_t(i)]; }
+    using TextBlocks = std::vector<std::u16string>;
+    std::shared_ptr<const TextBlocks> texts() const { return texts_; }
+
+  private:
+    std::vector<ListingSummary> summaries_;
+    std::shared_ptr<TextBlocks> texts_;
+};

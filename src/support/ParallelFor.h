@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QThread>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+// How many ranges of at least `smallestRange` elements [0, count) is best split into: one per
+// core at most, and one when the work is small (starting threads costs more than it).
+inline int RangeCount(int count, int smallestRange) {
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return std::clamp(count / std::max(1, smallestRange), 1, cores);
+}
+
+// Runs `work(range, begin, end)` for each of `ranges` contiguous ranges of [0, count), each
+// on a thread of its own (the first on the calling thread), and returns when all are done.
+// `work` must not throw, nor touch anything another range touches.
+template <typename Work>
+void ParallelFor(int count, int ranges, const Work& work) {
+    ranges = std::max(1, ranges);
+    const int size = (count + ranges - 1) / ranges;
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(ranges - 1));
+    for (int r = 1; r < ranges; ++r) {
+        const int begin = std::min(count, r * size);
+        const int end = std::min(count, begin + size);
+        threads.emplace_back([&work, r, begin, end] { work(r, begin, end); });
+    }
+    work(0, 0, std::min(count, size));
+    for (std::thread& thread : threads)
+        thread.join();
+}
