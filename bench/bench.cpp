@@ -15,13 +15,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
-#include "app/CatalogTree.h"
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include "app/CatalogTree.h"
 
 #include "CatalogGenerator.h"
 #include "app/frmMain.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/ImageList.h"
+#include "support/ParallelFor.h"
 
 namespace {
 
@@ -115,8 +116,9 @@ Qt::ItemFlags CatalogTreeModel::flags(const QModelIndex& index) const {
 }
 
 TreeNode* CatalogTreeModel::node(const QModelIndex& index) const {
-    return index.isValid() && index.model() == this ? static_cast<TreeNode*>(index.internalPointer())
-                                                    : nullptr;
+    return index.isValid() && index.model() == this
+               ? static_cast<TreeNode*>(index.internalPointer())
+               : nullptr;
 }
 
 QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
@@ -175,9 +177,10 @@ void CatalogTreeModel::place(TreeNode* parent, TreeNode* node) {
 // After the nodes of equal text, as a sorted insertion into a list does.
 void CatalogTreeModel::insertSorted(TreeNode* parent, TreeNode* node) {
     std::vector<TreeNode*>& level = levelOf(parent);
-    const auto at = std::upper_bound(
-        level.begin(), level.end(), node,
-        [](const TreeNode* a, const TreeNode* b) { return TextLess(a->textView(), b->textView()); });
+    const auto at = std::upper_bound(level.begin(), level.end(), node,
+                                     [](const TreeNode* a, const TreeNode* b) {
+                                         return TextLess(a->textView(), b->textView());
+                                     });
     const int row = int(at - level.begin());
     beginInsertRows(indexOf(parent), row, row);
     node->parent_ = parent;
@@ -262,11 +265,16 @@ void CatalogTreeModel::beginBuild() {
 void CatalogTreeModel::endBuild() {
     if (!building_)
         return;
+    // The groups are sorted side by side, each by one thread, with a key buffer per range.
+    const int groups = int(roots_.size());
+    ParallelFor(groups, RangeCount(groups, 2), [this](int, int begin, int end) {
+        std::vector<char16_t> keys;
+        for (int i = begin; i < end; ++i) {
+            SortLevel(roots_[size_t(i)]->children_, keys);
+            renumber(roots_[size_t(i)]->children_, 0);
+        }
+    });
     std::vector<char16_t> keys;
-    for (TreeNode* group : roots_) {
-        SortLevel(group->children_, keys);
-        renumber(group->children_, 0);
-    }
     SortLevel(roots_, keys);
     renumber(roots_, 0);
     building_ = false;

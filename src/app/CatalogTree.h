@@ -89,16 +89,18 @@ class CatalogTreeModel : public QAbstractItemModel {
     bool building() const { return building_; }
 
   private:
-    std::vector<TreeNode*>& levelOf(TreeNode* parent) { return parent ? parent->children_ : roots_; }
+    std::vector<TreeNode*>& levelOf(TreeNode* parent) {
+        return parent ? parent->children_ : roots_;
+    }
     void insertSorted(TreeNode* parent, TreeNode* node);
     void freeNode(TreeNode* node);
     static void renumber(std::vector<TreeNode*>& level, size_t from);
 
     const ImageList* images_;
-    std::deque<TreeNode> store_;      // every node; addresses stay put as it grows
+    std::deque<TreeNode> store_;                      // every node; addresses stay put as it grows
     std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into
-    std::vector<TreeNode*> free_;     // slots of removed nodes, made into new ones first
-    std::vector<TreeNode*> roots_;    // the groups at the root, sorted
+    std::vector<TreeNode*> free_;   // slots of removed nodes, made into new ones first
+    std::vector<TreeNode*> roots_;  // the groups at the root, sorted
     bool building_ = false;
 };
 

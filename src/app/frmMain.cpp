@@ -8,8 +8,8 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
-#include "app/CatalogTree.h"
 #include <algorithm>
+#include "app/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"

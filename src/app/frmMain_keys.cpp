@@ -89,8 +89,8 @@ TreeNode* FollowingNode(const CatalogTree& tree, const TreeNode* node) {
 
 // The node before `node` in tree order; null before the first.
 TreeNode* PrecedingNode(const CatalogTree& tree, const TreeNode* node) {
-    TreeNode* sibling =
-        node->parent() ? node->parent()->child(node->row() - 1) : tree.topLevelNode(node->row() - 1);
+    TreeNode* sibling = node->parent() ? node->parent()->child(node->row() - 1)
+                                       : tree.topLevelNode(node->row() - 1);
     if (!sibling)
         return node->parent();
     while (sibling->childCount() > 0)

@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include "app/CatalogTree.h"
 #include <functional>
+#include "app/CatalogTree.h"
 
 #include "app/frmMain.h"
 #include "support/ErrorReport.h"

@@ -14,9 +14,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include "app/CatalogTree.h"
 #include <QVBoxLayout>
 #include <functional>
+#include "app/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
@@ -291,10 +291,8 @@ void frmMain::ConnectPanel() {
 
     connect(trv, &CatalogTree::currentNodeChanged, this,
             [this](TreeNode* current) { trv_NodeClick(current); });
-    connect(trv, &CatalogTree::nodeExpanded, this,
-            [this](TreeNode* node) { trv_Expand(node); });
-    connect(trv, &CatalogTree::nodeCollapsed, this,
-            [this](TreeNode* node) { trv_Collapse(node); });
+    connect(trv, &CatalogTree::nodeExpanded, this, [this](TreeNode* node) { trv_Expand(node); });
+    connect(trv, &CatalogTree::nodeCollapsed, this, [this](TreeNode* node) { trv_Collapse(node); });
 
     // Arriving in a one-line box selects its whole text; after a mouse click too, so the
     // selection is made once the click has placed the cursor.

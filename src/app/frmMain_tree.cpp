@@ -217,11 +217,12 @@ TreeNode* frmMain::AddSummaryToTree(const ListingSummary& listing) {
         if (!PassesFilter(format, wrongDate))
             return nullptr;
 
-        if (nodesByKey_.contains(listing.key))
+        TreeNode*& slot = nodesByKey_[listing.key];  // one look-up for the check and the entry
+        if (slot)
             throw AppError(ErrorNumber::DuplicateKey,
                            QStringLiteral("Key is not unique in collection"));
         TreeNode* node = trv->nodes().makeNodeOfViews(listing.key, listing.name, image);
-        nodesByKey_.insert(listing.key, node);
+        slot = node;
         trv->nodes().place(group, node);
         ++ShownCount;
         return node;
@@ -313,8 +314,9 @@ void frmMain::AddYearCount(TreeNode* group) {
         const int cut = text.indexOf(kTotalsSeparator);
         if (cut >= 0)
             text.truncate(cut);
-        SetNodeText(group, text + kTotalsSeparator +
-                               QStringLiteral("( %1 / %2 / %3 )").arg(lossless).arg(other).arg(total));
+        SetNodeText(group,
+                    text + kTotalsSeparator +
+                        QStringLiteral("( %1 / %2 / %3 )").arg(lossless).arg(other).arg(total));
     });
 }
 

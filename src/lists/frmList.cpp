@@ -2,8 +2,8 @@
 
 #include <QListWidget>
 #include <QMenuBar>
-#include "app/CatalogTree.h"
 #include <algorithm>
+#include "app/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "support/Dialogs.h"

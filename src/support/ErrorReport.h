@@ -17,24 +17,25 @@ AppError ToAppError(std::exception_ptr failure);
 
 // A recording procedure: records module and procedure on the ErrorStack, runs the body,
 // removes the entry on every way out; a failure shows the error report and the procedure
-// returns `fallback`. The caller carries on.
+// returns `fallback`. The caller carries on. The names are string literals: the ErrorStack
+// keeps them as they are.
 template <typename Result, typename Body>
 Result Guarded(Dialogs& dialogs, const char* moduleName, const char* procName, Result fallback,
                Body&& body) {
-    const QString module = QString::fromLatin1(moduleName);
-    const QString proc = QString::fromLatin1(procName);
+    // The names are texts only when a report needs them: guards run by the 100,000.
     clsStack* stack = ErrorStack();
     if (stack)
-        stack->Add(module, proc);
+        stack->Add(moduleName, procName);
     try {
         Result result = std::forward<Body>(body)();
         if (stack)
-            stack->Remove(module, proc);
+            stack->Remove(QString(), QString());
         return result;
     } catch (...) {
-        ShowErrorReport(dialogs, module, proc, ToAppError(std::current_exception()));
+        ShowErrorReport(dialogs, QString::fromLatin1(moduleName), QString::fromLatin1(procName),
+                        ToAppError(std::current_exception()));
         if (stack)
-            stack->Remove(module, proc);
+            stack->Remove(QString(), QString());
         return fallback;
     }
 }

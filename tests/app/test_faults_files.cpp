@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
-#include "app/CatalogTree.h"
 #include <cstdio>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

@@ -155,7 +155,11 @@ class TreeTest : public QObject {
         TreeNode* first = w.FindNode(QStringLiteral("s1"));
         w.SetNodeImage(first, QStringLiteral("Unchecked"));
         QCOMPARE(frmMain::NodeImage(first), QStringLiteral("Unchecked"));
-        QCOMPARE(w.trv->nodes().data(w.trv->nodes().indexOf(first), Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(),
+        QCOMPARE(w.trv->nodes()
+                     .data(w.trv->nodes().indexOf(first), Qt::DecorationRole)
+                     .value<QIcon>()
+                     .pixmap(16)
+                     .toImage(),
                  w.iml().Icon(QStringLiteral("Unchecked")).pixmap(16).toImage());
         w.AddYearCount(w.FindNode(QStringLiteral("y1994")));
         QCOMPARE(w.trv->topLevelNode(0)->text(), QStringLiteral("1994       ( 1 / 1 / 4 )"));

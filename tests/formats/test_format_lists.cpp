@@ -75,11 +75,11 @@ class FormatListsTest : public QObject {
         QCOMPARE(BoxKeys(w.icbFormat), (QStringList{"|", "FLAC|FLAC", "MP3|MP3", "DAT|DAT"}));
         QCOMPARE(PopupCaptions(w), (QStringList{"<Don't Have>", "&FLAC", "&MP3", "&DAT"}));
         QCOMPARE(w.mnuPopupFormat[3]->data().toInt(), 3);
-        QVERIFY(!w.trv->nodes()
-                     .data(w.trv->nodes().indexOf(w.FindNode(QStringLiteral("s1"))),
-                           Qt::DecorationRole)
-                     .value<QIcon>()
-                     .isNull());
+        QVERIFY(
+            !w.trv->nodes()
+                 .data(w.trv->nodes().indexOf(w.FindNode(QStringLiteral("s1"))), Qt::DecorationRole)
+                 .value<QIcon>()
+                 .isNull());
 
         // Any other format box can show the same list.
         QComboBox other;

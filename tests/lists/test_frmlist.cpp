@@ -65,8 +65,9 @@ class FrmListTest : public QObject {
                                       ? QStringLiteral("WrongDate")
                                   : format.isEmpty() ? QStringLiteral("Unchecked")
                                                      : QStringLiteral("Format") + format;
-            TreeNode* node = w.tree.nodes().makeNode(QStringLiteral("s") + AttributeText(item, "ID"),
-                                                     AttributeText(item, "Venue"), image);
+            TreeNode* node =
+                w.tree.nodes().makeNode(QStringLiteral("s") + AttributeText(item, "ID"),
+                                        AttributeText(item, "Venue"), image);
             w.tree.nodes().place(group, node);
         }
     }

@@ -3,8 +3,8 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include "app/CatalogTree.h"
 #include <QtTest>
+#include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "support/MainLayout.h"
