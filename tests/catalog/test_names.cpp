@@ -1,7 +1,9 @@
 #include <QTest>
 #include <limits>
+#include <string>
 #include <pugixml.hpp>
 
+#include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
 
 // Reading listings and the display names they are shown under.
@@ -176,6 +178,48 @@ class NamesTest : public QObject {
         QCOMPARE(GetChildText(QStringLiteral("Notes"), listing.item), QString());
         QCOMPARE(GetAttributeText(QStringLiteral("Seeder"), listing.item), QStringLiteral("Ann"));
         QCOMPARE(GetAttributeText(QStringLiteral("Venue"), listing.item), QString());
+    }
+
+    // The tree reads many listings at once, on several threads; each summary must say what
+    // reading that listing alone says, whichever thread made it.
+    void summariesOfManyListingsMatchEachListingReadAlone() {
+        pugi::xml_document doc;
+        pugi::xml_node catalog = doc.append_child("Catalog");
+        // Long venues make a range's block grow while it is written.
+        const std::string venues[] = {"Hall", "Zürich Hallenstadion", "", "Café \\n Bar",
+                                      std::string(300, 'v')};
+        const char* const types[] = {"", "Album", "Video", "Radio Show", "Bootleg"};
+        const int count = 9001;  // several ranges, the last one shorter
+        for (int i = 0; i < count; ++i) {
+            pugi::xml_node item = catalog.append_child("Item");
+            if (i % 97 != 5)
+                item.append_attribute("ID") = i;
+            item.append_attribute("Type") = types[i % 5];
+            item.append_attribute("Year") = 1960 + i % 61;
+            if (i % 3)
+                item.append_attribute("Month") = i % 12 + 1;
+            item.append_attribute("Venue") = venues[i % 5].c_str();
+            item.append_attribute("Format") = i % 4 ? "FLAC" : "";
+            item.append_attribute("WrongDate") = i % 50 == 0 ? "1" : "0";
+            item.append_attribute("Seeder") = i % 7 ? "" : "Ünal";
+        }
+        QVector<pugi::xml_node> items;
+        for (pugi::xml_node item : catalog.children("Item"))
+            items << item;
+        const ListingSummaries summaries(items);
+        QCOMPARE(summaries.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const ListingFields alone = ReadListing(items[i]);
+            const ListingSummary& s = summaries[i];
+            QCOMPARE(s.item, items[i]);
+            QCOMPARE(s.key.toString(),
+                     alone.id.isEmpty() ? QString() : QStringLiteral("s") + alone.id.toString());
+            QCOMPARE(s.name.toString(), DisplayNameOf(alone));
+            QCOMPARE(s.type.toString(), alone.type.toString());
+            QCOMPARE(s.format.toString(), alone.format.toString());
+            QCOMPARE(s.wrongDate.toString(), alone.wrongDate.toString());
+            QCOMPARE(s.year, ListingYearOf(alone));
+        }
     }
 
     void catalogName_data() {
