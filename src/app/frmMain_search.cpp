@@ -41,7 +41,7 @@ void frmMain::mnuEditSearch_Click() {
         }
         // Compiled before the tree is touched: a query the document cannot run leaves the
         // tree as it was.
-        const CatalogSearch search(query);
+        const CatalogSearch search(LastSearchCriteria());
         {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             SetRedraw(trv, false);

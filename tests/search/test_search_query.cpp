@@ -20,7 +20,7 @@ class SearchQueryTest : public QObject {
 
     QStringList MatchingIds(const SearchCriteria& criteria) {
         QStringList ids;
-        for (const pugi::xml_node& item : CatalogSearch(SearchQuery(criteria)).run(document))
+        for (const pugi::xml_node& item : CatalogSearch(criteria).run(document))
             ids << AttributeText(item, "ID");
         return ids;
     }
