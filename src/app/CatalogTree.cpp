@@ -127,8 +127,11 @@ QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
     return createIndex(node->row_, 0, const_cast<TreeNode*>(node));
 }
 
-TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
-                                     const QString& image) {
+// A node of the store, or null when the key is taken. The caller points the node's key at
+// the text it views and enters it in the index.
+TreeNode* CatalogTreeModel::newNode(QStringView key, const QString& image) {
+    if (byKey_.contains(key))
+        return nullptr;
     TreeNode* node;
     if (!free_.empty()) {
         node = free_.back();
@@ -136,19 +139,31 @@ TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
     } else {
         node = &store_.emplace_back();
     }
+    node->image_ = image;
+    return node;
+}
+
+TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
+                                     const QString& image) {
+    TreeNode* node = newNode(key, image);
+    if (!node)
+        return nullptr;
     node->ownKey_ = key;
     node->ownText_ = text;
     node->key_ = node->ownKey_;
     node->text_ = node->ownText_;
-    node->image_ = image;
+    byKey_.insert(node->key_, node);
     return node;
 }
 
 TreeNode* CatalogTreeModel::makeNodeOfViews(QStringView key, QStringView text,
                                             const QString& image) {
-    TreeNode* node = makeNode(QString(), QString(), image);
+    TreeNode* node = newNode(key, image);
+    if (!node)
+        return nullptr;
     node->key_ = key;
     node->text_ = text;
+    byKey_.insert(key, node);
     return node;
 }
 
@@ -205,6 +220,7 @@ void CatalogTreeModel::takeOut(TreeNode* node) {
 }
 
 void CatalogTreeModel::freeNode(TreeNode* node) {
+    byKey_.remove(node->key_);
     for (TreeNode* child : node->children_) {
         child->row_ = -1;
         child->parent_ = nullptr;
@@ -247,6 +263,7 @@ void CatalogTreeModel::setImage(TreeNode* node, const QString& image) {
 void CatalogTreeModel::clear() {
     beginResetModel();
     roots_.clear();
+    byKey_.clear();  // before the texts its keys view
     free_.clear();
     store_.clear();
     texts_.clear();

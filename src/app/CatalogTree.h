@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QTreeView>
 #include <deque>
 #include <memory>
@@ -65,10 +66,15 @@ class CatalogTreeModel : public QAbstractItemModel {
         return row >= 0 && row < topLevelCount() ? roots_[size_t(row)] : nullptr;
     }
 
-    // A new node, not yet in the tree, keeping its own key and text.
+    // The node of that key, made and not yet removed; null when there is none.
+    TreeNode* findNode(QStringView key) const { return byKey_.value(key); }
+    // A new node, not yet in the tree, keeping its own key and text. Null when a node of
+    // that key exists: keys are unique.
     TreeNode* makeNode(const QString& key, const QString& text, const QString& image);
-    // A new node viewing its key and text in blocks handed to `keepTexts`.
+    // The same, viewing its key and text in blocks handed to `keepTexts`.
     TreeNode* makeNodeOfViews(QStringView key, QStringView text, const QString& image);
+    // Room for this many more nodes in the index of keys.
+    void reserve(int count) { byKey_.reserve(byKey_.size() + count); }
     // Keeps the blocks that nodes view until the tree is cleared.
     void keepTexts(std::shared_ptr<const void> blocks);
     // Puts a node that is not in the tree under `parent` (null: among the groups) in its
@@ -94,13 +100,15 @@ class CatalogTreeModel : public QAbstractItemModel {
     }
     void insertSorted(TreeNode* parent, TreeNode* node);
     void freeNode(TreeNode* node);
+    TreeNode* newNode(QStringView key, const QString& image);
     static void renumber(std::vector<TreeNode*>& level, size_t from);
 
     const ImageList* images_;
     std::deque<TreeNode> store_;                      // every node; addresses stay put as it grows
     std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into
-    std::vector<TreeNode*> free_;   // slots of removed nodes, made into new ones first
-    std::vector<TreeNode*> roots_;  // the groups at the root, sorted
+    std::vector<TreeNode*> free_;          // slots of removed nodes, made into new ones first
+    std::vector<TreeNode*> roots_;         // the groups at the root, sorted
+    QHash<QStringView, TreeNode*> byKey_;  // its keys view the nodes' own
     bool building_ = false;
 };
 

@@ -88,7 +88,6 @@ class frmMain : public QMainWindow {
   private:
     void BeginTreeBatch();
     void EndTreeBatch();
-    TreeNode* MakeNode(const QString& key, const QString& text, const QString& image);
     TreeNode* AddSummaryToTree(const ListingSummary& listing);
     void ReselectAfterMove(TreeNode* node, bool wasCurrent);
     QString VerifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
@@ -331,8 +330,6 @@ class frmMain : public QMainWindow {
     std::unique_ptr<CatalogDocument> CatalogDocument_;
     std::unique_ptr<clsINI> SettingsFile_;
     std::unique_ptr<FormatRegistry> Formats_;
-    // Every node by its key; the keys view the nodes' own.
-    QHash<QStringView, TreeNode*> nodesByKey_;
     bool openingFallback_ = false;
     bool unloaded_ = false;
 };

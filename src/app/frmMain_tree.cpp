@@ -87,15 +87,13 @@ void frmMain::BuildTree() {
 void frmMain::ConnectTree() {}
 
 void frmMain::ClearTree() {
-    trv->selectionModel()->clear();
-    nodesByKey_.clear();  // first: its keys view the nodes' texts
-    trv->nodes().clear();
+    ::ClearTree(trv);
 }
 
 // ---- Nodes by key ----
 
 TreeNode* frmMain::FindNode(const QString& key) const {
-    return nodesByKey_.value(key);
+    return trv->nodes().findNode(key);
 }
 
 QString frmMain::NodeKey(const TreeNode* node) {
@@ -117,16 +115,7 @@ void frmMain::SetNodeText(TreeNode* node, const QString& text) {
 void frmMain::RemoveNode(TreeNode* node) {
     if (!node)
         return;
-    for (int i = 0; i < node->childCount(); ++i)
-        nodesByKey_.remove(node->child(i)->keyView());
-    nodesByKey_.remove(node->keyView());
     trv->nodes().remove(node);
-}
-
-TreeNode* frmMain::MakeNode(const QString& key, const QString& text, const QString& image) {
-    TreeNode* node = trv->nodes().makeNode(key, text, image);
-    nodesByKey_.insert(node->keyView(), node);
-    return node;
 }
 
 // A build of an empty tree sorts each level once, when it ends: inserting each node in its
@@ -143,7 +132,7 @@ TreeNode* frmMain::AddNode(const QString& key, const QString& text, const QStrin
                            TreeNode* parent) {
     if (TreeNode* existing = FindNode(key))
         return existing;
-    TreeNode* node = MakeNode(key, text, image);
+    TreeNode* node = trv->nodes().makeNode(key, text, image);
     trv->nodes().place(parent, node);
     return node;
 }
@@ -162,7 +151,7 @@ void frmMain::LoadShows() {
         QVector<pugi::xml_node> items;
         for (pugi::xml_node item : Document().catalog().children("Item"))
             items << item;
-        nodesByKey_.reserve(items.size() + 100);
+        trv->nodes().reserve(items.size() + 100);
         LoadShowList(items);
 
         if (TreeNode* first = trv->topLevelNode(0)) {
@@ -217,12 +206,10 @@ TreeNode* frmMain::AddSummaryToTree(const ListingSummary& listing) {
         if (!PassesFilter(format, wrongDate))
             return nullptr;
 
-        TreeNode*& slot = nodesByKey_[listing.key];  // one look-up for the check and the entry
-        if (slot)
+        TreeNode* node = trv->nodes().makeNodeOfViews(listing.key, listing.name, image);
+        if (!node)
             throw AppError(ErrorNumber::DuplicateKey,
                            QStringLiteral("Key is not unique in collection"));
-        TreeNode* node = trv->nodes().makeNodeOfViews(listing.key, listing.name, image);
-        slot = node;
         trv->nodes().place(group, node);
         ++ShownCount;
         return node;

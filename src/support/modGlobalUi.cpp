@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include "app/CatalogTree.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ void SetRedraw(QWidget* window, bool on) {
         window->update();
 }
 
-void ClearTree(QTreeWidget* tree) {
-    tree->clear();
+void ClearTree(CatalogTree* tree) {
+    tree->selectionModel()->clear();
+    tree->nodes().clear();
 }

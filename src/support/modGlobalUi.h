@@ -4,7 +4,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QTreeWidget;
+class CatalogTree;
 class QWidget;
 
 // General routines of the windows.
@@ -16,4 +16,4 @@ void MakeUpperCase(QLineEdit* box);
 // Drawing of the window off (false) or on (true).
 void SetRedraw(QWidget* window, bool on);
 // Removes every node of the tree.
-void ClearTree(QTreeWidget* tree);
+void ClearTree(CatalogTree* tree);

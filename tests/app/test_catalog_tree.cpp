@@ -36,11 +36,30 @@ class CatalogTreeTest : public QObject {
     // at a time. Both must give the order of the texts compared without regard to case, equal
     // texts staying in the order they came.
     void buildAndSortedInsertionAgree() {
-        const QStringList texts{
-            "1994-05-01 - Hall", "1994-05-01 - hall", "Albums", "albums", "Bootlegs", "Éclair",
-            "eclair",            "écrin",             "Zürich", "zurich", "Straße",   "STRASSE",
-            "Ωmega",             "ωmega",             "1969",   "",       "[live]",   "_under",
-            "Zebra",             "apple",             "Apple",  "ǅemal",  "ǆemal",    "1994-05"};
+        const QStringList texts{"1994-05-01 - Hall",
+                                "1994-05-01 - hall",
+                                "Albums",
+                                "albums",
+                                "Bootlegs",
+                                "Éclair",
+                                "eclair",
+                                "écrin",
+                                "Zürich",
+                                "zurich",
+                                "Straße",
+                                "STRASSE",
+                                "Ωmega",
+                                "ωmega",
+                                "1969",
+                                "",
+                                "[live]",
+                                "_under",
+                                "Zebra",
+                                "apple",
+                                "Apple",
+                                "ǅemal",
+                                "ǆemal",
+                                "1994-05"};
         CatalogTreeModel built(nullptr, nullptr);
         QAbstractItemModelTester builtTester(&built);
         built.beginBuild();
@@ -92,8 +111,13 @@ class CatalogTreeTest : public QObject {
         QCOMPARE(Texts(model, albums), (QStringList{"zz"}));
         VerifyRows(model);
 
-        // A freed slot is made into the next node.
+        // Keys are unique while their node lives; removal frees the key with the node.
+        QCOMPARE(model.findNode(u"sb"), listings[3]);
+        QCOMPARE(model.makeNode("sb", "again", "Unchecked"), nullptr);
+        QCOMPARE(model.findNode(u"sa"), nullptr);
         model.remove(y1994);
+        QCOMPARE(model.findNode(u"sb"), nullptr);
+        QCOMPARE(model.findNode(u"y1994"), nullptr);
         QCOMPARE(Texts(model), (QStringList{"Albums"}));
         TreeNode* again = model.makeNode("y1977", "1977", "Closed");
         model.place(nullptr, again);

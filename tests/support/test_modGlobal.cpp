@@ -1,10 +1,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include "TestHelpers.h"
+#include "app/CatalogTree.h"
 #include "support/modGlobal.h"
 #include "support/modGlobalUi.h"
 
@@ -100,7 +100,7 @@ class TestModGlobal : public QObject {
     }
 
     void redrawSwitch() {
-        QTreeWidget tree;
+        CatalogTree tree(nullptr);
         SetRedraw(&tree, false);
         QVERIFY(!tree.updatesEnabled());
         SetRedraw(&tree, true);
@@ -108,13 +108,17 @@ class TestModGlobal : public QObject {
     }
 
     void clearTreeRemovesEveryNode() {
-        QTreeWidget tree;
+        CatalogTree tree(nullptr);
         for (int i = 0; i < 3; ++i) {
-            auto* group = new QTreeWidgetItem(&tree, {QString::number(i)});
-            new QTreeWidgetItem(group, {"child"});
+            TreeNode* group = tree.nodes().makeNode(QString::number(i), QString::number(i), {});
+            tree.nodes().place(nullptr, group);
+            tree.nodes().place(group, tree.nodes().makeNode("child" + QString::number(i), "c", {}));
         }
+        tree.setCurrentNode(tree.topLevelNode(1));
         ClearTree(&tree);
-        QCOMPARE(tree.topLevelItemCount(), 0);
+        QCOMPARE(tree.topLevelNodeCount(), 0);
+        QCOMPARE(tree.currentNode(), nullptr);
+        QCOMPARE(tree.nodes().findNode(u"child1"), nullptr);
     }
 };
 
