@@ -147,10 +147,7 @@ void frmMain::LoadShows() {
         ClearTree();
         ShownCount = 0;
 
-        // The listings are the catalog element's Item children.
-        QVector<pugi::xml_node> items;
-        for (pugi::xml_node item : Document().catalog().children("Item"))
-            items << item;
+        const QVector<pugi::xml_node> items = Document().listings();
         trv->nodes().reserve(items.size() + 100);
         LoadShowList(items);
 

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "support/modGlobal.h"
 
@@ -327,6 +329,33 @@ pugi::xml_node CatalogDocument::catalog() const {
     return std::strcmp(root.name(), "Catalog") == 0 ? root : pugi::xml_node();
 }
 
+// The list of the catalog's children is walked from both ends at once: each step waits for
+// the next node to come from memory, and two walks wait together (over a large catalog that
+// halves the time of the walk).
+QVector<pugi::xml_node> CatalogDocument::listings() const {
+    QVector<pugi::xml_node> fromTheFront, fromTheEnd;
+    const pugi::xml_node root = catalog();
+    pugi::xml_node front = root.first_child();
+    pugi::xml_node back = root.last_child();
+    auto take = [](QVector<pugi::xml_node>& into, pugi::xml_node node) {
+        if (node.type() == pugi::node_element && std::strcmp(node.name(), "Item") == 0)
+            into << node;
+    };
+    while (front) {
+        take(fromTheFront, front);
+        if (front == back)
+            break;
+        take(fromTheEnd, back);
+        front = front.next_sibling();
+        if (front == back)
+            break;
+        back = back.previous_sibling();
+    }
+    fromTheFront.reserve(fromTheFront.size() + fromTheEnd.size());
+    std::copy(fromTheEnd.rbegin(), fromTheEnd.rend(), std::back_inserter(fromTheFront));
+    return fromTheFront;
+}
+
 pugi::xml_node CatalogDocument::selectSingleNode(const QString& xpath,
                                                  pugi::xml_node context) const {
     const QByteArray query = xpath.toUtf8();
@@ -354,7 +383,9 @@ pugi::xml_node CatalogDocument::scanForItem(const char* id) const {
 
 void CatalogDocument::indexItems() const {
     itemsById_.clear();
-    for (pugi::xml_node item = catalog().child("Item"); item; item = item.next_sibling("Item")) {
+    const QVector<pugi::xml_node> items = listings();
+    itemsById_.reserve(items.size());
+    for (const pugi::xml_node item : items) {
         const size_t hash = IdHash(item.attribute("ID").value());
         if (!itemsById_.contains(hash))  // the first of an identifier is the one looked for
             itemsById_.insert(hash, item);

@@ -36,6 +36,8 @@ class CatalogDocument {
     const pugi::xml_document& document() const { return doc_; }
     // The `Catalog` root element, or a null node when the root has another name.
     pugi::xml_node catalog() const;
+    // The listings: the catalog's `Item` elements, in document order.
+    QVector<pugi::xml_node> listings() const;
 
     // The first match in document order, relative to `context` (the document when null).
     pugi::xml_node selectSingleNode(const QString& xpath, pugi::xml_node context = {}) const;

@@ -383,6 +383,29 @@ class DocumentTest : public QObject {
                  size_t(std::max(0, depth - 2)));
     }
 
+    // The listings are found walking from both ends of the catalog's children; every count
+    // of children, odd or even, must give the Items in document order and nothing else.
+    void listingsAreTheItemsInDocumentOrder() {
+        for (int children = 0; children <= 7; ++children) {
+            QByteArray xml = "<Catalog>";
+            QStringList expected;
+            for (int i = 0; i < children; ++i) {
+                if (i % 3 == 1) {
+                    xml += "<Type>x</Type><!-- note -->";
+                } else {
+                    xml += "<Item ID=\"" + QByteArray::number(i) + "\"/>";
+                    expected << QString::number(i);
+                }
+            }
+            CatalogDocument doc;
+            QVERIFY(doc.loadBytes(xml + "<item ID=\"lower\"/></Catalog>"));
+            QStringList ids;
+            for (const pugi::xml_node item : doc.listings())
+                ids << QString::fromUtf8(item.attribute("ID").value());
+            QCOMPARE(ids, expected);
+        }
+    }
+
     void findItemComparesTheWholeIdentifier() {
         CatalogDocument doc;
         QVERIFY(
