@@ -1,7 +1,9 @@
 // The search from arbitrary criteria (the input's texts between NUL bytes, in the order of
 // the search dialog's boxes): the query always compiles and runs. A listing that holds
 // exactly the criteria is found, and a listing without values
-// never is, however the terms are joined.
+// never is, however the terms are joined. The search that tests each listing directly finds
+// exactly what pugixml's evaluation of the query finds, also in listings made of the
+// input's texts in other places and with element texts in several pieces.
 #include "FuzzSupport.h"
 #include "catalog/CatalogDocument.h"
 #include "search/SearchCriteria.h"
@@ -75,14 +77,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SetAttributeText(full, field.place, text);
     }
 
+    // Each field holds another field's text; the element texts come in two pieces.
+    for (int shift = 1; shift <= 3; ++shift) {
+        pugi::xml_node mixed = document.catalog().append_child("Item");
+        for (int i = 0; i < int(std::size(kTextFields)); ++i) {
+            const Field& field = kTextFields[i];
+            const QString& text = texts[4 + (i + shift) % int(std::size(kTextFields))];
+            if (!field.element) {
+                SetAttributeText(mixed, field.place, text);
+                continue;
+            }
+            pugi::xml_node element = mixed.append_child(field.place);
+            SetElementText(element, text.left(text.size() / 2));
+            SetElementText(element.append_child("Part"), text.mid(text.size() / 2));
+        }
+        SetAttributeText(mixed, "Year", texts[(shift - 1) % 3]);
+    }
+
     QVector<pugi::xml_node> found;
     try {
         found = CatalogSearch(query).run(document);
+        FUZZ_CHECK(CatalogSearch(criteria).run(document) == found);
     } catch (const AppError&) {
         FUZZ_CHECK(false);
     }
     FUZZ_CHECK(!found.contains(empty));
     if (findable)
-        FUZZ_CHECK(found == QVector<pugi::xml_node>{full});
+        FUZZ_CHECK(found.contains(full));
     return 0;
 }
