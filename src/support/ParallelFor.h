@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,11 @@ void ParallelFor(int count, int ranges, const Work& work) {
     for (int r = 1; r < ranges; ++r) {
         const int begin = std::min(count, r * size);
         const int end = std::min(count, begin + size);
-        threads.emplace_back([&work, r, begin, end] { work(r, begin, end); });
+        try {
+            threads.emplace_back([&work, r, begin, end] { work(r, begin, end); });
+        } catch (const std::system_error&) {
+            work(r, begin, end);  // no thread to spare: this range runs here
+        }
     }
     work(0, 0, std::min(count, size));
     for (std::thread& thread : threads)

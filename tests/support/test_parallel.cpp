@@ -1,0 +1,50 @@
+#include <QTest>
+#include <atomic>
+#include <vector>
+
+#include "support/ParallelFor.h"
+
+// Work split over threads: every element is worked on once, in the range of its number.
+class ParallelTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void everyElementIsWorkedOnOnce_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("nothing") << 0 << 4;
+        QTest::newRow("fewer elements than ranges") << 2 << 5;
+        QTest::newRow("uneven split") << 1001 << 7;
+        QTest::newRow("one range") << 50 << 1;
+        QTest::newRow("a range for each") << 8 << 8;
+    }
+    void everyElementIsWorkedOnOnce() {
+        QFETCH(int, count);
+        QFETCH(int, ranges);
+        std::vector<std::atomic<int>> times(static_cast<size_t>(count));
+        std::vector<std::atomic<int>> rangeOf(static_cast<size_t>(count));
+        // Checked afterwards, on this thread: the work runs on others.
+        ParallelFor(count, ranges, [&](int range, int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                ++times[size_t(i)];
+                rangeOf[size_t(i)] = range;
+            }
+        });
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(times[size_t(i)].load(), 1);
+            QVERIFY(rangeOf[size_t(i)] >= 0 && rangeOf[size_t(i)] < ranges);
+            if (i > 0)
+                QVERIFY(rangeOf[size_t(i)] >= rangeOf[size_t(i - 1)]);  // ranges are contiguous
+        }
+    }
+
+    void rangeCountFollowsTheWork() {
+        QCOMPARE(RangeCount(0, 100), 1);
+        QCOMPARE(RangeCount(150, 100), 1);
+        QVERIFY(RangeCount(100000, 100) >= 1);
+        QVERIFY(RangeCount(100000, 100) <= std::max(1, QThread::idealThreadCount()));
+    }
+};
+
+QTEST_MAIN(ParallelTest)
+#include "test_parallel.moc"
