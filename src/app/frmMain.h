@@ -16,7 +16,6 @@ class clsINI;
 class clsStack;
 class FormatRegistry;
 class ImageList;
-struct ListingFields;
 struct ListingSummary;
 enum class ViewFilter;
 class QAction;
