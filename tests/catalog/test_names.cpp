@@ -1,7 +1,7 @@
 #include <QTest>
 #include <limits>
-#include <string>
 #include <pugixml.hpp>
+#include <string>
 
 #include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
