@@ -144,21 +144,13 @@ QString HtmlText(const QString& value) {
 QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
                                         const CatalogDocument& document,
                                         const std::function<int(const QString&)>& losslessFlag) {
-    // One pass over the catalog, so that each listing is found at once.
-    QHash<QString, pugi::xml_node> itemsById;
-    for (pugi::xml_node item = document.catalog().child("Item"); item;
-         item = item.next_sibling("Item")) {
-        const QString id = AttributeText(item, "ID");
-        if (!itemsById.contains(id))
-            itemsById.insert(id, item);
-    }
-
     QVector<WebPageListing> listings;
     listings.reserve(nodes.size());
     for (const WebPageNode& node : nodes) {
         if (node.image == QLatin1String("Unchecked") || node.image == QLatin1String("WrongDate"))
             continue;
-        const pugi::xml_node item = itemsById.value(node.key.mid(1));
+        // Found through the document's index of the listings by `ID`.
+        const pugi::xml_node item = document.findItem(node.key.mid(1));
         if (!item)
             throw AppError(
                 ErrorNumber::ObjectRequired,

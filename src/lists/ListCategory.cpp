@@ -42,14 +42,3 @@ void SortListEntries(QStringList& entries) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
 }
-
-QHash<QString, pugi::xml_node> ItemsById(const CatalogDocument& document) {
-    QHash<QString, pugi::xml_node> items;
-    for (pugi::xml_node item = document.catalog().child("Item"); item;
-         item = item.next_sibling("Item")) {
-        const QString id = AttributeText(item, "ID");
-        if (!items.contains(id))
-            items.insert(id, item);
-    }
-    return items;
-}

@@ -38,7 +38,3 @@ QString ListExportFileName(const QString& menuCaption);
 // Alphabetical order with letter case ignored; entries that differ only in case keep the
 // order they came in.
 void SortListEntries(QStringList& entries);
-
-// Every listing of the catalog by its `ID`; of two listings with one `ID` the first in the
-// document. Built once per list, so that a list of any length finds its listings at once.
-QHash<QString, pugi::xml_node> ItemsById(const CatalogDocument& document);

@@ -88,7 +88,6 @@ void frmList::LoadList(int listType, const ListSource& source) {
 
 void frmList::CollectList(::ListType list, const ListSource& source, QStringList& entries,
                           int& counted) {
-    const QHash<QString, pugi::xml_node> items = ItemsById(*source.document);
     // Two levels: the groups at the root, the listings under them.
     for (int g = 0; g < source.tree->topLevelNodeCount(); ++g) {
         const TreeNode* group = source.tree->topLevelNode(g);
@@ -100,7 +99,7 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
             if (!placement.listed)
                 continue;
             // A listing's key is "s" followed by its ID.
-            const pugi::xml_node item = items.value(source.nodeKey(listing).mid(1));
+            const pugi::xml_node item = source.document->findItem(source.nodeKey(listing).mid(1));
             if (!item)
                 throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
             entries << source.displayName(item);

@@ -66,14 +66,16 @@ class ListCategoryTest : public QObject {
         QCOMPARE(entries, (QStringList{"alpha", "ALPHA", "Bravo", "Charlie", "delta"}));
     }
 
-    void itemsByIdKeepTheFirstOfTwins() {
+    // A list finds its listings through the document's index by `ID`: of two listings with
+    // one `ID` the first in the document.
+    void listingsByIdKeepTheFirstOfTwins() {
         CatalogDocument document;
         QVERIFY(
             document.loadBytes("<Catalog><Item ID='1' Venue='a'/><Item ID='2'/>"
                                "<Item ID='1' Venue='b'/><Type>x</Type></Catalog>"));
-        const QHash<QString, pugi::xml_node> items = ItemsById(document);
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(AttributeText(items.value("1"), "Venue"), QStringLiteral("a"));
+        QVERIFY(document.findItem("2"));
+        QVERIFY(!document.findItem("3"));
+        QCOMPARE(AttributeText(document.findItem("1"), "Venue"), QStringLiteral("a"));
     }
 
     void addRefusal_data() {
