@@ -329,31 +329,31 @@ pugi::xml_node CatalogDocument::catalog() const {
     return std::strcmp(root.name(), "Catalog") == 0 ? root : pugi::xml_node();
 }
 
-// The list of the catalog's children is walked from both ends at once: each step waits for
-// the next node to come from memory, and two walks wait together (over a large catalog that
-// halves the time of the walk).
 QVector<pugi::xml_node> CatalogDocument::listings() const {
-    QVector<pugi::xml_node> fromTheFront, fromTheEnd;
-    const pugi::xml_node root = catalog();
-    pugi::xml_node front = root.first_child();
-    pugi::xml_node back = root.last_child();
-    auto take = [](QVector<pugi::xml_node>& into, pugi::xml_node node) {
-        if (node.type() == pugi::node_element && std::strcmp(node.name(), "Item") == 0)
-            into << node;
-    };
+    QVector<pugi::xml_node> children;
+    AppendChildren(catalog(), children);
+    children.removeIf([](pugi::xml_node node) {
+        return node.type() != pugi::node_element || std::strcmp(node.name(), "Item") != 0;
+    });
+    return children;
+}
+
+void AppendChildren(pugi::xml_node parent, QVector<pugi::xml_node>& children) {
+    QVector<pugi::xml_node> fromTheEnd;
+    pugi::xml_node front = parent.first_child();
+    pugi::xml_node back = parent.last_child();
     while (front) {
-        take(fromTheFront, front);
+        children << front;
         if (front == back)
             break;
-        take(fromTheEnd, back);
+        fromTheEnd << back;
         front = front.next_sibling();
         if (front == back)
             break;
         back = back.previous_sibling();
     }
-    fromTheFront.reserve(fromTheFront.size() + fromTheEnd.size());
-    std::copy(fromTheEnd.rbegin(), fromTheEnd.rend(), std::back_inserter(fromTheFront));
-    return fromTheFront;
+    children.reserve(children.size() + fromTheEnd.size());
+    std::copy(fromTheEnd.rbegin(), fromTheEnd.rend(), std::back_inserter(children));
 }
 
 pugi::xml_node CatalogDocument::selectSingleNode(const QString& xpath,

@@ -1,13 +1,12 @@
 #include "search/SearchQuery.h"
 
-#include <QThread>
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <string>
 
 #include "catalog/CatalogDocument.h"
 #include "support/AppError.h"
+#include "support/ParallelFor.h"
 
 namespace {
 
@@ -122,43 +121,14 @@ bool IsElementNamed(pugi::xml_node node, const char* name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
 }
 
-// The children of `parent` appended in document order. The list is walked from both ends at
-// once: each step waits for the next node to come from memory, and two walks wait together
-// (over a large catalog that halves the time of the walk).
-void AppendChildren(pugi::xml_node parent, std::vector<pugi::xml_node>& children) {
-    std::vector<pugi::xml_node> fromTheEnd;
-    pugi::xml_node front = parent.first_child();
-    pugi::xml_node back = parent.last_child();
-    while (front) {
-        children.push_back(front);
-        if (front == back)
-            break;
-        fromTheEnd.push_back(back);
-        front = front.next_sibling();
-        if (front == back)
-            break;
-        back = back.previous_sibling();
-    }
-    children.insert(children.end(), fromTheEnd.rbegin(), fromTheEnd.rend());
-}
-
 // What "/Catalog/Item" starts from: the children of every `Catalog` element at the top.
-std::vector<pugi::xml_node> CatalogChildren(const pugi::xml_document& document) {
-    std::vector<pugi::xml_node> children;
+QVector<pugi::xml_node> CatalogChildren(const pugi::xml_document& document) {
+    QVector<pugi::xml_node> children;
     for (const pugi::xml_node top : document.children()) {
         if (IsElementNamed(top, "Catalog"))
             AppendChildren(top, children);
     }
     return children;
-}
-
-// How many parts the listings are tested in, each on its own thread. Testing a listing waits
-// mostly for memory, so threads add up even beyond a few; a thread is worth its start only
-// for some thousands of listings.
-size_t SearchParts(size_t children) {
-    constexpr size_t kMinimumPart = 4096;
-    const size_t threads = size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
-    return std::clamp(children / kMinimumPart, size_t(1), threads);
 }
 
 }  // namespace
@@ -259,25 +229,19 @@ QVector<pugi::xml_node> CatalogSearch::matchesAmong(const pugi::xml_node* first,
 QVector<pugi::xml_node> CatalogSearch::run(const CatalogDocument& document) const {
     if (terms_.empty())
         return runQuery(document);
-    const std::vector<pugi::xml_node> children = CatalogChildren(document.document());
-    const size_t parts = SearchParts(children.size());
-    const size_t partSize = (children.size() + parts - 1) / parts;
-    const auto part = [&](size_t start) {
-        const pugi::xml_node* const from = children.data() + start;
-        return std::make_pair(from, from + std::min(partSize, children.size() - start));
-    };
-    // The other parts run on threads (or here, when none can be started) while this one
-    // tests the first part; a part's matches wait in its future. The document is only read.
-    std::vector<std::future<QVector<pugi::xml_node>>> otherParts;
-    for (size_t start = partSize; start < children.size(); start += partSize) {
-        otherParts.push_back(std::async(
-            std::launch::async | std::launch::deferred,
-            [this, range = part(start)] { return matchesAmong(range.first, range.second); }));
-    }
-    const auto firstPart = part(0);
-    QVector<pugi::xml_node> items = matchesAmong(firstPart.first, firstPart.second);
-    for (std::future<QVector<pugi::xml_node>>& other : otherParts)
-        items += other.get();
+    const QVector<pugi::xml_node> children = CatalogChildren(document.document());
+    // Testing a listing waits mostly for memory, so the parts add up even beyond a few
+    // threads; a thread is worth its start only for some thousands of listings. The document
+    // is only read meanwhile.
+    const int count = int(children.size());
+    const int ranges = RangeCount(count, 4096);
+    std::vector<QVector<pugi::xml_node>> found(static_cast<size_t>(ranges));
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        found[size_t(range)] = matchesAmong(children.data() + begin, children.data() + end);
+    });
+    QVector<pugi::xml_node> items;
+    for (const QVector<pugi::xml_node>& part : found)
+        items += part;
     return items;
 }
 
