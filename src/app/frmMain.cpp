@@ -44,7 +44,6 @@ frmMain::frmMain(MainServices services, QWidget* parent)
     BuildMenus();
     BuildTree();
     BuildPanel();
-    ConnectTree();
     ConnectPanel();
     InstallKeyPreview();
     resize(800, 600);  // the design size: 12000 x 9000 twips

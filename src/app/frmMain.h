@@ -319,7 +319,6 @@ class frmMain : public QMainWindow {
     void BuildTree();
     void BuildPanel();
     void ConnectPanel();
-    void ConnectTree();
     void ReplaceDocument();
     void RemoveFromMRU(const QString& path);
     bool OpenCatalogOnce(const QString& path);

@@ -81,10 +81,6 @@ void frmMain::BuildTree() {
     trv->setIconSize(QSize(ImageList::kSize, ImageList::kSize));
 }
 
-// The tree's own events (selection, expand and collapse) are the editor panel's and are
-// connected with it (ConnectPanel).
-void frmMain::ConnectTree() {}
-
 void frmMain::ClearTree() {
     ::ClearTree(trv);
 }
