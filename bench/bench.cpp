@@ -25,6 +25,7 @@
 
 #include "CatalogGenerator.h"
 #include "app/frmMain.h"
+#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "search/frmSearch.h"
 #include "support/Clock.h"
@@ -407,7 +408,7 @@ int main(int argc, char* argv[]) {
         if (options.wants(QStringLiteral("save")))
             put(QStringLiteral("save (clean and write)"), {Against::Write, 1.5},
                 Measure(
-                    repeat, [&] { w.MarkChanged(); }, [&] { w.mnuFileSave_Click(); }),
+                    repeat, [&] { w.session().setModified(true); }, [&] { w.mnuFileSave_Click(); }),
                 write);
         questions += window.dialogs.questions;
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include "app/CatalogTree.h"
 
+#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "support/ErrorReport.h"
@@ -59,7 +60,7 @@ void frmMain::ShowAddedListing(pugi::xml_node item) {
         if (cboType->isVisible())
             cboType->setFocus();
     }
-    MarkChanged();
+    session_->setModified(true);
 }
 
 void frmMain::mnuEditCopyListing_Click() {
@@ -102,5 +103,5 @@ void frmMain::DeleteShow(const QString& key) {
     if (TreeNode* node = FindNode(key))
         RemoveNode(node);
     trv_NodeClick(trv->currentNode());
-    MarkChanged();
+    session_->setModified(true);
 }

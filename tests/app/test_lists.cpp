@@ -6,6 +6,7 @@
 #include "app/CatalogTree.h"
 
 #include "MainWindowFixture.h"
+#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "lists/frmList.h"
 #include "lists/frmSetup.h"
@@ -177,7 +178,7 @@ class ListsTest : public QObject {
         QVERIFY(!w.FindTypeMenuItem("Unused"));
         QVERIFY(w.FindNode("s9"));
         QCOMPARE(frmMain::NodeKey(w.FindNode("s9")->parent()), QStringLiteral("Soundboard"));
-        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(w.session().isModified());
     }
 
     void setupTypes_renamedUsedTypeComesBackBesideTheNewName() {
