@@ -21,13 +21,13 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "CatalogGenerator.h"
 #include "app/frmMain.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "search/frmSearch.h"
+#include "session/CatalogSession.h"
 #include "support/Clock.h"
 #include "support/Shell.h"
 #include "support/WindowDialogs.h"

@@ -9,12 +9,12 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
+#include "formats/FormatRegistry.h"
 #include "session/CatalogSession.h"
 #include "support/BusyCursor.h"
-#include "formats/FormatRegistry.h"
 #include "support/ErrorReport.h"
 #include "support/SizeLimits.h"
 #include "support/WindowDialogs.h"
@@ -364,9 +364,8 @@ void frmMain::StartSession() {
             [this] { ForgetPanelElements(); });
     // The cleaning may remove the panel's empty texts; the panel is filled again afterwards,
     // so that it has them back.
-    connect(session_.get(), &CatalogSession::aboutToSave, this, [this] {
-        CurrentSetList = CurrentNotes = CurrentComment = {};
-    });
+    connect(session_.get(), &CatalogSession::aboutToSave, this,
+            [this] { CurrentSetList = CurrentNotes = CurrentComment = {}; });
     connect(session_.get(), &CatalogSession::saveFinished, this,
             [this] { trv_NodeClick(trv->currentNode()); });
     session_->setSettings(SettingsFile_.get());
@@ -440,9 +439,9 @@ void frmMain::ShowRecentFiles(const QStringList& paths) {
     }
     for (int i = 0; i < mnuFileMRU.size(); ++i) {
         const QString path = paths.value(i);
-        mnuFileMRU[i]->setText(path.isEmpty() ? QString()
-                                              : QStringLiteral("&%1 ").arg(i + 1) +
-                                                    FileTitle(path, false));
+        mnuFileMRU[i]->setText(path.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("&%1 ").arg(i + 1) + FileTitle(path, false));
         mnuFileMRU[i]->setData(path);
         mnuFileMRU[i]->setVisible(!path.isEmpty());
     }

@@ -1,10 +1,10 @@
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "app/frmMain.h"
-#include "session/CatalogSession.h"
 #include "catalog/modXMLSubs.h"
 #include "export/frmViewAsWebpage.h"
 #include "formats/FormatRegistry.h"
+#include "session/CatalogSession.h"
 #include "support/WindowDialogs.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "session/CatalogSession.h"

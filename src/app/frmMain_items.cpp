@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
+#include "session/CatalogSession.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
 

@@ -16,13 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
+#include "session/CatalogSession.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"

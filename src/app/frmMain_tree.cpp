@@ -6,16 +6,16 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "app/CatalogTree.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "session/CatalogSession.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
 #include "support/modGlobalUi.h"
+#include "tree/CatalogTree.h"
 
 namespace {
 const char* const kModule = "frm";

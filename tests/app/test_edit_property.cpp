@@ -7,13 +7,13 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/modXMLSubs.h"
+#include "session/CatalogSession.h"
 
 // The whole edit path as a property: a random but seeded run of edits through the main
 // window (new listings, copies, deletions, typing into the panel's boxes, types and

@@ -2,11 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // Opening a catalog that has a user file of the earlier layout beside it.
 class ExportConversionTest : public QObject {

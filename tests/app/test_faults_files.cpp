@@ -3,11 +3,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // Files the program cannot write: each failure is told to the user once, in plain words,
 // the program goes on, and the file that was on disk stays byte for byte as it was.

@@ -1,11 +1,11 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // Damaged and hostile catalog files: each is refused with the message for an unreadable
 // catalog, or opens whole; none crashes the program or changes a byte on disk.

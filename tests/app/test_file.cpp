@@ -9,11 +9,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <csignal>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // The file commands: New Catalog, Open Catalog, recent files, Save, the desktop shortcut,
 // Refresh.

@@ -7,11 +7,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // The window's keys, the tree's icon click and popup menu, Select All and label editing.
 class KeysTest : public QObject {

@@ -3,14 +3,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "lists/frmList.h"
 #include "lists/frmSetup.h"
 #include "search/frmSearch.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // The View menu's category lists and the setup of recording types, over the whole program.

@@ -2,7 +2,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "session/CatalogSession.h"

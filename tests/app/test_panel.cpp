@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // The editor panel: what a fill shows and leaves alone, and how every box writes back.
 class PanelTest : public QObject {

@@ -1,11 +1,11 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // Start-up, opening catalogs, the recent files and the save question on close.
@@ -35,7 +35,8 @@ class StartupTest : public QObject {
         f.folder.write(QStringLiteral("Shows.xml"), Catalog());
         frmMain& w = f.start(QStringLiteral("\"Shows.xml\""));
         QCOMPARE(w.session().path(), f.folder.file(QStringLiteral("Shows.xml")));
-        QCOMPARE(w.session().recentFiles(), QStringList{f.folder.file(QStringLiteral("Shows.xml"))});
+        QCOMPARE(w.session().recentFiles(),
+                 QStringList{f.folder.file(QStringLiteral("Shows.xml"))});
         QVERIFY(w.mnuFileNewSource->isEnabled());
         QCOMPARE(w.mnuFileMRU[0]->text(), QStringLiteral("&1 Shows"));
     }
@@ -138,7 +139,8 @@ class StartupTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(w.session().recentFiles(), paths.mid(0, 5));
         w.OpenCatalog(paths[5]);
-        QCOMPARE(w.session().recentFiles(), (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
+        QCOMPARE(w.session().recentFiles(),
+                 (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
         QStringList captions;
         for (QAction* entry : w.mnuFileMRU)
             captions << entry->text();

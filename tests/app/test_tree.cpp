@@ -1,12 +1,12 @@
 #include <QAction>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "session/CatalogSession.h"
 
 // The catalog tree as the main window builds it from an opened catalog.
 class TreeTest : public QObject {

@@ -2,11 +2,11 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // The recording types of a catalog, the "Types to Show" menu, its settings and the Type box.
