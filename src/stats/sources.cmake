@@ -1,5 +1,3 @@
-# Files of src/stats/
-list(APPEND TAPESHELF_CORE_SOURCES
-  stats/CatalogStatistics.h stats/CatalogStatistics.cpp
-  stats/StatisticsTables.h stats/StatisticsTables.cpp
-)
+#Files of src / stats /
+list(APPEND TAPESHELF_CORE_SOURCES stats / CatalogStatistics.h stats / CatalogStatistics.cpp stats /
+     StatisticsTables.h stats / StatisticsTables.cpp)
