@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
