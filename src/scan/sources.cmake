@@ -1,0 +1,9 @@
+# Files of src/scan/: shows on disk, their checksums and the windows over them.
+list(APPEND TAPESHELF_CORE_SOURCES
+  scan/TextFileDecoding.h scan/TextFileDecoding.cpp
+  scan/FlacStream.h scan/FlacStream.cpp
+  scan/ChecksumFile.h scan/ChecksumFile.cpp
+  scan/ShowFiles.h scan/ShowFiles.cpp
+  scan/ChecksumVerifier.h scan/ChecksumVerifier.cpp
+  scan/FolderWork.h scan/FolderWork.cpp
+)
