@@ -7,3 +7,16 @@ list(APPEND TAPESHELF_CORE_SOURCES
   scan/ChecksumVerifier.h scan/ChecksumVerifier.cpp
   scan/FolderWork.h scan/FolderWork.cpp
 )
+list(APPEND TAPESHELF_CORE_SOURCES
+  scan/FolderNameReader.h scan/FolderNameReader.cpp
+  scan/InfoFileReader.h scan/InfoFileReader.cpp
+)
+list(APPEND TAPESHELF_CORE_SOURCES
+  scan/ShowReader.h scan/ShowReader.cpp
+)
+list(APPEND TAPESHELF_CORE_SOURCES
+  scan/ScanToCatalog.h scan/ScanToCatalog.cpp
+)
+list(APPEND TAPESHELF_CORE_SOURCES
+  scan/ListingVerification.h scan/ListingVerification.cpp
+)
