@@ -5,7 +5,7 @@ CMAKE_ARGS ?=
 
 # Debian packages the build, the tests and the tools need.
 DEPS = cmake g++ make qt6-base-dev libpugixml-dev libgl-dev xvfb xauth x11-utils libx11-dev \
-       desktop-file-utils tidy clang-format clang libclang-rt-14-dev
+       desktop-file-utils tidy clang-format clang libclang-rt-14-dev python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
