@@ -1,0 +1,5 @@
+list(APPEND TAPESHELF_CORE_SOURCES
+  session/BackupStore.h session/BackupStore.cpp
+  session/CatalogSnapshot.h session/CatalogSnapshot.cpp
+  session/RecoveryFile.h session/RecoveryFile.cpp
+)

@@ -1,0 +1,5 @@
+# Files of src/stats/
+list(APPEND TAPESHELF_CORE_SOURCES
+  stats/CatalogStatistics.h stats/CatalogStatistics.cpp
+  stats/StatisticsTables.h stats/StatisticsTables.cpp
+)
