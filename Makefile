@@ -40,6 +40,7 @@ run: build
 test: build
 	@if grep -rnE 'QMessageBox|QInputDialog|QFileDialog' src/ | grep -v '^src/support/QtDialogs\.'; then \
 	  echo "Message boxes and file dialogs belong in src/support/QtDialogs only."; exit 1; fi
+	@tools/check_layers.sh src
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, each run for

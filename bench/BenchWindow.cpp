@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "Bench.h"
-#include "app/CatalogTree.h"
 #include "app/frmMain.h"
+#include "session/CatalogSession.h"
+#include "tree/CatalogTree.h"
 
 MsgAnswer SilentDialogs::message(const QString& text, const QString&, MsgButtons buttons, MsgIcon) {
     ++questions;
@@ -90,5 +91,5 @@ TreeNode* BenchWindow::findNode(const QString& key) const {
 }
 
 void BenchWindow::markChanged() {
-    main_->MarkChanged();
+    main_->session().setModified(true);
 }

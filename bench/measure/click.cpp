@@ -3,7 +3,7 @@
 
 #include "Bench.h"
 #include "BenchWindow.h"
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 // A click on a listing that the user can see (its group is open). Timed is what the click
 // sets off in the program, the selection and the fill of the panel; Qt paints the window

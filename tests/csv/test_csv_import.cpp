@@ -41,7 +41,7 @@ class CsvImportTest : public QObject {
     static CsvImportPlan Import(Catalog& catalog, const QByteArray& csv,
                                 DateOrder order = DateOrder::MonthFirst,
                                 QStringList* registered = nullptr) {
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         FormatRegistry formats(dialogs);
         formats.AddFormat("FLAC", "Lossless", false);
         formats.AddFormat("CD", "Lossless", false);
@@ -277,7 +277,7 @@ class CsvImportTest : public QObject {
 
     void withoutHeaderRow() {
         Catalog catalog;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         FormatRegistry formats(dialogs);
         const std::optional<CsvFile> file = ReadCsvBytes("Hall;8 May 1977\nVenue;Date\n");
         QVERIFY(file);
