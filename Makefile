@@ -9,6 +9,7 @@ SHELL := /bin/bash
 # installs them all). A package goes on a line of its own in the list of what needs it.
 BUILD_DEPS += cmake g++ make
 BUILD_DEPS += qt6-base-dev
+BUILD_DEPS += qt6-charts-dev libqt6opengl6-dev
 BUILD_DEPS += libpugixml-dev
 BUILD_DEPS += libgl-dev
 # What the program needs on the desktop beyond its build (the X11 platform plugin).
@@ -21,6 +22,8 @@ TEST_DEPS  += tidy
 FUZZ_DEPS  += clang libclang-rt-14-dev
 # `make format`.
 FORMAT_DEPS += clang-format
+# The benchmark starts the program on an X server of its own.
+BENCH_DEPS += xvfb xauth
 
 SUDO    ?= $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_GET ?= apt-get
@@ -57,7 +60,8 @@ deps-fuzz:
 deps-format:
 	$(call install_missing,$(FORMAT_DEPS))
 deps:
-	$(call install_missing,$(BUILD_DEPS) $(RUN_DEPS) $(TEST_DEPS) $(FUZZ_DEPS) $(FORMAT_DEPS))
+	$(call install_missing,$(BUILD_DEPS) $(RUN_DEPS) $(TEST_DEPS) $(FUZZ_DEPS) $(FORMAT_DEPS) \
+	  $(BENCH_DEPS))
 
 # $(call quietly,LOG,COMMAND): runs COMMAND with its output in LOG; shows the log when it fails.
 define quietly
@@ -101,6 +105,7 @@ run: deps-run configure seed
 test: deps-test build
 	@if grep -rnE 'QMessageBox|QInputDialog|QFileDialog' src/ | grep -v '^src/support/QtDialogs\.'; then \
 	  echo "Message boxes and file dialogs belong in src/support/QtDialogs only."; exit 1; fi
+	@tools/check_layers.sh src
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, each run for
@@ -128,12 +133,16 @@ test-sanitize:
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# A Release build and one run of the benchmark over 1,000, 10,000 and 100,000 listings.
-bench: deps-build
+# A Release build and one run of the benchmark over 10,000, 100,000 and 1,000,000 listings
+# (the program too, which it starts on Xvfb). Other sizes or figures:
+# `make bench BENCH_ARGS="--sizes 100000 --only open,refresh"`.
+BENCH_ARGS ?=
+bench:
+	$(call install_missing,$(BUILD_DEPS) $(BENCH_DEPS))
 	$(call quietly,$(BUILD)-release/configure.log,cmake -S . -B $(BUILD)-release \
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS))
 	$(call quiet_build,$(BUILD)-release,tapeshelf_bench)
-	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench
+	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench $(BENCH_ARGS)
 
 # Installs into PREFIX (default /usr/local): `make install PREFIX=/opt/tapeshelf`.
 PREFIX ?= /usr/local
