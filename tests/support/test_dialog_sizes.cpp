@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "export/frmViewAsWebpage.h"
