@@ -12,6 +12,7 @@ BUILD_DEPS += qt6-base-dev
 BUILD_DEPS += qt6-charts-dev libqt6opengl6-dev
 BUILD_DEPS += libpugixml-dev
 BUILD_DEPS += libgl-dev
+BUILD_DEPS += pkgconf libflac-dev
 # What the program needs on the desktop beyond its build (the X11 platform plugin).
 RUN_DEPS   += qt6-qpa-plugins
 # The tests: an X server and its tools for the smoke tests, the page and entry checkers.
