@@ -19,6 +19,7 @@ RUN_DEPS   += qt6-qpa-plugins
 TEST_DEPS  += xvfb xauth x11-utils libx11-dev
 TEST_DEPS  += desktop-file-utils
 TEST_DEPS  += tidy
+TEST_DEPS  += python3
 # Fuzzing and the sanitizer builds.
 FUZZ_DEPS  += clang libclang-rt-14-dev
 # `make format`.
