@@ -7,6 +7,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
+#include "session/BackupSettings.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -15,7 +16,6 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kRecentSection = QStringLiteral("MRU");
-const QString kSettingsSection = QStringLiteral("Settings");
 constexpr int kMaxRecentFiles = 4;
 
 // On for as long as it lives.
@@ -247,10 +247,7 @@ void CatalogSession::updateModified() {
 }
 
 int CatalogSession::backupsKept() const {
-    const int kept =
-        settings_ ? settings_->ReadLong(kSettingsSection, kBackupsKeptKey, kDefaultBackupsKept)
-                  : kDefaultBackupsKept;
-    return std::max(1, kept);
+    return settings_ ? BackupsKept(*settings_) : kDefaultBackupsKept;
 }
 
 CatalogSession::SaveAnswer CatalogSession::askToSave() {
