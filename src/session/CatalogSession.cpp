@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/CatalogPreload.h"
 #include "catalog/ItemOperations.h"
+#include "catalog/ListingSummary.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -67,6 +69,7 @@ bool CatalogSession::isOpen() const {
 }
 
 void CatalogSession::replaceDocument() {
+    opened_ = {};
     document_ = std::make_unique<CatalogDocument>();
     emit documentReplaced();
     setModified(false);
@@ -76,10 +79,12 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     const QString companion = path.left(path.size() - 4) + QStringLiteral(" User.xml");
     if (QFileInfo::exists(companion) &&
         !ConvertFileTo12(path, companion, dialogs_, programFolder_, busy_)) {
+        if (CatalogPreload* preload = std::exchange(preload_, nullptr))
+            preload->take(QString());  // what was read ahead is of no use now
         replaceDocument();
         return OpenResult::Declined;
     }
-    const bool loaded = document_->load(path);
+    const bool loaded = load(path);
     emit documentReplaced();
     if (loaded && document_->catalog()) {
         path_ = path;
@@ -98,6 +103,30 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     replaceDocument();
     removeRecentFile(path);
     return OpenResult::Failed;
+}
+
+bool CatalogSession::load(const QString& path) {
+    opened_ = {};
+    std::optional<CatalogPreload::Result> read;
+    if (preload_) {
+        read = preload_->take(path);
+        preload_ = nullptr;
+    }
+    if (!read) {
+        const bool loaded = document_->load(path);
+        if (loaded && document_->catalog())
+            opened_ = {ReadCatalogContents(document_->catalog()), nullptr, true};
+        return loaded;
+    }
+    document_ = std::move(read->document);
+    opened_ = {std::move(read->contents), std::move(read->summaries), read->loaded};
+    return read->loaded;
+}
+
+CatalogSession::OpenedContents CatalogSession::takeOpenedContents() {
+    OpenedContents taken = std::move(opened_);
+    opened_ = {};
+    return taken;
 }
 
 void CatalogSession::close() {
@@ -149,8 +178,7 @@ bool CatalogSession::save() {
     });
 }
 
-bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path,
-                                  QString* error) {
+bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path, QString* error) {
     return CleanXMLAndSave(document, path, error);
 }
 

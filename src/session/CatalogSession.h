@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <memory>
 
+#include "catalog/CatalogContents.h"
 #include "export/modConvertTo12.h"
 
 class CatalogDocument;
+class CatalogPreload;
+class ListingSummaries;
 class clsINI;
 class Dialogs;
 
@@ -45,6 +48,19 @@ class CatalogSession : public QObject {
     // Reads the catalog at `path`. Anything but Opened leaves the document empty and path()
     // as it was; a file that failed leaves the recent files.
     OpenResult open(const QString& path);
+    // The catalog read ahead while the program started (kept by the caller): the open of
+    // that file takes what it read, once, when the file has not changed since.
+    void setPreload(CatalogPreload* preload) { preload_ = preload; }
+
+    // What the last open read of the catalog's children, for the window's build right after
+    // it: the listings, types and web sources in one walk, and the listings' summaries when
+    // the catalog was read ahead. Taken once: the document's edits make them stale.
+    struct OpenedContents {
+        CatalogContents contents;
+        std::shared_ptr<const ListingSummaries> summaries;  // of contents.listings, or null
+        bool valid = false;  // false: nothing was read since (or it was taken)
+    };
+    OpenedContents takeOpenedContents();
     // Forgets the catalog: an empty document and no path.
     void close();
     // Writes a new empty catalog to `path`; the catalog that is open stays open. False (the
@@ -87,7 +103,12 @@ class CatalogSession : public QObject {
     QString programFolder_;
     BusyPointer busy_;
     clsINI* settings_ = nullptr;
+    // True when the document was read from `path` (ahead or now), as CatalogDocument::load.
+    bool load(const QString& path);
+
     std::unique_ptr<CatalogDocument> document_;
+    CatalogPreload* preload_ = nullptr;
+    OpenedContents opened_;
     QString path_;
     bool modified_ = false;
     QStringList recent_;
