@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/CatalogPreload.h"
