@@ -50,9 +50,26 @@ bool OtherCollection::readTradeList(const QString& path, DateOrder order, QStrin
     }
     kind_ = Kind::TradeList;
     path_ = path;
-    document_.reset();
     listings_.clear();
     tradeList_ = ReadTradeListText(DecodeText(bytes), order);
+    // Each line as a listing of its own, so that the window lists, exports and adds lines as
+    // it does listings: its date, and the rest of the line as the venue.
+    document_ = std::make_unique<CatalogDocument>();
+    document_->createEmptyCatalog();
+    pugi::xml_node catalog = document_->catalog();
+    for (const TradeListLine& line : tradeList_.lines) {
+        pugi::xml_node item = catalog.append_child("Item");
+        SetAttributeText(item, "ID", QString::number(line.lineNumber));
+        if (line.date.year)
+            SetAttributeText(item, "Year", QString::number(line.date.year));
+        if (line.date.month)
+            SetAttributeText(item, "Month", QString::number(line.date.month));
+        if (line.date.day)
+            SetAttributeText(item, "Day", QString::number(line.date.day));
+        if (!line.text.isEmpty())
+            SetAttributeText(item, "Venue", line.text);
+        listings_.push_back(item);
+    }
     return true;
 }
 

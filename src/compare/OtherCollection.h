@@ -29,7 +29,8 @@ class OtherCollection {
 
     Kind kind() const { return kind_; }
     const QString& path() const { return path_; }
-    // Catalog: its listings in document order.
+    // The listings in document order; for a trade list, one per dated line (its date, and the
+    // rest of the line as the venue).
     const QVector<pugi::xml_node>& listings() const { return listings_; }
     // Trade list: its dated lines, and how many lines were skipped.
     const TradeListText& tradeList() const { return tradeList_; }
