@@ -2,4 +2,5 @@ list(APPEND TAPESHELF_CORE_SOURCES
   session/BackupStore.h session/BackupStore.cpp
   session/CatalogSnapshot.h session/CatalogSnapshot.cpp
   session/RecoveryFile.h session/RecoveryFile.cpp
+  session/CatalogSession.h session/CatalogSession.cpp
 )

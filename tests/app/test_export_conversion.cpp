@@ -2,10 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // Opening a catalog that has a user file of the earlier layout beside it.
 class ExportConversionTest : public QObject {
@@ -33,7 +34,7 @@ class ExportConversionTest : public QObject {
         o.f.dialogs.answerMessage(MsgAnswer::Yes);
         frmMain& w = o.f.start(o.catalog);
         QCOMPARE(o.f.dialogs.last().title, QStringLiteral("Confirm conversion"));
-        QCOMPARE(w.CurrentCatalogPath, o.catalog);
+        QCOMPARE(w.session().path(), o.catalog);
         QVERIFY(w.trv->isEnabled());
         QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(6));
         QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("3")), "Format"),
@@ -49,7 +50,7 @@ class ExportConversionTest : public QObject {
         Opened o;
         o.f.dialogs.answerMessage(MsgAnswer::No);
         frmMain& w = o.f.start(o.catalog);
-        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(w.session().path().isEmpty());
         QVERIFY(!w.trv->isEnabled());
         QCOMPARE(ReadFileBytes(o.catalog), o.catalogBytes);
         QCOMPARE(ReadFileBytes(o.user), o.userBytes);

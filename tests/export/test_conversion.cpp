@@ -36,11 +36,11 @@ class ConversionTest : public QObject {
             return folder.file(QStringLiteral("Conversion Backup") +
                                (name.isEmpty() ? QString() : QLatin1Char('/') + name));
         }
-        bool convert(ScriptedDialogs& dialogs, const QString& userPath) {
+        bool convert(ScriptedQuestions& dialogs, const QString& userPath) {
             return ConvertFileTo12(catalog, userPath, dialogs, folder.path(),
                                    [this](bool on) { busy << on; });
         }
-        bool convert(ScriptedDialogs& dialogs) { return convert(dialogs, user); }
+        bool convert(ScriptedQuestions& dialogs) { return convert(dialogs, user); }
         bool untouched() const {
             return ReadFileBytes(catalog) == catalogBytes && ReadFileBytes(user) == userBytes &&
                    !QFile::exists(ConversionStagingPath(catalog));
@@ -309,7 +309,7 @@ class ConversionTest : public QObject {
     }
 
   private:
-    ScriptedDialogs dialogs_;
+    ScriptedQuestions dialogs_;
     clsStack stack_;
 };
 

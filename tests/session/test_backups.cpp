@@ -113,7 +113,7 @@ class BackupsTest : public QObject {
         QTemporaryDir catalogs;
         const QString catalog = Write(catalogs.filePath(QStringLiteral("Shows.xml")), Catalog(0));
         const BackupStore store(program.path());
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         for (int i = 0; i < 12; ++i) {
             Write(catalog, Catalog(i));
             QVERIFY(BackUpBeforeSave(store, catalog, 10, at_.addSecs(i * 3600), dialogs));
@@ -151,11 +151,11 @@ class BackupsTest : public QObject {
         QVERIFY(!store.backUp(catalog, at_, nullptr, &error));
         QVERIFY(!error.isEmpty());
 
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         dialogs.answerMessage(answer);
         QCOMPARE(BackUpBeforeSave(store, catalog, 10, at_, dialogs), answer == MsgAnswer::Yes);
         QCOMPARE(dialogs.failures(), QStringList());
-        const ScriptedDialogs::Question& asked = dialogs.last();
+        const ScriptedQuestions::Question& asked = dialogs.last();
         QCOMPARE(asked.title, QStringLiteral("Save"));
         QCOMPARE(asked.buttons, MsgButtons::YesNo);
         QCOMPARE(asked.icon, MsgIcon::Exclamation);

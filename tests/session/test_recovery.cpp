@@ -95,7 +95,7 @@ class RecoveryTest : public QObject {
         const QDateTime catalogTime = olderThanCatalog ? at_.addSecs(60) : at_.addSecs(-60);
         SetModified(catalog, catalogTime);
 
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         dialogs.answerMessage(answer);
         const QString chosen = OfferRecovery(store, catalog, dialogs);
         QCOMPARE(dialogs.failures(), QStringList());
@@ -141,7 +141,7 @@ class RecoveryTest : public QObject {
 
     void nothingIsOfferedWithoutARecoveryFile() {
         ProgramFolder program;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         QVERIFY(OfferRecovery(BackupStore(program.path()),
                               program.file(QStringLiteral("Shows.xml")), dialogs)
                     .isEmpty());
@@ -153,7 +153,7 @@ class RecoveryTest : public QObject {
         const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
         CatalogDocument document;
         QVERIFY(document.loadBytes(Catalog(5)));
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         RecoveryWriter writer(dialogs);
         writer.setDelay(20);
         QSignalSpy written(&writer, &RecoveryWriter::written);
@@ -191,7 +191,7 @@ class RecoveryTest : public QObject {
         const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
         CatalogDocument document;
         QVERIFY(document.loadBytes(Catalog(20000)));
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         RecoveryWriter writer(dialogs);
         QSignalSpy written(&writer, &RecoveryWriter::written);
         writer.watch(path, &document.document());
@@ -210,7 +210,7 @@ class RecoveryTest : public QObject {
         const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
         CatalogDocument document;
         QVERIFY(document.loadBytes(Catalog(2)));
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         dialogs.answerMessage(MsgAnswer::OK);
         RecoveryWriter writer(dialogs);
         writer.setDelay(10);
