@@ -69,7 +69,7 @@ QVector<TradeListGroup> TradeListGroups(const QVector<pugi::xml_node>& listings,
     QMap<GroupKey, QVector<pugi::xml_node>> groups;
     for (pugi::xml_node item : listings) {
         const QString type = ListingType(item);
-        if (!options.types.isEmpty() && !options.types.contains(type))
+        if (!options.allTypes && !options.types.contains(type))
             continue;
         if (!ListingPassesFilter(losslessFlag, options.filter, false,
                                  QString::fromUtf8(item.attribute("Format").value()),

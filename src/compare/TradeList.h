@@ -14,7 +14,8 @@
 
 struct TradeListOptions {
     ViewFilter filter = ViewFilter::LosslessOnly;
-    QStringList types;  // the type names listed ("Concert" for listings without one); empty: all
+    bool allTypes = true;
+    QStringList types;  // otherwise the type names listed ("Concert" for listings without one)
     QString heading;    // the collector's name and trading rules, printed above the list
 };
 

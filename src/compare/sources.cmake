@@ -6,4 +6,5 @@ list(APPEND TAPESHELF_CORE_SOURCES
 )
 list(APPEND TAPESHELF_UI_SOURCES
   compare/frmCompare.h compare/frmCompare.cpp
+  compare/frmTradeList.h compare/frmTradeList.cpp
 )

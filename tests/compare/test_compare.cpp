@@ -191,12 +191,15 @@ class CompareTest : public QObject {
                  QStringLiteral("1977-05-08 - A - SBD - FLAC"));
 
         options.filter = ViewFilter::NeedLossless;
+        options.allTypes = false;
         options.types = QStringList{"Concert"};
         groups = TradeListGroups(side.items, options, flag);
         titles.clear();
         for (const TradeListGroup& group : groups)
             titles << QStringLiteral("%1:%2").arg(group.title).arg(group.listings.size());
         QCOMPARE(titles, (QStringList{"Concerts 1976:1", "Concerts 1977:1"}));
+        options.types.clear();
+        QVERIFY(TradeListGroups(side.items, options, flag).isEmpty());
     }
 
     void tradeListFiles() {

@@ -1,4 +1,7 @@
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -10,7 +13,9 @@
 #include "compare/AddFromOther.h"
 #include "compare/OtherCollection.h"
 #include "compare/frmCompare.h"
+#include "compare/frmTradeList.h"
 #include "formats/FormatRegistry.h"
+#include "support/clsINI.h"
 
 // The compare window over two small catalogs in a temporary program folder.
 class FrmCompareTest : public QObject {
@@ -180,6 +185,34 @@ class FrmCompareTest : public QObject {
         QCOMPARE(tabs->tabText(2), QStringLiteral("In both (1)"));
         auto* skipped = window.findChild<QLabel*>("lblSkipped");
         QCOMPARE(skipped->text(), QStringLiteral("1 lines without a date were skipped."));
+    }
+
+    // The trade list's choices: lossless first, every type ticked, the heading kept.
+    void tradeListChoices() {
+        ProgramFolder folder;
+        ScriptedDialogs dialogs;
+        clsINI settings(dialogs);
+        settings.LoadINI(folder.file("tapeshelf.ini"));
+        const QStringList filters{"&All", "&Lossless Only", "L&ossy Only", "&Need Lossless",
+                                  "&Do Not Have"};
+        {
+            frmTradeList window(settings, filters, {"Album", "Concert", "Soundboard"});
+            auto* filter = window.findChild<QComboBox*>("cboFilter");
+            QCOMPARE(filter->currentText(), QStringLiteral("Lossless Only"));
+            TradeListOptions options = window.options();
+            QCOMPARE(options.types, (QStringList{"Album", "Concert", "Soundboard"}));
+            filter->setCurrentIndex(3);
+            window.findChild<QListWidget*>("lstTypes")->item(0)->setCheckState(Qt::Unchecked);
+            window.findChild<QPlainTextEdit*>("txtHeading")->setPlainText("Anna\nNo MP3");
+            window.findChild<QPushButton*>("cmdOK")->click();
+            options = window.options();
+            QCOMPARE(options.filter, ViewFilter::NeedLossless);
+            QCOMPARE(options.types, (QStringList{"Concert", "Soundboard"}));
+            QCOMPARE(options.heading, QStringLiteral("Anna\nNo MP3"));
+        }
+        QCOMPARE(settings.ReadString("TradeList", "Heading", ""), QStringLiteral("Anna\nNo MP3"));
+        frmTradeList again(settings, filters, {"Concert"});
+        QCOMPARE(again.options().heading, QStringLiteral("Anna\nNo MP3"));
     }
 };
 
