@@ -17,6 +17,7 @@ double MeasureSave(BenchContext&);
 double MeasureWebPage(BenchContext&);
 double MeasureListWindow(BenchContext&);
 double MeasureMemory(BenchContext&);
+double MeasureRecoverySnapshot(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
@@ -44,6 +45,9 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("recovery file (UI thread's part)"),
+         {QString(), 50, 100000, QString()},
+         MeasureRecoverySnapshot},
         {QStringLiteral("compare two catalogs (90 % in common, both read)"),
          {kParseFloor, 1},
          MeasureCompareLoaded},
