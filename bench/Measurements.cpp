@@ -18,6 +18,8 @@ double MeasureWebPage(BenchContext&);
 double MeasureListWindow(BenchContext&);
 double MeasureMemory(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
+double MeasureCompareLoaded(BenchContext&);
+double MeasureCompareWithLoad(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");

@@ -23,28 +23,75 @@ QVector<QString> TextsOf(const QVector<pugi::xml_node>& items, const Make& make)
     return texts;
 }
 
-// A chain through one side's entries of equal key, in their order: `first` holds the
-// first of each key, `next` the one after each entry (-1 at the end).
-struct Chains {
-    QHash<QString, int> first;
-    QVector<int> next;
+// Texts with their hashes, made on every core.
+struct HashedTexts {
+    QVector<QString> texts;
+    QVector<size_t> hashes;
 };
 
-Chains ChainsOf(const QVector<QString>& keys) {
-    Chains chains;
-    chains.first.reserve(keys.size());
-    chains.next.fill(-1, keys.size());
-    for (int i = int(keys.size()) - 1; i >= 0; --i) {
-        auto found = chains.first.find(keys[i]);
-        if (found == chains.first.end()) {
-            chains.first.insert(keys[i], i);
-        } else {
-            chains.next[i] = *found;
-            *found = i;
+template <typename Make>
+HashedTexts HashedTextsOf(const QVector<pugi::xml_node>& items, const Make& make) {
+    HashedTexts result;
+    result.texts = TextsOf(items, make);
+    result.hashes.resize(result.texts.size());
+    const QString* texts = result.texts.constData();
+    size_t* hashes = result.hashes.data();
+    const int count = int(items.size());
+    ParallelFor(count, RangeCount(count, 4000), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            hashes[i] = qHash(texts[i]);
+    });
+    return result;
+}
+
+// The entries of one side by their text: a table of the distinct texts (open addressing over
+// the hashes made beforehand, so that the one thread that fills it does little), each slot
+// with the first entry of its text not yet taken, and a chain from each entry to the next of
+// equal text, in their order.
+class Chains {
+  public:
+    explicit Chains(const HashedTexts& side) : side_(side), next_(side.texts.size(), -1) {
+        size_t capacity = 16;
+        while (capacity < size_t(side.texts.size()) * 2)
+            capacity *= 2;
+        mask_ = capacity - 1;
+        owners_.fill(-1, qsizetype(capacity));
+        heads_.fill(-1, qsizetype(capacity));
+        for (int i = int(side.texts.size()) - 1; i >= 0; --i) {
+            const qsizetype at = find(side.texts[i], side.hashes[i]);
+            owners_[at] = i;
+            next_[i] = heads_[at];
+            heads_[at] = i;
         }
     }
-    return chains;
-}
+    // The first entry of this text not yet taken, or -1; taking it moves the chain on.
+    int take(const QString& text, size_t hash) {
+        const qsizetype at = find(text, hash);
+        const int head = heads_[at];
+        if (head >= 0)
+            heads_[at] = next_[head];
+        return head;
+    }
+    // The first entry of this text (-1 when none), and the chain on from any entry.
+    int first(const QString& text, size_t hash) const { return heads_[find(text, hash)]; }
+    int next(int entry) const { return next_[entry]; }
+
+  private:
+    // The slot of this text, or the empty slot where it would go.
+    qsizetype find(const QString& text, size_t hash) const {
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const int owner = owners_[qsizetype(at)];
+            if (owner < 0 || (side_.hashes[owner] == hash && side_.texts[owner] == text))
+                return qsizetype(at);
+        }
+    }
+
+    const HashedTexts& side_;
+    QVector<int> next_;
+    QVector<int> owners_;  // an entry of the slot's text; -1: the slot is empty
+    QVector<int> heads_;
+    size_t mask_ = 0;
+};
 
 // The date of a listing as the rule compares it: a month or day below 1 is one not given.
 PartialDate ListingDate(pugi::xml_node item) {
@@ -98,20 +145,18 @@ TradeListText ReadTradeListText(const QString& text, DateOrder order) {
 CompareResult CompareListings(const QVector<pugi::xml_node>& mine,
                               const QVector<pugi::xml_node>& other) {
     auto key = [](pugi::xml_node item) { return SameRecordingKey(item); };
-    const QVector<QString> mineKeys = TextsOf(mine, key);
-    const QVector<QString> otherKeys = TextsOf(other, key);
-    Chains chains = ChainsOf(otherKeys);
+    const HashedTexts mineKeys = HashedTextsOf(mine, key);
+    const HashedTexts otherKeys = HashedTextsOf(other, key);
+    Chains chains(otherKeys);
     QVector<bool> paired(other.size(), false);
 
     CompareResult result;
     for (int i = 0; i < mine.size(); ++i) {
-        auto found = chains.first.find(mineKeys[i]);
-        if (found == chains.first.end() || *found < 0) {
+        const int match = chains.take(mineKeys.texts[i], mineKeys.hashes[i]);
+        if (match < 0) {
             result.onlyMine.push_back(i);
             continue;
         }
-        const int match = *found;
-        *found = chains.next[match];
         paired[match] = true;
         result.both.push_back({i, match});
     }
@@ -133,16 +178,17 @@ bool ListingMatchesLine(const PartialDate& date, QStringView venue, const TradeL
 
 CompareResult CompareWithTradeList(const QVector<pugi::xml_node>& mine,
                                    const QVector<TradeListLine>& lines) {
-    const QVector<QString> dateKeys =
-        TextsOf(mine, [](pugi::xml_node item) { return DateKey(ListingDate(item)); });
-    const Chains chains = ChainsOf(dateKeys);
+    const HashedTexts dateKeys =
+        HashedTextsOf(mine, [](pugi::xml_node item) { return DateKey(ListingDate(item)); });
+    const Chains chains(dateKeys);
     QVector<int> pairedWith(mine.size(), -1);
 
     CompareResult result;
     for (int j = 0; j < lines.size(); ++j) {
         const TradeListLine& line = lines[j];
         int match = -1;
-        for (int i = chains.first.value(DateKey(line.date), -1); i >= 0; i = chains.next[i]) {
+        const QString date = DateKey(line.date);
+        for (int i = chains.first(date, qHash(date)); i >= 0; i = chains.next(i)) {
             if (pairedWith[i] < 0 &&
                 ListingMatchesLine(ListingDate(mine[i]), AttributeText(mine[i], "Venue"), line)) {
                 match = i;
