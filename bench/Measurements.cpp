@@ -20,6 +20,7 @@ double MeasureMemory(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
+double MeasureStatistics(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
@@ -47,6 +48,9 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("statistics (whole catalog counted)"),
+         {kParseFloor, 0.5},
+         MeasureStatistics},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},

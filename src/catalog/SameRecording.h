@@ -26,7 +26,6 @@ QString SameRecordingKey(QStringView type, const PartialDate& date, QStringView 
 // and Venue), the date read as the listing's display name reads it.
 QString SameRecordingKeyOfValues(QStringView type, QStringView year, QStringView month,
                                  QStringView day, QStringView venue);
-// The key of a listing, its date read as its display name reads it.
 QString SameRecordingKey(pugi::xml_node item);
 
 bool IsSameRecording(pugi::xml_node a, pugi::xml_node b);
