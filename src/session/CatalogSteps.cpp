@@ -131,10 +131,13 @@ ListingPresenceStep::ListingPresenceStep(CatalogHistory& history, pugi::xml_node
 }
 
 void ListingPresenceStep::apply(bool forward, bool replay) {
-    if (forward == added_)
+    if (forward == added_) {
         insert();
-    else
+    } else {
+        if (replay)
+            history_.notifyListingRemoving(listingId_);
         remove();
+    }
     if (!replay)
         return;
     if (forward == added_)
@@ -189,6 +192,8 @@ void ListingsAddedStep::apply(bool forward, bool replay) {
     pugi::xml_node catalog = document.catalog();
     if (!catalog)
         return;
+    if (replay)
+        history_.notifyCatalogReplacing();
     if (forward) {
         for (pugi::xml_node item = kept_.first_child(); item; item = item.next_sibling())
             document.itemAdded(catalog.append_copy(item));
@@ -247,6 +252,8 @@ CatalogReplacedStep::CatalogReplacedStep(CatalogHistory& history, QByteArray bef
     : CatalogStep(history, text, false), before_(std::move(before)), after_(std::move(after)) {}
 
 void CatalogReplacedStep::apply(bool forward, bool replay) {
+    if (replay)
+        history_.notifyCatalogReplacing();
     history_.document().loadBytes(forward ? after_ : before_);
     if (replay)
         history_.notifyCatalogReplaced();
