@@ -2,7 +2,8 @@
 # The layers of src/, checked on every `make test`:
 #  - only src/app/ (the executable and its main window) includes headers of src/app/;
 #  - a file of the core library (TAPESHELF_CORE_SOURCES) includes no header of the UI
-#    library (TAPESHELF_UI_SOURCES) and no QtGui or QtWidgets header.
+#    library (TAPESHELF_UI_SOURCES) and no QtGui or QtWidgets header (QtGui's undo stack,
+#    which needs no window, is the one exception).
 # Prints each forbidden include and fails when there is one.
 set -u
 src=${1:-src}
@@ -42,8 +43,9 @@ for file in $(files_of TAPESHELF_CORE_SOURCES); do
             status=1
         fi
     done < <(project_includes "$path")
-    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Qt(Gui|Widgets)/' "$path"; then
-        echo "$path includes a QtGui or QtWidgets header: the core library links QtCore only"
+    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Qt(Gui|Widgets)/|Q(Widget|Action|Window|Gui|Painter|Pixmap|Image|Icon|Font)[A-Za-z]*>)' "$path" |
+       grep -vE '<(QtGui/)?QUndo(Stack|Command)>'; then
+        echo "$path includes a QtGui or QtWidgets header: the core library links QtCore only (and QtGui for its undo stack)"
         status=1
     fi
 done

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "catalog/DateReader.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "support/ParallelFor.h"
@@ -112,24 +114,13 @@ bool IsWrongDated(const char* wrongDate) {
     return wrongDate && IsWrongDateText(WideText(wrongDate).view());
 }
 
-// The month of a date added as the program writes it, "YYYY-MM-DD"; 0 when it is none.
-int MonthKey(Text date) {
-    auto digits = [&](size_t from, size_t count, int& value) {
-        value = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (i >= date.size() || date[i] < '0' || date[i] > '9')
-                return false;
-            value = value * 10 + (date[i] - '0');
-        }
-        return true;
-    };
-    int year = 0, month = 0, day = 0;
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !digits(0, 4, year) ||
-        !digits(5, 2, month) || !digits(8, 2, day))
+// The month of a date added: the program writes "YYYY-MM-DD", a converted catalog keeps
+// the date text of its earlier layout. 0 when the text names no month of a year.
+int MonthKey(const char* dateAdded) {
+    const std::optional<PartialDate> date = ReadDate(WideText(dateAdded).view());
+    if (!date || date->year < 1 || date->month < 1)
         return 0;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
-        return 0;
-    return year * 12 + (month - 1);
+    return date->year * 12 + (date->month - 1);
 }
 
 // A floor division, so that the years -9 to -1 make the decade -10.
@@ -186,10 +177,9 @@ void RangeCounts::count(pugi::xml_node item) {
         }
     }
 
-    const Text added = v.dateAdded ? v.dateAdded : "";
-    if (added.empty()) {
+    if (!v.dateAdded || !*v.dateAdded) {
         ++withoutDateAdded;
-    } else if (const int month = MonthKey(added)) {
+    } else if (const int month = MonthKey(v.dateAdded)) {
         ++months[month];
     } else {
         ++unreadableDateAdded;

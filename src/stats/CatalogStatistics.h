@@ -69,10 +69,10 @@ struct CatalogStatistics {
     std::array<int, kFormatClassCount> formatClasses{};
     // By format name, for the listings not marked wrong-dated that name a format.
     QVector<NamedCount> formats;
-    // By the month of DateAdded ("YYYY-MM-DD"), ascending; months without listings left out.
+    // By the month of DateAdded, ascending; months without listings left out.
     QVector<MonthCount> addedPerMonth;
     int withoutDateAdded = 0;     // no DateAdded, or an empty one
-    int unreadableDateAdded = 0;  // a DateAdded that is no date
+    int unreadableDateAdded = 0;  // a DateAdded that names no month of a year
     // The ten most frequent non-empty values.
     QVector<NamedCount> venues, seeders, sources;
     // Decades with at least one dated concert, ascending.

@@ -66,7 +66,8 @@ class StatisticsTest : public QObject {
                    "Concert:8 Album:1 Bootleg:1 Interview:1 Outtakes:1 Soundboard:1 Video:1",
                    "Lossless:6 Lossy:3 Unclassified:1 No format:3 Wrong date:1",
                    "FLAC:5 MP3:2 CD:1 Odd:1 SHN:1",
-                   "2003-04:2 2004-01:2 2004-02:1 No date added:7 Unreadable date added:2",
+                   "2003-04:2 2004-01:2 2004-02:1 2004-12:1 No date added:7 Unreadable date "
+                   "added:1",
                    "Fillmore:3 Winterland:2 Budokan:1 fillmore:1 Radio City:1",
                    "jdoe:3 shnfan:1 tapehead:1",
                    "SBD:3 AUD:1",
@@ -77,7 +78,7 @@ class StatisticsTest : public QObject {
                            "Concert:8 Album:1 Bootleg:1 Interview:1 Outtakes:1 Soundboard:1",
                            "Lossless:5 Lossy:3 Unclassified:1 No format:3 Wrong date:1",
                            "FLAC:4 MP3:2 CD:1 Odd:1 SHN:1",
-                           "2003-04:2 2004-01:2 No date added:7 Unreadable date added:2",
+                           "2003-04:2 2004-01:2 2004-12:1 No date added:7 Unreadable date added:1",
                            "Fillmore:3 Winterland:2 fillmore:1 Radio City:1",
                            "jdoe:3 shnfan:1 tapehead:1",
                            "SBD:3 AUD:1",
@@ -159,7 +160,7 @@ class StatisticsTest : public QObject {
             "<Item ID='1' Year='                                                  1994.6'"
             " Venue='Th\xC3\xA9\xC3\xA2tre' Seeder='   ' WrongDate='x'/>"
             "<Item ID='2' Year='1995\xC3\xA9' Venue='Th\xC3\xA9\xC3\xA2tre' WrongDate=' 2'/>"
-            "<Item ID='3' Type='' Year='-5' DateAdded='2004-1-05'/>"
+            "<Item ID='3' Type='' Year='-5' DateAdded='2004'/>"
             "<Item ID='4' Type='Concert' Year='2000' Year='1990'/>"
             "<Item ID='5' Type='concert' Year='1980'/>"
             "</Catalog>"));
