@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "app/frmMain.h"
 #include "support/Clock.h"
@@ -18,10 +17,7 @@ int main(int argc, char* argv[]) {
                                             .arg(TAPESHELF_VERSION_PATCH));
     QApplication::setDesktopFileName(QStringLiteral("tapeshelf"));
 
-    const QString exeFolder = QCoreApplication::applicationDirPath();
-    const ProgramLocation location =
-        ResolveProgramLocation(exeFolder, InstalledDataFolder(exeFolder),
-                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const ProgramLocation location = ResolveThisProgramLocation();
 
     QtDialogs dialogs(location.folder);
     QtShell shell;
