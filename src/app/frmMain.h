@@ -143,6 +143,8 @@ class frmMain : public QMainWindow {
 
     // ---- Recording types ----
     void LoadTypes();
+    // The same from the catalog's `Type` elements, found by the walk at opening.
+    void LoadTypes(const QVector<pugi::xml_node>& typeElements);
     QAction* AddTypeMenuItem(const QString& typeName);
     QAction* FindTypeMenuItem(const QString& typeName) const;
     bool IsTypeShown(const QString& typeName);
@@ -165,6 +167,7 @@ class frmMain : public QMainWindow {
 
     // ---- Web sources ----
     void LoadWebSources();
+    void LoadWebSources(const QVector<pugi::xml_node>& sourceElements);
 
     // ---- Layout ----
     void BuildMainLayout();

@@ -52,6 +52,13 @@ QAction* frmMain::FindTypeMenuItem(const QString& typeName) const {
 }
 
 void frmMain::LoadTypes() {
+    QVector<pugi::xml_node> typeElements;
+    for (const pugi::xpath_node& type : Document().selectNodes(QStringLiteral("/Catalog/Type")))
+        typeElements << type.node();
+    LoadTypes(typeElements);
+}
+
+void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
     guarded("LoadTypes", [&] {
         // Later, not now: the entry being removed may be the one whose click runs this.
         while (mnuEditGroupsItem.size() > kBuiltInTypes) {
@@ -68,8 +75,8 @@ void frmMain::LoadTypes() {
             if (entry->isChecked())
                 fra->addType(typeName);
         }
-        for (const pugi::xpath_node& type : Document().selectNodes(QStringLiteral("/Catalog/Type")))
-            AddTypeMenuItem(ElementText(type.node()));
+        for (const pugi::xml_node type : typeElements)
+            AddTypeMenuItem(ElementText(type));
     });
 }
 
