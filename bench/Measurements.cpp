@@ -18,6 +18,9 @@ double MeasureWebPage(BenchContext&);
 double MeasureListWindow(BenchContext&);
 double MeasureMemory(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
+double MeasureCompareLoaded(BenchContext&);
+double MeasureCompareWithLoad(BenchContext&);
+double MeasureStatistics(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
@@ -45,9 +48,18 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("statistics (whole catalog counted)"),
+         {kParseFloor, 0.5},
+         MeasureStatistics},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},
+        {QStringLiteral("compare two catalogs (90 % in common, both read)"),
+         {kParseFloor, 1},
+         MeasureCompareLoaded},
+        {QStringLiteral("compare two catalogs (reading the other)"),
+         {kParseFloor, 2},
+         MeasureCompareWithLoad},
         {QStringLiteral("peak memory after opening (MiB)"),
          {kMemoryFloor, 1.5, 1000000, kMemoryFloor},
          MeasureMemory,
