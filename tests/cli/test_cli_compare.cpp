@@ -85,7 +85,7 @@ class CliCompareTest : public QObject {
                              "--types", "Concert"});
         QCOMPARE(result.code, 0);
         QCOMPARE(result.out, QStringList{"listings written to need.html: 1"});
-        QVERIFY(folder.read("need.html").contains("<li>1978-??-?? - Only Mine - MP3</li>"));
+        QVERIFY(folder.read("need.html").contains("<li>1978-?\?-?\? - Only Mine - MP3</li>"));
         result = folder.run({"trade-list", "mine.xml", "x.txt", "--filter", "best"});
         QCOMPARE(result.code, 2);
     }
