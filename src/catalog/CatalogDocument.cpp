@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "catalog/CatalogFileText.h"
 
@@ -245,31 +246,35 @@ const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr int kDeepestIndented = 64;
 
 // pugixml writes a carriage return in element text as it is, and every XML reader takes it
-// for a line break ("a\r\nb" comes back as "a\nb"): it is written as a character reference,
-// and within a CDATA section (where no reference is read) between two sections.
-QByteArray WithCarriageReturnsReferenced(const QByteArray& xml) {
-    QByteArray out;
-    out.reserve(xml.size() + 64);
-    bool inCdata = false;
-    for (qsizetype i = 0; i < xml.size(); ++i) {
-        const char c = xml[i];
-        if (c == '\r') {
-            out += inCdata ? "]]>&#13;<![CDATA[" : "&#13;";
-            continue;
+// for a line break ("a\r\nb" comes back as "a\nb"): it is written as a character reference.
+// pugixml's output holds no other carriage return (attribute values have theirs written as
+// references already), except within CDATA sections, where no reference is read: a section
+// holding one is written as plain text, which reads back as the same text.
+QByteArray WithCarriageReturnsReferenced(const pugi::xml_document& doc, unsigned format) {
+    pugi::xml_document copy;
+    copy.reset(doc);
+    struct CdataWalker : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node> sections;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() == pugi::node_cdata && IsCarriageReturnText(node))
+                sections.push_back(node);
+            return true;
         }
-        if (!inCdata && c == '<' && QByteArrayView(xml).sliced(i).startsWith("<![CDATA[")) {
-            inCdata = true;
-            out += "<![CDATA[";
-            i += 8;
-            continue;
-        }
-        if (inCdata && c == ']' && QByteArrayView(xml).sliced(i).startsWith("]]>")) {
-            inCdata = false;
-            out += "]]>";
-            i += 2;
-            continue;
-        }
-        out += c;
+    } walker;
+    copy.traverse(walker);
+    for (pugi::xml_node section : walker.sections) {
+        section.parent().insert_child_before(pugi::node_pcdata, section).set_value(section.value());
+        section.parent().remove_child(section);
+    }
+    ByteArrayWriter writer;
+    copy.save(writer, "\t", format, pugi::encoding_utf8);
+    QByteArray out(kDeclaration);
+    out.reserve(writer.bytes.size() + 64);
+    for (const char c : writer.bytes) {
+        if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
     }
     return out;
 }
@@ -280,10 +285,12 @@ unsigned SaveFormat(const SaveLayout& layout) {
 }
 
 QByteArray DocumentBytes(const pugi::xml_document& doc, const SaveLayout& layout) {
+    if (layout.carriageReturnInText)
+        return WithCarriageReturnsReferenced(doc, SaveFormat(layout));
     ByteArrayWriter writer;
     writer.bytes = QByteArray(kDeclaration);
     doc.save(writer, "\t", SaveFormat(layout), pugi::encoding_utf8);
-    return layout.carriageReturnInText ? WithCarriageReturnsReferenced(writer.bytes) : writer.bytes;
+    return writer.bytes;
 }
 
 bool SaveToFile(const pugi::xml_document& doc, const QString& path, const SaveLayout& layout,
