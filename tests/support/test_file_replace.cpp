@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "TestHelpers.h"
 #include "support/FileReplace.h"
@@ -17,13 +20,27 @@ int FailingSync(int) {
     errno = EIO;
     return -1;
 }
-// Fails the first sync only: the background sync of a large file.
-int FirstSyncFails(int fd) {
-    if (syncCalls++ == 0) {
+// Fails the syncs of the background thread only, as a write-back failure that the kernel
+// reports once: the commit's own sync on the calling thread then succeeds.
+std::thread::id callingThread;
+std::atomic<int> backgroundSyncs{0};
+int BackgroundSyncFails(int fd) {
+    if (std::this_thread::get_id() != callingThread) {
+        ++backgroundSyncs;
         errno = EIO;
         return -1;
     }
     return fdatasync(fd);
+}
+// Past the first megabytes the writer waits for the background sync to have run, as a slow
+// disk would make it.
+qint64 writtenSoFar = 0;
+ssize_t WriteAwaitingTheBackground(int fd, const void* data, size_t size) {
+    writtenSoFar += qint64(size);
+    if (writtenSoFar > (6 << 20))
+        for (int waited = 0; backgroundSyncs == 0 && waited < 5000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return write(fd, data, size);
 }
 
 qint64 bytesUntilFull = 0;
@@ -121,18 +138,23 @@ class FileReplaceTest : public QObject {
     // leaves the old file as it was: the new one never takes its place.
     void failedSyncIsNotCommitted_data() {
         QTest::addColumn<int>("megabytes");
-        QTest::addColumn<bool>("onlyTheFirstFails");
+        QTest::addColumn<bool>("onlyInTheBackground");
         QTest::newRow("the commit's sync") << 0 << false;
         QTest::newRow("a background sync of a large file") << 12 << true;
     }
     void failedSyncIsNotCommitted() {
         QFETCH(int, megabytes);
-        QFETCH(bool, onlyTheFirstFails);
+        QFETCH(bool, onlyInTheBackground);
         ProgramFolder folder;
         const QString path = folder.write(QStringLiteral("Shows.xml"), "old");
         const CallsRestored restored;
         syncCalls = 0;
-        ReplaceFileCalls().sync = onlyTheFirstFails ? FirstSyncFails : FailingSync;
+        backgroundSyncs = 0;
+        writtenSoFar = 0;
+        callingThread = std::this_thread::get_id();
+        ReplaceFileCalls().sync = onlyInTheBackground ? BackgroundSyncFails : FailingSync;
+        if (onlyInTheBackground)
+            ReplaceFileCalls().write = WriteAwaitingTheBackground;
         const QByteArray block(1 << 20, 'x');
         QString error;
         const bool saved = ReplaceFile(
@@ -146,7 +168,7 @@ class FileReplaceTest : public QObject {
             &error);
         QVERIFY(!saved);
         QCOMPARE(error, QStringLiteral("Input/output error"));
-        QVERIFY(syncCalls >= (onlyTheFirstFails ? 2 : 1));
+        QCOMPARE(onlyInTheBackground ? backgroundSyncs > 0 : syncCalls > 0, true);
         QCOMPARE(ReadFileBytes(path), QByteArray("old"));
         QCOMPARE(Entries(folder.path()), QStringList{"Shows.xml"});
     }
