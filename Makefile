@@ -4,7 +4,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 # Debian packages the build, the tests and the tools need.
-DEPS = cmake g++ make qt6-base-dev libpugixml-dev libgl-dev xvfb xauth x11-utils libx11-dev \
+DEPS = cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpugixml-dev libgl-dev xvfb xauth x11-utils libx11-dev \
        desktop-file-utils tidy clang-format clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -40,6 +40,7 @@ run: build
 test: build
 	@if grep -rnE 'QMessageBox|QInputDialog|QFileDialog' src/ | grep -v '^src/support/QtDialogs\.'; then \
 	  echo "Message boxes and file dialogs belong in src/support/QtDialogs only."; exit 1; fi
+	@tools/check_layers.sh src
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, each run for
@@ -65,11 +66,14 @@ test-sanitize: deps
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# A Release build and one run of the benchmark over 1,000, 10,000 and 100,000 listings.
+# A Release build and one run of the benchmark over 10,000, 100,000 and 1,000,000 listings
+# (the program too, which it starts on Xvfb). Other sizes or figures:
+# `make bench BENCH_ARGS="--sizes 100000 --only open,refresh"`.
+BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD)-release -j $(JOBS) --target tapeshelf_bench
-	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench
+	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench $(BENCH_ARGS)
 
 # Installs into PREFIX (default /usr/local): `make install PREFIX=/opt/tapeshelf`.
 PREFIX ?= /usr/local

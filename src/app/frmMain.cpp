@@ -9,10 +9,12 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
+#include "session/CatalogSession.h"
+#include "support/BusyCursor.h"
 #include "support/ErrorReport.h"
 #include "support/SizeLimits.h"
 #include "support/WindowDialogs.h"
@@ -22,20 +24,6 @@
 
 namespace {
 const char* const kModule = "frm";
-constexpr int kMaxRecentFiles = 4;
-
-// The whole list goes to the file in one write: a settings file that cannot be written is
-// reported once, and the file never holds half a list.
-void WriteRecentFiles(clsINI& settings, const QStringList& paths) {
-    const QString section = QStringLiteral("MRU");
-    const bool allowed = settings.AllowSaveFile();
-    settings.setAllowSaveFile(false);
-    settings.DeleteSection(section);
-    for (int i = 0; i < paths.size(); ++i)
-        settings.WriteValue(section, QString::number(i), paths[i]);
-    settings.setAllowSaveFile(allowed);
-    settings.SaveFile();
-}
 }  // namespace
 
 frmMain::frmMain(MainServices services, QWidget* parent)
@@ -258,9 +246,8 @@ void frmMain::Form_Load(const QString& commandLine) {
         MakeGradeUpperCase();
         LoadFormats();
 
-        CatalogDocument_ = std::make_unique<CatalogDocument>();
+        StartSession();
         EnableCatalogCommands(false);
-        LoadMRU();
 
         if (commandLine.isEmpty()) {
             if (mnuOptionsOpenMRUOnStartup->isChecked()) {
@@ -295,11 +282,11 @@ QString frmMain::CatalogPathFromCommandLine(const QString& commandLine) const {
 }
 
 void frmMain::Form_Activate() {
-    if (!CatalogDocument_) {
+    if (!session_) {
         close();
         return;
     }
-    if (!CurrentCatalogPath.isEmpty() || AskedForCatalog)
+    if (!session_->path().isEmpty() || AskedForCatalog)
         return;
     AskedForCatalog = true;
     if (QDir(services_.programFolder).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty())
@@ -314,19 +301,17 @@ void frmMain::Form_Activate() {
 void frmMain::Form_Unload(bool& cancel) {
     if (trv->isEnabled())
         trv->setFocus();
-    if (HasUnsavedChanges()) {
-        const SaveAnswer answer = AskToSave();
-        if (answer == SaveAnswer::Cancel) {
-            cancel = true;
-            return;
-        }
+    if (session_ && !session_->mayLeaveCatalog()) {
+        cancel = true;
+        return;
     }
     if (SettingsFile_)
         SaveFormPosition();
     if (Formats_)
         Formats_->ReleaseFormatsFile();
+    if (session_)
+        session_->setSettings(nullptr);
     SettingsFile_.reset();
-    CatalogDocument_.reset();
     if (ErrorStack() == ErrorStack_.get())
         SetErrorStack(nullptr);
     ErrorStack_.reset();
@@ -369,56 +354,63 @@ void frmMain::ActivateSoon() {
     });
 }
 
-void frmMain::ReplaceDocument() {
+void frmMain::StartSession() {
+    session_ = std::make_unique<CatalogSession>(services_.dialogs, services_.programFolder);
+    session_->setBusyPointer(SetBusyCursor);
+    connect(session_.get(), &CatalogSession::modifiedChanged, mnuFileSave, &QAction::setEnabled);
+    connect(session_.get(), &CatalogSession::recentFilesChanged, this,
+            [this](const QStringList& paths) { ShowRecentFiles(paths); });
+    connect(session_.get(), &CatalogSession::documentReplaced, this,
+            [this] { ForgetPanelElements(); });
+    // The cleaning may remove the panel's empty texts; the panel is filled again afterwards,
+    // so that it has them back.
+    connect(session_.get(), &CatalogSession::aboutToSave, this,
+            [this] { CurrentSetList = CurrentNotes = CurrentComment = {}; });
+    connect(session_.get(), &CatalogSession::saveFinished, this,
+            [this] { trv_NodeClick(trv->currentNode()); });
+    session_->setSettings(SettingsFile_.get());
+}
+
+void frmMain::ForgetPanelElements() {
     CurrentItem = {};
     CurrentSetList = {};
     CurrentNotes = {};
     CurrentComment = {};
-    CatalogDocument_ = std::make_unique<CatalogDocument>();
+}
+
+CatalogDocument& frmMain::Document() {
+    return session_->document();
+}
+
+QString frmMain::CurrentCatalogName() const {
+    return session_ ? session_->catalogName() : QString();
 }
 
 bool frmMain::OpenCatalogOnce(const QString& path) {
     ShowHideInfoFrame(false);
-    const QString companion = path.left(path.size() - 4) + QStringLiteral(" User.xml");
-    if (QFileInfo::exists(companion) && !ConvertFileTo12(path, companion)) {
-        ReplaceDocument();
+    const CatalogSession::OpenResult result = session_->open(path);
+    if (result != CatalogSession::OpenResult::Opened) {
         EnableCatalogCommands(false);
-        return true;  // the conversion has told the user; nothing to fall back on
+        // A declined conversion has told the user; there is nothing to fall back on.
+        return result == CatalogSession::OpenResult::Declined;
     }
-    const bool loaded = CatalogDocument_->load(path);
-    if (loaded && CatalogDocument_->catalog()) {
-        CurrentCatalogPath = path;
-        EnableCatalogCommands(true);
-        LoadTypes();
-        LoadShows();
-        LoadWebSources();
-        AddToMRU(path);
-        if (trv->isVisible() && trv->isEnabled())
-            trv->setFocus();
-        return true;
-    }
-    if (!loaded)
-        services_.dialogs.message(QStringLiteral("Error loading concert data!"), kProgramTitle,
-                                  MsgButtons::OK, MsgIcon::None);
-    else
-        services_.dialogs.message(
-            QStringLiteral(
-                "This file does not appear to be a valid catalog file.  Please try another file."),
-            QStringLiteral("Invalid file"), MsgButtons::OK, MsgIcon::Information);
-    ReplaceDocument();
-    RemoveFromMRU(path);
-    EnableCatalogCommands(false);
-    return false;
+    EnableCatalogCommands(true);
+    LoadTypes();
+    LoadShows();
+    LoadWebSources();
+    if (trv->isVisible() && trv->isEnabled())
+        trv->setFocus();
+    return true;
 }
 
 void frmMain::OpenCatalog(const QString& path) {
-    if (OpenCatalogOnce(path) || CurrentCatalogPath.isEmpty())
+    const QString previous = session_->path();
+    if (OpenCatalogOnce(path) || previous.isEmpty())
         return;
     // Read the catalog that was open before again, once: when it fails too (or is the very
     // file that just failed), no catalog stays open.
-    const QString previous = CurrentCatalogPath;
     if (previous == path || !OpenCatalogOnce(previous)) {
-        CurrentCatalogPath.clear();
+        session_->close();
         ClearTree();
         ShownCount = 0;
         setWindowTitle(kProgramTitle);
@@ -433,16 +425,11 @@ void frmMain::EnableCatalogCommands(bool enabled) {
         menu->menuAction()->setEnabled(enabled);
 }
 
-QStringList frmMain::RecentFiles() const {
-    QStringList paths;
-    for (QAction* entry : mnuFileMRU)
-        if (!entry->data().toString().isEmpty())
-            paths << entry->data().toString();
-    return paths;
-}
-
-void frmMain::SetMRUEntry(int index, const QString& path) {
-    while (mnuFileMRU.size() <= index) {
+// One entry per recent file, in the order of the list; entries left over go.
+void frmMain::ShowRecentFiles(const QStringList& paths) {
+    while (mnuFileMRU.size() > std::max(1, int(paths.size())))
+        delete mnuFileMRU.takeLast();
+    while (mnuFileMRU.size() < paths.size()) {
         const int i = mnuFileMRU.size();
         QAction* entry = new QAction(this);
         entry->setObjectName(QStringLiteral("mnuFileMRU%1").arg(i));
@@ -450,78 +437,13 @@ void frmMain::SetMRUEntry(int index, const QString& path) {
         connect(entry, &QAction::triggered, this, [this, i] { mnuFileMRU_Click(i); });
         mnuFileMRU << entry;
     }
-    mnuFileMRU[index]->setText(QStringLiteral("&%1 ").arg(index + 1) + FileTitle(path, false));
-    mnuFileMRU[index]->setData(path);
-    mnuFileMRU[index]->setVisible(true);
-}
-
-void frmMain::AddToMRU(const QString& path) {
-    QStringList paths = RecentFiles();
-    // The list grows up to four; a longer one from the settings keeps its length, so that
-    // every menu entry gets a new path.
-    const int longest = std::max(kMaxRecentFiles, int(paths.size()));
-    const int existing = paths.indexOf(path);
-    if (existing >= 0)
-        paths.removeAt(existing);
-    paths.prepend(path);
-    while (paths.size() > longest)
-        paths.removeLast();
-    for (int i = 0; i < paths.size(); ++i)
-        SetMRUEntry(i, paths[i]);
-    mnuFileDashMRU->setVisible(true);
-    SaveMRU();
-}
-
-void frmMain::SaveMRU() {
-    WriteRecentFiles(*SettingsFile_, RecentFiles());
-}
-
-void frmMain::LoadMRU() {
-    while (mnuFileMRU.size() > 1)
-        delete mnuFileMRU.takeLast();
-    mnuFileMRU[0]->setVisible(false);
-    mnuFileMRU[0]->setData(QString());
-    mnuFileMRU[0]->setText(QString());
-    mnuFileDashMRU->setVisible(false);
-    const QString section = QStringLiteral("MRU");
-    const int count = SettingsFile_->NumberOfKeys(section);
-    int shown = 0;
-    for (int i = 0; i < count; ++i) {
-        const QString path = SettingsFile_->ReadString(section, SettingsFile_->KeyName(section, i));
-        if (path.isEmpty())
-            continue;
-        SetMRUEntry(shown++, path);
+    for (int i = 0; i < mnuFileMRU.size(); ++i) {
+        const QString path = paths.value(i);
+        mnuFileMRU[i]->setText(path.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("&%1 ").arg(i + 1) + FileTitle(path, false));
+        mnuFileMRU[i]->setData(path);
+        mnuFileMRU[i]->setVisible(!path.isEmpty());
     }
-    mnuFileDashMRU->setVisible(shown > 0);
-}
-
-void frmMain::RemoveFromMRU(const QString& path) {
-    QStringList paths = RecentFiles();
-    if (!paths.removeOne(path))
-        return;
-    WriteRecentFiles(*SettingsFile_, paths);
-    LoadMRU();
-}
-
-frmMain::SaveAnswer frmMain::AskToSave() {
-    const MsgAnswer answer = services_.dialogs.message(QStringLiteral("Save your changes?"),
-                                                       QStringLiteral("Save Confirmation"),
-                                                       MsgButtons::YesNoCancel, MsgIcon::None);
-    if (answer == MsgAnswer::Yes) {
-        // A save that failed has said so; going on would drop the changes.
-        return mnuFileSave_Click() ? SaveAnswer::Yes : SaveAnswer::Cancel;
-    }
-    return answer == MsgAnswer::No ? SaveAnswer::No : SaveAnswer::Cancel;
-}
-
-QString frmMain::CurrentCatalogName() const {
-    return FileTitle(CurrentCatalogPath, false);
-}
-
-void frmMain::MarkChanged() {
-    mnuFileSave->setEnabled(true);
-}
-
-bool frmMain::HasUnsavedChanges() const {
-    return mnuFileSave->isEnabled();
+    mnuFileDashMRU->setVisible(!paths.isEmpty());
 }

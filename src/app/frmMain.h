@@ -12,6 +12,7 @@
 #include "app/MainServices.h"
 
 class CatalogDocument;
+class CatalogSession;
 class clsINI;
 class clsStack;
 class FormatRegistry;
@@ -56,14 +57,8 @@ class frmMain : public QMainWindow {
     void OpenCatalog(const QString& path);
     QString CatalogPathFromCommandLine(const QString& commandLine) const;
     void EnableCatalogCommands(bool enabled);
-    void AddToMRU(const QString& path);
-    void SetMRUEntry(int index, const QString& path);
-    void SaveMRU();
-    void LoadMRU();
-    enum class SaveAnswer { Yes, No, Cancel };
-    SaveAnswer AskToSave();
-    // Paths of the recent-file entries, most recent first.
-    QStringList RecentFiles() const;
+    // The catalog being worked on; exists from start-up until the window is unloaded.
+    CatalogSession& session() { return *session_; }
 
     // ---- The catalog tree ----
     void LoadShows();
@@ -205,23 +200,12 @@ class frmMain : public QMainWindow {
     void LoadFormPosition();
     void SaveFormPosition();
 
-    // ---- Conversion of catalogs of the earlier two-file layout ----
-    // True when the catalog may now be read.
-    bool ConvertFileTo12(const QString& catalogPath, const QString& userPath);
-
     // ---- State shared by the parts ----
     MainServices& services() { return services_; }
-    CatalogDocument& Document() { return *CatalogDocument_; }
-    bool HasDocument() const { return CatalogDocument_ != nullptr; }
+    CatalogDocument& Document();
     clsINI& SettingsFile() { return *SettingsFile_; }
-    QString CurrentCatalogPath;
     QString HelpFile;
     bool AskedForCatalog = false;
-    // The catalog's file name without folder and extension.
-    QString CurrentCatalogName() const;
-    // Marks the catalog as changed (enables Save).
-    void MarkChanged();
-    bool HasUnsavedChanges() const;
 
     // ---- Menus ----
     QMenu* mnuFile = nullptr;
@@ -319,13 +303,16 @@ class frmMain : public QMainWindow {
     void BuildTree();
     void BuildPanel();
     void ConnectPanel();
-    void ReplaceDocument();
-    void RemoveFromMRU(const QString& path);
+    void StartSession();
+    void ShowRecentFiles(const QStringList& paths);
+    void ForgetPanelElements();
+    // The catalog's file name without folder and extension; empty before start-up.
+    QString CurrentCatalogName() const;
     bool OpenCatalogOnce(const QString& path);
 
     MainServices services_;
     std::unique_ptr<clsStack> ErrorStack_;
-    std::unique_ptr<CatalogDocument> CatalogDocument_;
+    std::unique_ptr<CatalogSession> session_;
     std::unique_ptr<clsINI> SettingsFile_;
     std::unique_ptr<FormatRegistry> Formats_;
     bool openingFallback_ = false;

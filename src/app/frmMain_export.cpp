@@ -1,21 +1,13 @@
-#include <QApplication>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "app/frmMain.h"
 #include "catalog/modXMLSubs.h"
 #include "export/frmViewAsWebpage.h"
-#include "export/modConvertTo12.h"
 #include "formats/FormatRegistry.h"
+#include "session/CatalogSession.h"
 #include "support/WindowDialogs.h"
 
 namespace {
-
-void SetBusyPointer(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
 
 // The listing nodes as the tree shows them: under each group node, in order.
 QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
@@ -30,13 +22,8 @@ QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
 
 }  // namespace
 
-bool frmMain::ConvertFileTo12(const QString& catalogPath, const QString& userPath) {
-    return ::ConvertFileTo12(catalogPath, userPath, services_.dialogs, services_.programFolder,
-                             SetBusyPointer);
-}
-
 void frmMain::mnuViewAsWebPage_Click() {
-    WebPageSource source{CatalogName(CurrentCatalogPath), services_.programFolder, [this] {
+    WebPageSource source{CatalogName(session_->path()), services_.programFolder, [this] {
                              return WebPageListings(ListingNodes(*trv), Document(),
                                                     [this](const QString& format) {
                                                         return Formats().GetLosslessFlag(format);

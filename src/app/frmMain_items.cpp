@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
+#include "session/CatalogSession.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
 
@@ -59,7 +60,7 @@ void frmMain::ShowAddedListing(pugi::xml_node item) {
         if (cboType->isVisible())
             cboType->setFocus();
     }
-    MarkChanged();
+    session_->setModified(true);
 }
 
 void frmMain::mnuEditCopyListing_Click() {
@@ -102,5 +103,5 @@ void frmMain::DeleteShow(const QString& key) {
     if (TreeNode* node = FindNode(key))
         RemoveNode(node);
     trv_NodeClick(trv->currentNode());
-    MarkChanged();
+    session_->setModified(true);
 }

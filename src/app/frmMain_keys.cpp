@@ -13,8 +13,8 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
-#include "app/CatalogTree.h"
 #include "formats/ImageList.h"
+#include "tree/CatalogTree.h"
 
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"

@@ -2,7 +2,7 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <functional>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "app/frmMain.h"
 #include "support/ErrorReport.h"

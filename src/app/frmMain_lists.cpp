@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGuiApplication>
 
+#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
@@ -50,7 +51,7 @@ void frmMain::mnuOptionsSetupTypes_Click() {
     // A removed or renamed type that listings still name comes back while the tree is built.
     LoadTypes();
     LoadShows();
-    MarkChanged();
+    session_->setModified(true);
 }
 
 void frmMain::mnuWebSourcesSetup_Click() {
@@ -58,5 +59,5 @@ void frmMain::mnuWebSourcesSetup_Click() {
     setup.LoadScreen(frmSetup::WebSources);
     services().dialogs.runModal(setup);
     LoadWebSources();
-    MarkChanged();
+    session_->setModified(true);
 }

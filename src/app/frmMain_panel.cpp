@@ -16,12 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
+#include "session/CatalogSession.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
@@ -247,7 +248,7 @@ void frmMain::ConnectPanel() {
         if (!PanelTakesEdits())
             return;
         SetItemAttribute("Stored", text);
-        MarkChanged();
+        session_->setModified(true);
     });
 
     // The date boxes change by typing, by the list and by the type-ahead, which sets the
@@ -277,7 +278,7 @@ void frmMain::ConnectPanel() {
             if (!PanelTakesEdits() || !(this->*element))
                 return;
             SetElementText(this->*element, EscapeText(FromBoxLines(box->toPlainText())));
-            MarkChanged();
+            session_->setModified(true);
         });
     };
     writesText(txtSetList, &frmMain::CurrentSetList);
@@ -354,7 +355,7 @@ void frmMain::icbFormat_Click() {
             cmdClearDate_Click();
         }
         SetItemAttribute("Format", icbFormat->currentData().toString());
-        MarkChanged();
+        session_->setModified(true);
         RefreshListingImage();
         if (TreeNode* node = trv->currentNode(); node && node->parent())
             AddYearCount(node->parent());
@@ -367,7 +368,7 @@ void frmMain::cmdClearDate_Click() {
     lblDateAdded->setText(QString());
     SetAttributeText(CurrentItem, "DateAdded", QString());
     cmdClearDate->setEnabled(false);
-    MarkChanged();
+    session_->setModified(true);
 }
 
 void frmMain::RefreshListingImage() {

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QSignalBlocker>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "search/SearchQuery.h"

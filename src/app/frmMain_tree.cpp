@@ -6,15 +6,16 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "app/CatalogTree.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "session/CatalogSession.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
 #include "support/modGlobalUi.h"
+#include "tree/CatalogTree.h"
 
 namespace {
 const char* const kModule = "frm";
@@ -311,7 +312,7 @@ void frmMain::UpdateListName() {
     if (PanelFilling || !CurrentItem || !IsListingSelected())
         return;
     Guarded(services_.dialogs, kModule, "UpdateListName", [&] {
-        MarkChanged();
+        session_->setModified(true);
         TreeNode* node = FindNode(QStringLiteral("s") + AttributeText(CurrentItem, "ID"));
         if (!node)
             return;
@@ -347,7 +348,7 @@ bool frmMain::IsListingSelected() const {
 }
 
 void frmMain::UpdateCaption() {
-    QString caption = kProgramTitle + QStringLiteral(": ") + CatalogName(CurrentCatalogPath);
+    QString caption = kProgramTitle + QStringLiteral(": ") + CatalogName(session_->path());
     if (ShownCount >= 1)
         caption += QStringLiteral(" (Showing %1 Items)").arg(ShownCount);
     setWindowTitle(caption);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"

@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
 #include <QAction>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"

@@ -1,7 +1,6 @@
 list(APPEND TAPESHELF_UI_SOURCES
   app/MainServices.h
   app/frmMain.h app/frmMain.cpp
-  app/CatalogTree.h app/CatalogTree.cpp
   app/frmMain_tree.cpp
   app/frmMain_formats.cpp
   app/frmMain_types.cpp

@@ -447,6 +447,15 @@ void CatalogDocument::itemRemoving(pugi::xml_node item) const {
         itemsById_.erase(known);
 }
 
+void CatalogDocument::itemAdded(pugi::xml_node item) const {
+    if (!itemsIndexed_ || !item)
+        return;
+    // An identifier that is known already keeps its first listing.
+    const size_t hash = IdHash(item.attribute("ID").value());
+    if (!itemsById_.contains(hash))
+        itemsById_.insert(hash, item);
+}
+
 pugi::xml_node CatalogDocument::findItem(const QString& id) const {
     const QByteArray wanted = id.toUtf8();
     if (!itemsIndexed_)

@@ -89,6 +89,9 @@ class CatalogDocument {
     void itemsRemoved() const;
     // The same for one `Item` about to be removed; the rest of the index stays.
     void itemRemoving(pugi::xml_node item) const;
+    // Whoever puts an `Item` (back) into the catalog may tell it here, so that finding it
+    // by its `ID` needs no search through the listings.
+    void itemAdded(pugi::xml_node item) const;
 
   private:
     bool loadBuffer(CatalogFileBuffer& buffer, const std::function<QByteArray()>& fileBytes);

@@ -205,6 +205,10 @@ ListingFields ReadListing(pugi::xml_node item) {
     return f;
 }
 
+qint64 ListingDatePart(QStringView text) {
+    return DatePart(text);
+}
+
 qint64 ListingYearOf(const ListingFields& f) {
     return DatePart(f.year);
 }

@@ -27,6 +27,9 @@ struct ListingFields {
 };
 ListingFields ReadListing(pugi::xml_node item);
 
+// A year, month or day as the listing's date reads it: the leading number, a fraction
+// rounded to the nearest whole number.
+qint64 ListingDatePart(QStringView text);
 // The year as a number (0 when not given).
 qint64 ListingYear(pugi::xml_node item);
 qint64 ListingYearOf(const ListingFields& listing);

@@ -7,3 +7,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/ItemOperations.h catalog/ItemOperations.cpp
 )
+list(APPEND TAPESHELF_CORE_SOURCES
+  catalog/DateReader.h catalog/DateReader.cpp
+  catalog/SameRecording.h catalog/SameRecording.cpp
+)

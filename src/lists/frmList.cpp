@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <algorithm>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "support/Dialogs.h"

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 namespace {
 

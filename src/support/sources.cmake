@@ -15,6 +15,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
 )
 list(APPEND TAPESHELF_UI_SOURCES
   support/WindowDialogs.h
+  support/BusyCursor.h support/BusyCursor.cpp
   support/QtDialogs.h support/QtDialogs.cpp
   support/QtShell.h support/QtShell.cpp
   support/frmError.h support/frmError.cpp

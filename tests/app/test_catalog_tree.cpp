@@ -3,7 +3,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 // The catalog tree's own model and view, without the main window.
 class CatalogTreeTest : public QObject {

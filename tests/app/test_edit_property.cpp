@@ -7,12 +7,13 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/modXMLSubs.h"
+#include "session/CatalogSession.h"
 
 // The whole edit path as a property: a random but seeded run of edits through the main
 // window (new listings, copies, deletions, typing into the panel's boxes, types and
@@ -202,7 +203,7 @@ class EditPropertyTest : public QObject {
         // Save, and the file holds the window's document, cleaned, with all that was typed.
         void saveAndCompare() {
             QVERIFY(w.mnuFileSave_Click());
-            QVERIFY(!w.HasUnsavedChanges());
+            QVERIFY(!w.session().isModified());
             CatalogDocument inMemory;
             QVERIFY(inMemory.loadBytes(w.Document().toBytes()));
             CleanXML(inMemory);
@@ -295,7 +296,7 @@ class EditPropertyTest : public QObject {
 
         // Reopened, the window shows every listing again.
         w.OpenCatalog(path);
-        QCOMPARE(w.CurrentCatalogPath, path);
+        QCOMPARE(w.session().path(), path);
         QCOMPARE(w.ShownCount, run.listings.size());
         QCOMPARE(f.dialogs.failures(), QStringList());
         QCOMPARE(f.dialogs.pending(), 0);

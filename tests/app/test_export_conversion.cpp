@@ -2,11 +2,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
 #include "export/modConvertTo12.h"
+#include "session/CatalogSession.h"
 
 // Opening a catalog that has a user file of the earlier layout beside it.
 class ExportConversionTest : public QObject {
@@ -34,7 +35,7 @@ class ExportConversionTest : public QObject {
         o.f.dialogs.answerMessage(MsgAnswer::Yes);
         frmMain& w = o.f.start(o.catalog);
         QCOMPARE(o.f.dialogs.last().title, QStringLiteral("Confirm conversion"));
-        QCOMPARE(w.CurrentCatalogPath, o.catalog);
+        QCOMPARE(w.session().path(), o.catalog);
         QVERIFY(w.trv->isEnabled());
         QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(6));
         QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("3")), "Format"),
@@ -52,7 +53,7 @@ class ExportConversionTest : public QObject {
         Opened o;
         o.f.dialogs.answerMessage(MsgAnswer::No);
         frmMain& w = o.f.start(o.catalog);
-        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(w.session().path().isEmpty());
         QVERIFY(!w.trv->isEnabled());
         QCOMPARE(ReadFileBytes(o.catalog), o.catalogBytes);
         QCOMPARE(ReadFileBytes(o.user), o.userBytes);

@@ -2,7 +2,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "export/frmViewAsWebpage.h"

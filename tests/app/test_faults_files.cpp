@@ -3,10 +3,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // Files the program cannot write: each failure is told to the user once, in plain words,
 // the program goes on, and the file that was on disk stays byte for byte as it was.
@@ -75,7 +76,7 @@ class FaultsFilesTest : public QObject {
         w.show();
         w.trv->setCurrentNode(w.FindNode(QStringLiteral("s7")));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" (late show)"));
-        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(w.session().isModified());
 
         if (pathIsAFolder) {
             QVERIFY(QFile::remove(path));
@@ -99,7 +100,7 @@ class FaultsFilesTest : public QObject {
                     q.text.endsWith(QStringLiteral("The file on disk has not been changed."));
                 if (!clear)
                     std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
-                return clear && w.HasUnsavedChanges() ? 0 : 2;
+                return clear && w.session().isModified() ? 0 : 2;
             },
             ChildLimits{fileSizeLimit, readOnlyFolder});
         MakeFolderWritable(f.folder.path());
@@ -150,8 +151,8 @@ class FaultsFilesTest : public QObject {
                 for (int i = 0; i < 10; ++i)
                     f.dialogs.answerMessage(MsgAnswer::OK);
                 frmMain& w = f.start(catalog);
-                if (!Same(Asked(f.dialogs), expected) || w.CurrentCatalogPath != catalog ||
-                    w.RecentFiles().first() != catalog || w.ShownCount != 1)
+                if (!Same(Asked(f.dialogs), expected) || w.session().path() != catalog ||
+                    w.session().recentFiles().first() != catalog || w.ShownCount != 1)
                     return 1;
                 f.dialogs.clear();
                 for (int i = 0; i < 10; ++i)

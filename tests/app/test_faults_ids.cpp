@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QSet>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

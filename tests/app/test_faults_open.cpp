@@ -1,10 +1,11 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // Damaged and hostile catalog files: each is refused with the message for an unreadable
 // catalog, or opens whole; none crashes the program or changes a byte on disk.
@@ -72,10 +73,10 @@ class FaultsOpenTest : public QObject {
         QCOMPARE(f.dialogs.last().icon, MsgIcon::None);
         QVERIFY(f.dialogs.failures().isEmpty());
         // The catalog that was open before is open again, and neither file has changed.
-        QCOMPARE(w.CurrentCatalogPath, good);
+        QCOMPARE(w.session().path(), good);
         QCOMPARE(w.ShownCount, 20);
-        QCOMPARE(w.RecentFiles(), QStringList{good});
-        QVERIFY(!w.HasUnsavedChanges());
+        QCOMPARE(w.session().recentFiles(), QStringList{good});
+        QVERIFY(!w.session().isModified());
         QVERIFY(f.close());
         QCOMPARE(ReadFileBytes(good), Sample());
         if (folder)
@@ -101,7 +102,7 @@ class FaultsOpenTest : public QObject {
         MainWindowFixture f;
         const QString path = f.folder.write(QStringLiteral("Big.xml"), content);
         frmMain& w = f.start(path);
-        QCOMPARE(w.CurrentCatalogPath, path);
+        QCOMPARE(w.session().path(), path);
         QCOMPARE(w.ShownCount, 1);
         QCOMPARE(f.dialogs.asked().size(), 0);
         QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"), venue);
@@ -117,7 +118,7 @@ class FaultsOpenTest : public QObject {
         MainWindowFixture f;
         const QString path = f.folder.write(QStringLiteral("Big.xml"), content);
         frmMain& w = f.start(path);
-        w.MarkChanged();
+        w.session().setModified(true);
         QVERIFY(w.mnuFileSave_Click());
         w.OpenCatalog(path);
         QCOMPARE(w.ShownCount, 1);

@@ -9,10 +9,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <csignal>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // The file commands: New Catalog, Open Catalog, recent files, Save, the desktop shortcut,
 // Refresh.
@@ -72,9 +73,9 @@ class FileCommandsTest : public QObject {
 
         QVERIFY(w.mnuFileSave_Click());
         QVERIFY(!w.mnuFileSave->isEnabled());
-        ExpectClean(w.CurrentCatalogPath);
+        ExpectClean(w.session().path());
         CatalogDocument saved;
-        QVERIFY(saved.load(w.CurrentCatalogPath));
+        QVERIFY(saved.load(w.session().path()));
         const pugi::xml_node one = saved.findItem(QStringLiteral("1"));
         QCOMPARE(AttributeText(one, "Type"), QStringLiteral("Concert"));
         QCOMPARE(AttributeText(one, "Stored"), QStringLiteral("Shelf"));
@@ -91,8 +92,8 @@ class FileCommandsTest : public QObject {
         QTest::keyClicks(w.txtSetList, QStringLiteral("Intro"));
         QCOMPARE(ElementText(w.CurrentItem.child("SetList")), QStringLiteral("Intro"));
 
-        w.mnuFileSave->setEnabled(false);
-        w.OpenCatalog(w.CurrentCatalogPath);
+        w.session().setModified(false);
+        w.OpenCatalog(w.session().path());
         QVERIFY(w.FindNode(QStringLiteral("s1")));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
@@ -100,10 +101,10 @@ class FileCommandsTest : public QObject {
     void saveOfAnEmptyCatalogKeepsTheRoot() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Type></Type><WebSource/>");
-        w.MarkChanged();
+        w.session().setModified(true);
         QVERIFY(w.mnuFileSave_Click());
         CatalogDocument saved;
-        QVERIFY(saved.load(w.CurrentCatalogPath));
+        QVERIFY(saved.load(w.session().path()));
         QVERIFY(saved.catalog());
         QVERIFY(!saved.catalog().first_child());
     }
@@ -163,9 +164,9 @@ class FileCommandsTest : public QObject {
     void aFailedSaveOnCloseKeepsTheWindowOpen() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        const QString path = w.CurrentCatalogPath;
+        const QString path = w.session().path();
         const QByteArray before = ReadFileBytes(path);
-        w.MarkChanged();
+        w.session().setModified(true);
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit saved = limit;
@@ -187,7 +188,7 @@ class FileCommandsTest : public QObject {
     void saveNeverWritesADocumentThatReplacedTheOpenOne() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
-        const QString path = w.CurrentCatalogPath;
+        const QString path = w.session().path();
         const QByteArray before = ReadFileBytes(path);
         SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
@@ -196,8 +197,9 @@ class FileCommandsTest : public QObject {
         f.folder.write(QStringLiteral("Old User.xml"), "<User/>");
         f.dialogs.answerMessage(MsgAnswer::No);
         w.OpenCatalog(old);
-        QCOMPARE(w.CurrentCatalogPath, path);
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QCOMPARE(w.session().path(), path);
+        // The changes went with the document they were made in: there is nothing to save.
+        QVERIFY(!w.mnuFileSave->isEnabled());
 
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!w.mnuFileSave_Click());
@@ -212,7 +214,7 @@ class FileCommandsTest : public QObject {
     void newCatalogWritesAnEmptyCatalogAndOpensIt() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        const QString first = w.CurrentCatalogPath;
+        const QString first = w.session().path();
         const QString path = f.folder.file(QStringLiteral("Fresh.xml"));
         f.dialogs.answerSaveFile(path);
         w.mnuFileNewCatalog->trigger();
@@ -227,8 +229,8 @@ class FileCommandsTest : public QObject {
         QVERIFY(written.load(path));
         QVERIFY(written.catalog());
         QVERIFY(!written.catalog().first_child());
-        QCOMPARE(w.CurrentCatalogPath, path);
-        QCOMPARE(w.RecentFiles(), (QStringList{path, first}));
+        QCOMPARE(w.session().path(), path);
+        QCOMPARE(w.session().recentFiles(), (QStringList{path, first}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Fresh"));
         QCOMPARE(w.trv->topLevelNodeCount(), 0);
     }
@@ -236,7 +238,7 @@ class FileCommandsTest : public QObject {
     void newCatalogThatCannotBeWrittenKeepsTheOpenOne() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
-        const QString first = w.CurrentCatalogPath;
+        const QString first = w.session().path();
         SelectNode(w, QStringLiteral("s1"));
         QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
         f.dialogs.answerMessage(MsgAnswer::No);  // the save question
@@ -245,7 +247,7 @@ class FileCommandsTest : public QObject {
         w.mnuFileNewCatalog->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("New Catalog"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
-        QCOMPARE(w.CurrentCatalogPath, first);
+        QCOMPARE(w.session().path(), first);
         QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"),
                  QStringLiteral("Hall Two"));
         QVERIFY(w.mnuFileSave->isEnabled());
@@ -256,7 +258,7 @@ class FileCommandsTest : public QObject {
     void newCatalogCancelledAtTheQuestionChangesNothing() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        w.MarkChanged();
+        w.session().setModified(true);
         f.dialogs.answerMessage(MsgAnswer::Cancel);
         w.mnuFileNewCatalog->trigger();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::SaveFile), 0);
@@ -275,12 +277,12 @@ class FileCommandsTest : public QObject {
         QCOMPARE(request.filter, QStringLiteral("XML Files (*.xml)|*.xml|All files (*.*)|*.*"));
         QCOMPARE(request.folder, f.folder.path());
         QCOMPARE(request.fileName, f.folder.file(QStringLiteral("Shows.xml")));
-        QCOMPARE(w.CurrentCatalogPath, other);
+        QCOMPARE(w.session().path(), other);
         QVERIFY(w.FindNode(QStringLiteral("s5")));
 
         f.dialogs.answerOpenFile(QString());
         w.mnuFileOpenCatalog->trigger();
-        QCOMPARE(w.CurrentCatalogPath, other);
+        QCOMPARE(w.session().path(), other);
     }
 
     // Open Catalog asks first; after No the next catalog opens and Save keeps its state, after
@@ -299,7 +301,7 @@ class FileCommandsTest : public QObject {
         QFETCH(bool, written);
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        const QString first = w.CurrentCatalogPath;
+        const QString first = w.session().path();
         const QByteArray before = ReadFileBytes(first);
         const QString other =
             f.folder.write(QStringLiteral("Other.xml"), Catalog("<Item ID='5' Type='Album'/>"));
@@ -312,12 +314,13 @@ class FileCommandsTest : public QObject {
         w.mnuFileOpenCatalog->trigger();
         QCOMPARE(f.dialogs.asked().first().text, QStringLiteral("Save your changes?"));
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::OpenFile), opened ? 1 : 0);
-        QCOMPARE(w.CurrentCatalogPath, opened ? other : first);
+        QCOMPARE(w.session().path(), opened ? other : first);
         QCOMPARE(ReadFileBytes(first).contains("Hall"), written);
         if (!written)
             QCOMPARE(ReadFileBytes(first), before);
-        // Yes leaves nothing unsaved; No and Cancel keep Save as it was.
-        QCOMPARE(w.mnuFileSave->isEnabled(), !written);
+        // Yes leaves nothing unsaved, No opens the other catalog unchanged; Cancel keeps Save
+        // as it was.
+        QCOMPARE(w.mnuFileSave->isEnabled(), !written && !opened);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -341,7 +344,7 @@ class FileCommandsTest : public QObject {
         f.dialogs.answerMessage(MsgAnswer(answer));
         w.mnuFileMRU[1]->trigger();
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Save your changes?"));
-        QCOMPARE(w.CurrentCatalogPath == other, opened);
+        QCOMPARE(w.session().path() == other, opened);
         QCOMPARE(w.mnuFileSave->isEnabled(), !opened);
         if (!opened)
             QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"),
@@ -359,7 +362,7 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "");
         // Opened through the menu: a command line loses its double quotes.
         w.OpenCatalog(f.folder.write(fileName, Catalog("")));
-        QCOMPARE(QFileInfo(w.CurrentCatalogPath).fileName(), fileName);
+        QCOMPARE(QFileInfo(w.session().path()).fileName(), fileName);
         f.dialogs.answerPrompt(QStringLiteral("My shows"));
         w.mnuFileMakeCatalogShortcut->trigger();
         QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::Prompt);

@@ -7,10 +7,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // The window's keys, the tree's icon click and popup menu, Select All and label editing.
 class KeysTest : public QObject {
@@ -142,7 +143,7 @@ class KeysTest : public QObject {
         QCOMPARE(t.Selected(), QStringLiteral("s1"));
         QCOMPARE(t.w->txtVenue->text(), venue);
         QCOMPARE(t.attribute("1", "Format"), QStringLiteral("FLAC"));
-        QVERIFY(!t.w->HasUnsavedChanges());
+        QVERIFY(!t.w->session().isModified());
         // Alt with Ctrl is no walking key: a text box keeps it, and the tree stays.
         if (qobject_cast<QLineEdit*>(target) || qobject_cast<QPlainTextEdit*>(target)) {
             QTest::keyClick(target, Qt::Key_PageDown, Qt::ControlModifier | Qt::AltModifier);
@@ -213,7 +214,7 @@ class KeysTest : public QObject {
         QTest::keyClick(t.w->trv, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), items);
         QCOMPARE(t.Selected(), QStringLiteral("s1"));
-        QVERIFY(!t.w->HasUnsavedChanges());
+        QVERIFY(!t.w->session().isModified());
     }
 
     void iconClicksCycleThroughEveryFormat() {
@@ -230,7 +231,7 @@ class KeysTest : public QObject {
         QCOMPARE(formats, (QStringList{"FLAC", "MP3", "Odd", ""}));
         // No format again: the date added went with it.
         QCOMPARE(t.attribute("2", "DateAdded"), QString());
-        QVERIFY(t.w->HasUnsavedChanges());
+        QVERIFY(t.w->session().isModified());
         t.clickIcon();
         QCOMPARE(t.attribute("2", "Format"), QStringLiteral("FLAC"));
         QCOMPARE(t.attribute("2", "DateAdded"), QStringLiteral("2010-06-15"));
@@ -303,7 +304,7 @@ class KeysTest : public QObject {
         // A group node has no format to change.
         t.select(QStringLiteral("y1995"));
         QVERIFY(t.w->SelectedListingIconRect().isEmpty());
-        QVERIFY(!t.w->HasUnsavedChanges());
+        QVERIFY(!t.w->session().isModified());
     }
 
     void popupTicksTheCurrentFormat_data() {
@@ -330,7 +331,7 @@ class KeysTest : public QObject {
         t.w->mnuPopup->close();
         QCOMPARE(captions, (QStringList{"<Don't Have>", "&FLAC", "&MP3", "&Odd"}));
         QCOMPARE(checked, QList<int>{ticked});
-        QVERIFY(!t.w->HasUnsavedChanges());
+        QVERIFY(!t.w->session().isModified());
     }
 
     void popupEntriesSetTheFormat() {

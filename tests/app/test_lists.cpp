@@ -3,13 +3,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
 #include "lists/frmList.h"
 #include "lists/frmSetup.h"
 #include "search/frmSearch.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // The View menu's category lists and the setup of recording types, over the whole program.
@@ -177,7 +178,7 @@ class ListsTest : public QObject {
         QVERIFY(!w.FindTypeMenuItem("Unused"));
         QVERIFY(w.FindNode("s9"));
         QCOMPARE(frmMain::NodeKey(w.FindNode("s9")->parent()), QStringLiteral("Soundboard"));
-        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(w.session().isModified());
     }
 
     void setupTypes_renamedUsedTypeComesBackBesideTheNewName() {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "lists/frmSetup.h"
 
@@ -19,7 +20,7 @@ class ListsSetupTest : public QObject {
     static frmMain& Start(MainWindowFixture& f) {
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), kCatalog);
         frmMain& w = f.start(path);
-        if (w.HasUnsavedChanges())
+        if (w.session().isModified())
             qWarning("a freshly opened catalog already has unsaved changes");
         return w;
     }
@@ -45,7 +46,7 @@ class ListsSetupTest : public QObject {
         QFETCH(QStringList, entries);
         MainWindowFixture f;
         frmMain& w = Start(f);
-        QVERIFY(!w.HasUnsavedChanges());
+        QVERIFY(!w.session().isModified());
         QStringList shown;
         f.dialogs.driveModal(QStringLiteral("frmSetup"), [&](QDialog& dialog) {
             auto& setup = static_cast<frmSetup&>(dialog);
@@ -57,7 +58,7 @@ class ListsSetupTest : public QObject {
         QCOMPARE(f.dialogs.pending(), 0);
         QCOMPARE(f.dialogs.asked().first().title, caption);
         QCOMPARE(shown, entries);
-        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(w.session().isModified());
     }
 
     void reservedWordsAreTheBuiltInTypes() {

@@ -2,9 +2,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
+#include "session/CatalogSession.h"
 
 // The menu bar as the window is built: every entry in its place with its caption, its key,
 // its state; and what opening a catalog switches on.
@@ -100,7 +101,7 @@ class MenusTest : public QObject {
         QCOMPARE(Entries(w.mnuFile).mid(10, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
-        w.CurrentCatalogPath.clear();
+        w.session().close();
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(f.folder.file(QStringLiteral("Missing.xml")));
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));

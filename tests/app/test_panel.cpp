@@ -7,10 +7,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 
 // The editor panel: what a fill shows and leaves alone, and how every box writes back.
 class PanelTest : public QObject {
@@ -205,7 +206,7 @@ class PanelTest : public QObject {
         QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("Unchecked"));
 
         // Showing a listing that has a format writes nothing; the first change after it does.
-        w.mnuFileSave->setEnabled(false);
+        w.session().setModified(false);
         SelectNode(w, QStringLiteral("s2"));
         QCOMPARE(w.icbFormat->currentData().toString(), QStringLiteral("MP3"));
         QCOMPARE(w.lblDateAdded->text(), QStringLiteral("2001-02-03"));
@@ -403,7 +404,7 @@ class PanelTest : public QObject {
                  QStringLiteral("First line\\n\\tindented \\\\ back\\n\\nafter a blank"));
         QVERIFY(w.mnuFileSave_Click());
 
-        const QString path = w.CurrentCatalogPath;
+        const QString path = w.session().path();
         w.OpenCatalog(path);
         SelectNode(w, QStringLiteral("s1"));
         QCOMPARE(w.txtSetNotes->toPlainText(), notes);

@@ -1,10 +1,11 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // Start-up, opening catalogs, the recent files and the save question on close.
@@ -33,8 +34,9 @@ class StartupTest : public QObject {
         MainWindowFixture f;
         f.folder.write(QStringLiteral("Shows.xml"), Catalog());
         frmMain& w = f.start(QStringLiteral("\"Shows.xml\""));
-        QCOMPARE(w.CurrentCatalogPath, f.folder.file(QStringLiteral("Shows.xml")));
-        QCOMPARE(w.RecentFiles(), QStringList{f.folder.file(QStringLiteral("Shows.xml"))});
+        QCOMPARE(w.session().path(), f.folder.file(QStringLiteral("Shows.xml")));
+        QCOMPARE(w.session().recentFiles(),
+                 QStringList{f.folder.file(QStringLiteral("Shows.xml"))});
         QVERIFY(w.mnuFileNewSource->isEnabled());
         QCOMPARE(w.mnuFileMRU[0]->text(), QStringLiteral("&1 Shows"));
     }
@@ -56,7 +58,7 @@ class StartupTest : public QObject {
         f.folder.write(QStringLiteral("Shows.xml"), Catalog());
         f.folder.write(QStringLiteral("My \"Best\" Shows.xml"), Catalog());
         frmMain& w = f.start(commandLine);
-        QCOMPARE(w.CurrentCatalogPath, f.folder.file(file));
+        QCOMPARE(w.session().path(), f.folder.file(file));
     }
 
     void fullPathInQuotesOpensThatPath() {
@@ -68,7 +70,7 @@ class StartupTest : public QObject {
         out.write(Catalog());
         out.close();
         frmMain& w = f.start(QLatin1Char('"') + path + QLatin1Char('"'));
-        QCOMPARE(w.CurrentCatalogPath, path);
+        QCOMPARE(w.session().path(), path);
     }
 
     void failedOpensShowTheirMessages_data() {
@@ -97,8 +99,8 @@ class StartupTest : public QObject {
         QCOMPARE(f.dialogs.last().title, title);
         QCOMPARE(int(f.dialogs.last().icon), icon);
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
-        QVERIFY(w.CurrentCatalogPath.isEmpty());
-        QVERIFY(w.RecentFiles().isEmpty());
+        QVERIFY(w.session().path().isEmpty());
+        QVERIFY(w.session().recentFiles().isEmpty());
         QVERIFY(!w.trv->isEnabled());
     }
 
@@ -110,9 +112,9 @@ class StartupTest : public QObject {
         frmMain& w = f.start();
         for (const QString& path : paths)
             w.OpenCatalog(path);
-        QCOMPARE(w.RecentFiles(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
+        QCOMPARE(w.session().recentFiles(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
         w.OpenCatalog(paths[2]);
-        QCOMPARE(w.RecentFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+        QCOMPARE(w.session().recentFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
         QStringList captions;
         for (QAction* entry : w.mnuFileMRU)
             captions << entry->text();
@@ -135,9 +137,10 @@ class StartupTest : public QObject {
             settings += QByteArray::number(i) + '=' + paths[i].toUtf8() + "\r\n";
         f.folder.write(QStringLiteral("tapeshelf.ini"), settings);
         frmMain& w = f.start();
-        QCOMPARE(w.RecentFiles(), paths.mid(0, 5));
+        QCOMPARE(w.session().recentFiles(), paths.mid(0, 5));
         w.OpenCatalog(paths[5]);
-        QCOMPARE(w.RecentFiles(), (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
+        QCOMPARE(w.session().recentFiles(),
+                 (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
         QStringList captions;
         for (QAction* entry : w.mnuFileMRU)
             captions << entry->text();
@@ -158,8 +161,8 @@ class StartupTest : public QObject {
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.mnuFileMRU[1]->trigger();
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
-        QCOMPARE(w.CurrentCatalogPath, a);
-        QCOMPARE(w.RecentFiles(), QStringList{a});
+        QCOMPARE(w.session().path(), a);
+        QCOMPARE(w.session().recentFiles(), QStringList{a});
     }
 
     void fallbackToAFailingCatalogEndsWithNoneOpen() {
@@ -170,7 +173,7 @@ class StartupTest : public QObject {
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(a);
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
-        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(w.session().path().isEmpty());
         QVERIFY(!w.trv->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf"));
     }
@@ -189,7 +192,7 @@ class StartupTest : public QObject {
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
         frmMain& w = f.start(a);
         w.Document().catalog().append_child("Item").append_attribute("ID") = "9";
-        w.MarkChanged();
+        w.session().setModified(true);
         f.dialogs.answerMessage(MsgAnswer(answer));
         QCOMPARE(f.close(), closed);
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
@@ -202,7 +205,7 @@ class StartupTest : public QObject {
             QVERIFY(saved.load(a));
             QVERIFY(saved.findItem(QStringLiteral("9")));
         } else {
-            QVERIFY(w.HasUnsavedChanges());  // nothing was saved
+            QVERIFY(w.session().isModified());  // nothing was saved
             QCOMPARE(ReadFileBytes(a), Catalog());
         }
     }
@@ -216,13 +219,13 @@ class StartupTest : public QObject {
                        "[Settings]\r\nOpenMRUOnStartup=True\r\n[MRU]\r\n0=\r\n");
         frmMain& w = f.start();
         QVERIFY(w.mnuOptionsOpenMRUOnStartup->isChecked());
-        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(w.session().path().isEmpty());
         QCOMPARE(f.dialogs.asked().size(), 0);
         f.dialogs.answerPickCatalog(QString());
         w.Form_Activate();
         w.Form_Activate();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::PickCatalog), 1);
-        QVERIFY(w.CurrentCatalogPath.isEmpty());
+        QVERIFY(w.session().path().isEmpty());
         QVERIFY(!w.trv->isEnabled());
     }
 
@@ -248,7 +251,7 @@ class StartupTest : public QObject {
         w.Form_Activate();
         w.Form_Activate();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::PickCatalog), 1);
-        QCOMPARE(w.CurrentCatalogPath, a);
+        QCOMPARE(w.session().path(), a);
     }
 };
 

@@ -1,11 +1,12 @@
 #include <QAction>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "session/CatalogSession.h"
 
 // The catalog tree as the main window builds it from an opened catalog.
 class TreeTest : public QObject {
@@ -109,7 +110,7 @@ class TreeTest : public QObject {
         QAction* entry = w.FindTypeMenuItem(QStringLiteral("Radio Show"));
         QVERIFY(entry);
         QCOMPARE(entry->text(), QStringLiteral("&Radio Show"));
-        QVERIFY(!w.HasUnsavedChanges());
+        QVERIFY(!w.session().isModified());
         // The next rebuild finds the type and adds nothing more.
         w.LoadShows();
         QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Type")).size(), size_t(1));
@@ -229,7 +230,7 @@ class TreeTest : public QObject {
         SetAttributeText(w.CurrentItem, "Year", QStringLiteral("1995"));
         SetAttributeText(w.CurrentItem, "Venue", QStringLiteral("Arena"));
         w.UpdateListName();
-        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(w.session().isModified());
         QVERIFY(!w.FindNode(QStringLiteral("y1994")));
         QCOMPARE(Texts(w.trv), QStringList{"1995"});
         QCOMPARE(Texts(w.FindNode(QStringLiteral("y1995"))),

@@ -2,10 +2,11 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // The recording types of a catalog, the "Types to Show" menu, its settings and the Type box.
@@ -92,7 +93,7 @@ class TypesTest : public QObject {
             QCOMPARE(TypeBox(w),
                      (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video", "Demo"}));
             QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("False"));
-            QVERIFY(!w.HasUnsavedChanges());  // the catalog itself did not change
+            QVERIFY(!w.session().isModified());  // the catalog itself did not change
             w.mnuEditGroupsItem[6]->trigger();
             QCOMPARE(Setting(f, "Shows", "Show-Demo"), QStringLiteral("False"));
             QCOMPARE(EntryNames(w), kBuiltIn + QStringList{"Demo"});
@@ -132,7 +133,7 @@ class TypesTest : public QObject {
         w.mnuFileNewSource->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Can't Add"));
         QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(2));
-        QVERIFY(!w.HasUnsavedChanges());
+        QVERIFY(!w.session().isModified());
     }
 
     void catalogTypeGroupsItsListings() {
@@ -213,7 +214,7 @@ class TypesTest : public QObject {
         clsINI settings(f.dialogs);
         settings.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
         QCOMPARE(settings.NumberOfKeys(QStringLiteral("Settings")), 0);
-        QCOMPARE(settings.NumberOfKeys(w.CurrentCatalogName()), 2);
+        QCOMPARE(settings.NumberOfKeys(w.session().catalogName()), 2);
     }
 };
 

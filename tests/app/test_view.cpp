@@ -1,9 +1,10 @@
 #include <QAction>
 #include <QSet>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
+#include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
 // The Filter submenu, the wrong-date, year-totals and open-most-recent entries.
@@ -136,7 +137,7 @@ class ViewTest : public QObject {
         }
         // Started without a command line: the most recent catalog opens.
         frmMain& w = f.start();
-        QCOMPARE(w.CurrentCatalogPath, path);
+        QCOMPARE(w.session().path(), path);
         QCOMPARE(TickedFilters(w), QList<int>{0});
         QVERIFY(!w.mnuEditShowWrongDate->isChecked());
         QVERIFY(!w.mnuEditShowYearTotals->isChecked());

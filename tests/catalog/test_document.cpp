@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "support/clsINI.h"

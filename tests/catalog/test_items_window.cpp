@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"

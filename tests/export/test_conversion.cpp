@@ -53,7 +53,7 @@ class ConversionTest : public QObject {
         // The backup folder of the pair's folder.
         QString backups() const { return ConversionBackupFolder(folder.path(), catalog); }
         QStringList backupFiles() const { return QDir(backups()).entryList(QDir::Files); }
-        bool convert(ScriptedDialogs& dialogs, const QString& userPath) {
+        bool convert(ScriptedQuestions& dialogs, const QString& userPath) {
             return ConvertFileTo12(
                 catalog, userPath, dialogs, folder.path(), [this](bool on) { busy << on; }, &made);
         }
@@ -62,7 +62,7 @@ class ConversionTest : public QObject {
             folder.write(QStringLiteral("Music/Shows.xml"), catalogBytes);
             folder.write(QStringLiteral("Music/Shows User.xml"), userBytes);
         }
-        bool convert(ScriptedDialogs& dialogs) { return convert(dialogs, user); }
+        bool convert(ScriptedQuestions& dialogs) { return convert(dialogs, user); }
         bool untouched() const {
             return ReadFileBytes(catalog) == catalogBytes && ReadFileBytes(user) == userBytes &&
                    !QFile::exists(ConversionStagingPath(catalog));
@@ -437,7 +437,7 @@ class ConversionTest : public QObject {
     }
 
   private:
-    ScriptedDialogs dialogs_;
+    ScriptedQuestions dialogs_;
     clsStack stack_;
 };
 

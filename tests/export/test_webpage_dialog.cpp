@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "export/frmViewAsWebpage.h"

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "formats/FormatRegistry.h"

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "formats/FormatRegistry.h"
 #include "support/AppError.h"

@@ -1,8 +1,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "lists/frmList.h"

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include <QTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 MainWindowFixture::MainWindowFixture(bool withExamples, bool withHelp) : folder(withExamples) {
     if (withHelp)

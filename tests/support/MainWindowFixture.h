@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "app/frmMain.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "ScriptedDialogs.h"
+#include "ScriptedQuestions.h"
 #include "support/Clock.h"
 #include "support/Shell.h"
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "support/DesktopShortcut.h"
 #include "support/QtShell.h"

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QtTest>
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "support/MainLayout.h"

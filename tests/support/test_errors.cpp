@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "support/ErrorReport.h"

@@ -62,7 +62,7 @@ class IniTest : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(QByteArray, written);
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, content);
         ini.SaveFile();
@@ -71,7 +71,7 @@ class IniTest : public QObject {
 
     void readsFindTheFirstOfDuplicates() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[A]\r\nx=1\r\nx=2\r\n[A]\r\nx=3\r\ny=4\r\n[B]\r\nLeft=5\r\n");
         QCOMPARE(ini.NumberOfSections(), 3);
@@ -102,7 +102,7 @@ class IniTest : public QObject {
         QFETCH(QVariant, defaultValue);
         QFETCH(QString, expected);
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[S]\r\nk=v\r\n");
         QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("missing"), defaultValue),
@@ -136,7 +136,7 @@ class IniTest : public QObject {
         QFETCH(double, defaultValue);
         QFETCH(int, expected);
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[S]\r\n" + line + "\r\n");
         QCOMPARE(ini.ReadLong(QStringLiteral("S"), QStringLiteral("k"), defaultValue), expected);
@@ -144,7 +144,7 @@ class IniTest : public QObject {
 
     void readLongBeyond32BitsIsAnOverflow() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[S]\r\nk=3000000000\r\n");
         try {
@@ -157,7 +157,7 @@ class IniTest : public QObject {
 
     void writeValueKeepsSortOrderAndPositions() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         ini.LoadINI(folder.file(QStringLiteral("new.ini")));
         QCOMPARE(ini.NumberOfSections(), 0);
@@ -176,7 +176,7 @@ class IniTest : public QObject {
 
     void writeValueCreatesTheNamedFile() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         const QString path = folder.file(QStringLiteral("missing.ini"));
         ini.LoadINI(path);
@@ -188,7 +188,7 @@ class IniTest : public QObject {
 
     void renamingAKeyLeavesItInPlaceAndUnwritten() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         const QByteArray content("[S]\r\na=1\r\nb=2\r\n");
         Load(ini, folder, content);
@@ -203,7 +203,7 @@ class IniTest : public QObject {
 
     void positionsOutOfRangeAreErrors() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[S]\r\na=1\r\n");
         const auto errorNumber = [](const std::function<void()>& call) {
@@ -226,7 +226,7 @@ class IniTest : public QObject {
     // program's back gets the program's contents again.
     void deletingRewritesTheFileEvenWhenNothingIsFound() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[S]\r\na=1\r\n");
         folder.write(QStringLiteral("test.ini"), "changed elsewhere");
@@ -243,7 +243,7 @@ class IniTest : public QObject {
 
     void noSaveWhenSavingIsNotAllowed() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[S]\r\na=1\r\n");
         ini.setAllowSaveFile(false);
@@ -253,11 +253,11 @@ class IniTest : public QObject {
     }
 
     void writeBeforeLoadReportsTheFailedSave() {
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         dialogs.answerMessage(MsgAnswer::OK);
         ini.WriteValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Message), 1);
+        QCOMPARE(dialogs.count(ScriptedQuestions::Kind::Message), 1);
         QCOMPARE(dialogs.last().text,
                  QStringLiteral("The settings could not be saved.\r\n\r\nBad file name or number"));
         QCOMPARE(dialogs.last().title, QStringLiteral("Could not save INI file."));
@@ -283,14 +283,14 @@ class IniTest : public QObject {
             MakeFolderReadOnly(folder.path());
         const int result = RunInChildProcess(
             [&] {
-                ScriptedDialogs dialogs;
+                ScriptedQuestions dialogs;
                 clsINI ini(dialogs);
                 ini.LoadINI(path);
                 dialogs.answerMessage(MsgAnswer::OK);
                 ini.WriteValue(QStringLiteral("S"), QStringLiteral("b"),
                                QStringLiteral("a value longer than the limit"));
                 const bool reported =
-                    dialogs.count(ScriptedDialogs::Kind::Message) == 1 &&
+                    dialogs.count(ScriptedQuestions::Kind::Message) == 1 &&
                     dialogs.last().text.startsWith(
                         QStringLiteral("The settings could not be saved.\r\n\r\n") +
                         QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n")) &&
@@ -319,7 +319,7 @@ class IniTest : public QObject {
         MakeFolderReadOnly(folder.path());
         const int result = RunInChildProcess(
             [&] {
-                ScriptedDialogs dialogs;
+                ScriptedQuestions dialogs;
                 clsINI ini(dialogs);
                 try {
                     ini.LoadINI(path);
@@ -381,7 +381,7 @@ class IniTest : public QObject {
         QFETCH(QString, key);
         QFETCH(QString, value);
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         Load(ini, folder, "[MRU]\r\n0=keep\r\n");
         ini.WriteValue(section, key, value);
@@ -408,7 +408,7 @@ class IniTest : public QObject {
 
     void harmlessNamesAreWrittenAsTheyAre() {
         ProgramFolder folder;
-        ScriptedDialogs dialogs;
+        ScriptedQuestions dialogs;
         clsINI ini(dialogs);
         ini.LoadINI(folder.file(QStringLiteral("plain.ini")));
         ini.WriteValue(QStringLiteral("Shows [1999]"), QStringLiteral("Live [A] 100%"),

@@ -3,10 +3,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
-#include "app/CatalogTree.h"
 #include "support/modGlobal.h"
 #include "support/modGlobalUi.h"
+#include "tree/CatalogTree.h"
 
 // The general routines: file titles, zero-filled numbers, the help file, the date boxes,
 // the upper-case box, the redraw switch and the tree clearing.

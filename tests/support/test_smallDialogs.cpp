@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "support/QtDialogs.h"
 #include "support/QtShell.h"

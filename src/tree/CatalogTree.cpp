@@ -1,4 +1,4 @@
-#include "app/CatalogTree.h"
+#include "tree/CatalogTree.h"
 
 #include <QItemSelectionModel>
 #include <algorithm>

@@ -1,0 +1,99 @@
+#include "Bench.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "BenchWindow.h"
+#include "CatalogGenerator.h"
+
+namespace {
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+}  // namespace
+
+BenchFolder::BenchFolder(int listings) : dir(std::make_unique<QTemporaryDir>()) {
+    WriteFile(catalog(), GenerateCatalog(listings));
+    WriteFile(dir->filePath(QStringLiteral("formats.ini")), GeneratedFormatsIni());
+    WriteFile(dir->filePath(QStringLiteral("tapeshelf.html")), "<html></html>");
+}
+
+BenchFolder::~BenchFolder() = default;
+
+QString BenchFolder::path() const {
+    return dir->path();
+}
+
+QString BenchFolder::catalog() const {
+    return dir->filePath(QStringLiteral("Bench.xml"));
+}
+
+BenchContext::BenchContext(int listings, int repeat, BenchFolder& folder)
+    : listings(listings), repeat(repeat), folder(folder) {}
+
+BenchContext::~BenchContext() = default;
+
+BenchWindow& BenchContext::openWindow() {
+    if (!open_) {
+        open_ = newWindow();
+        open_->open(folder.catalog());
+        Settle();
+    }
+    return *open_;
+}
+
+std::unique_ptr<BenchWindow> BenchContext::newWindow() {
+    return std::make_unique<BenchWindow>(folder.path());
+}
+
+int BenchContext::questions() const {
+    return questions_ + (open_ ? open_->dialogs.questions : 0);
+}
+
+void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Measure(int repeat, const std::function<void()>& setup, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        if (setup) {
+            setup();
+            Settle();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        Settle();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return Median(times);
+}
+
+long PeakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QString BuildFolder() {
+    return QCoreApplication::applicationDirPath();
+}

@@ -1,0 +1,95 @@
+#include "BenchWindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <cstdio>
+
+#include "Bench.h"
+#include "app/frmMain.h"
+#include "session/CatalogSession.h"
+#include "tree/CatalogTree.h"
+
+MsgAnswer SilentDialogs::message(const QString& text, const QString&, MsgButtons buttons, MsgIcon) {
+    ++questions;
+    std::fprintf(stderr, "unexpected question: %s\n", qPrintable(text));
+    return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::No;
+}
+
+std::optional<QString> SilentDialogs::prompt(const QString&, const QString&, const QString&) {
+    ++questions;
+    return std::nullopt;
+}
+
+QString SilentDialogs::saveFile(FileDialogRequest& request) {
+    if (save)
+        return save(request);
+    ++questions;
+    return {};
+}
+
+QString SilentDialogs::openFile(FileDialogRequest&) {
+    ++questions;
+    return {};
+}
+
+QString SilentDialogs::pickCatalog(const QString&) {
+    ++questions;
+    return {};
+}
+
+void SilentDialogs::errorReport(const QString&, const QString& information,
+                                const QString& details) {
+    ++questions;
+    std::fprintf(stderr, "error report: %s %s\n", qPrintable(information), qPrintable(details));
+}
+
+int SilentDialogs::runModal(QDialog& dialog) {
+    if (modal)
+        return modal(dialog);
+    ++questions;
+    std::fprintf(stderr, "unexpected window: %s\n", qPrintable(dialog.objectName()));
+    return 0;
+}
+
+BenchWindow::BenchWindow(const QString& folder) {
+    main_ = std::make_unique<frmMain>(
+        MainServices{dialogs, shell, clock_, folder, QStringLiteral("tapeshelf"), QString()});
+    main_->Form_Load(QString());
+    // The catalog is opened by the measurement, not chosen in the start-up picker.
+    main_->AskedForCatalog = true;
+    main_->resize(900, 700);
+    main_->show();
+    Settle();
+}
+
+BenchWindow::~BenchWindow() = default;
+
+void BenchWindow::open(const QString& catalog) {
+    main_->OpenCatalog(catalog);
+}
+
+void BenchWindow::trigger(const QString& objectName) {
+    auto* action = main_->findChild<QAction*>(objectName);
+    if (!action) {
+        std::fprintf(stderr, "no menu entry %s\n", qPrintable(objectName));
+        ++dialogs.questions;
+        return;
+    }
+    action->trigger();
+}
+
+int BenchWindow::shownCount() const {
+    return main_->ShownCount;
+}
+
+CatalogTree& BenchWindow::tree() const {
+    return *main_->trv;
+}
+
+TreeNode* BenchWindow::findNode(const QString& key) const {
+    return main_->FindNode(key);
+}
+
+void BenchWindow::markChanged() {
+    main_->session().setModified(true);
+}

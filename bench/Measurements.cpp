@@ -1,0 +1,58 @@
+// The one table of the benchmark's measurements. To add one: write its function in a file of
+// its own in measure/ (it is built with the benchmark by itself) and add its declaration and
+// its row here, with its goal.
+#include "Bench.h"
+
+double MeasureParseFloor(BenchContext&);
+double MeasureWriteFloor(BenchContext&);
+double MeasureMemoryFloor(BenchContext&);
+double MeasureLoad(BenchContext&);
+double MeasureStartup(BenchContext&);
+double MeasureOpen(BenchContext&);
+double MeasureRefresh(BenchContext&);
+double MeasureFilter(BenchContext&);
+double MeasureSearch(BenchContext&);
+double MeasureClick(BenchContext&);
+double MeasureSave(BenchContext&);
+double MeasureWebPage(BenchContext&);
+double MeasureListWindow(BenchContext&);
+double MeasureMemory(BenchContext&);
+double MeasureRecoverySnapshot(BenchContext&);
+
+namespace {
+const QString kSave = QStringLiteral("save (clean and write)");
+const Goal kNoGoal{QString(), 0, 0, QString()};
+}  // namespace
+
+const std::vector<Measurement>& Measurements() {
+    static const std::vector<Measurement> table{
+        // name, goal {against, at most x times, judged from, growth against}, function
+        {kParseFloor, kNoGoal, MeasureParseFloor},
+        {kWriteFloor, kNoGoal, MeasureWriteFloor},
+        {kMemoryFloor, kNoGoal, MeasureMemoryFloor, 0, true},
+        {QStringLiteral("load CatalogDocument"), {kParseFloor, 0}, MeasureLoad},
+        {QStringLiteral("start-up to the caption (Xvfb)"), {kParseFloor, 2.5}, MeasureStartup},
+        {QStringLiteral("open through the main window"), {kParseFloor, 2}, MeasureOpen},
+        {QStringLiteral("refresh (full rebuild)"), {kParseFloor, 1.5}, MeasureRefresh},
+        {QStringLiteral("filter to Lossless Only"), {kParseFloor, 1.5}, MeasureFilter},
+        {QStringLiteral("search (venue part and year)"), {kParseFloor, 0.5}, MeasureSearch},
+        {QStringLiteral("click on a listing (panel fill)"),
+         {QString(), 5, 0, QString()},
+         MeasureClick},
+        {kSave, {kWriteFloor, 1.5, 100000, kWriteFloor}, MeasureSave},
+        {QStringLiteral("webpage export (all columns)"), {kSave, 2}, MeasureWebPage, 100000},
+        {QStringLiteral("category list window (Lossless)"),
+         {kParseFloor, 1},
+         MeasureListWindow,
+         100000},
+        {QStringLiteral("recovery file (UI thread's part)"),
+         {QString(), 50, 100000, QString()},
+         MeasureRecoverySnapshot},
+        {QStringLiteral("peak memory after opening (MiB)"),
+         {kMemoryFloor, 1.5, 1000000, kMemoryFloor},
+         MeasureMemory,
+         0,
+         true},
+    };
+    return table;
+}

@@ -1,0 +1,98 @@
+// The benchmark: how fast and how lean the program is on catalogs of many sizes, each figure
+// beside the floor that pugixml itself sets on the same file.
+//
+//   tapeshelf_bench                      the whole table (what `make bench` runs)
+//   tapeshelf_bench --sizes 100000,1000000 --only open --repeat 3
+//                                        some figures at some sizes, e.g. under a profiler
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <set>
+
+#include "Bench.h"
+#include "Report.h"
+
+int PrintPeakMemoryOfOpening(const QString& catalog);
+
+namespace {
+
+struct Options {
+    QVector<int> sizes{10000, 100000, 1000000};
+    QStringList only;  // measure only the figures whose names contain one of these
+    int repeat = 0;
+};
+
+Options ReadOptions(const QStringList& args) {
+    Options options;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--sizes")) {
+            options.sizes.clear();
+            for (const QString& size : args[i + 1].split(QLatin1Char(',')))
+                options.sizes << size.toInt();
+        } else if (args[i] == QLatin1String("--only")) {
+            options.only = args[i + 1].split(QLatin1Char(','));
+        } else if (args[i] == QLatin1String("--repeat")) {
+            options.repeat = args[i + 1].toInt();
+        }
+    }
+    return options;
+}
+
+// The rows to measure: those asked for, the rows their goals and growth are held against, and
+// the floors.
+std::set<QString> RowsToMeasure(const std::vector<Measurement>& table, const Options& options) {
+    std::set<QString> rows;
+    for (const Measurement& row : table) {
+        bool wanted = options.only.isEmpty() || row.name.startsWith(QLatin1String("floor"));
+        for (const QString& part : options.only)
+            wanted = wanted || row.name.contains(part, Qt::CaseInsensitive);
+        if (wanted)
+            rows.insert(row.name);
+    }
+    // The table lists a row before the rows held against it: one pass from the end suffices.
+    for (auto row = table.rbegin(); row != table.rend(); ++row)
+        if (rows.count(row->name))
+            rows.insert({row->goal.against, row->goal.growthAgainst});
+    rows.erase(QString());
+    return rows;
+}
+
+int RepeatAt(int listings, const Options& options) {
+    if (options.repeat > 0)
+        return options.repeat;
+    return listings >= 1000000 ? 3 : listings >= 100000 ? 5 : 9;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--peak-memory-of-opening"))
+        return PrintPeakMemoryOfOpening(args[2]);
+    const Options options = ReadOptions(args);
+    const std::vector<Measurement>& table = Measurements();
+    const std::set<QString> rows = RowsToMeasure(table, options);
+
+    Results results;
+    results.sizes = options.sizes;
+    int questions = 0;
+    for (int s = 0; s < options.sizes.size(); ++s) {
+        const int listings = options.sizes[s];
+        std::fprintf(stderr, "%d listings...\n", listings);
+        BenchFolder folder(listings);
+        BenchContext context(listings, RepeatAt(listings, options), folder);
+        for (const Measurement& row : table) {
+            if (!rows.count(row.name) || (row.largestSize > 0 && listings > row.largestSize))
+                continue;
+            std::fprintf(stderr, "  %s\n", qPrintable(row.name));
+            auto& values = results.values[row.name];
+            values.resize(options.sizes.size());
+            values[s] = row.run(context);
+        }
+        questions += context.questions();
+    }
+    PrintReport(table, results, questions);
+    return questions ? 1 : 0;
+}

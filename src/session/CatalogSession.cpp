@@ -1,0 +1,208 @@
+#include "session/CatalogSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "catalog/CatalogDocument.h"
+#include "catalog/ItemOperations.h"
+#include "support/Dialogs.h"
+#include "support/ErrorReport.h"
+#include "support/clsINI.h"
+#include "support/modGlobal.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kRecentSection = QStringLiteral("MRU");
+constexpr int kMaxRecentFiles = 4;
+
+// On for as long as it lives.
+class BusyWhile {
+  public:
+    explicit BusyWhile(const BusyPointer& busy) : busy_(busy) {
+        if (busy_)
+            busy_(true);
+    }
+    ~BusyWhile() {
+        if (busy_)
+            busy_(false);
+    }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+  private:
+    const BusyPointer& busy_;
+};
+}  // namespace
+
+CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject* parent)
+    : QObject(parent),
+      dialogs_(dialogs),
+      programFolder_(std::move(programFolder)),
+      document_(std::make_unique<CatalogDocument>()) {}
+
+CatalogSession::~CatalogSession() = default;
+
+void CatalogSession::setSettings(clsINI* settings) {
+    settings_ = settings;
+    if (!settings_)
+        return;
+    recent_.clear();
+    const int count = settings_->NumberOfKeys(kRecentSection);
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            settings_->ReadString(kRecentSection, settings_->KeyName(kRecentSection, i));
+        if (!path.isEmpty())
+            recent_ << path;
+    }
+    emit recentFilesChanged(recent_);
+}
+
+QString CatalogSession::catalogName() const {
+    return FileTitle(path_, false);
+}
+
+bool CatalogSession::isOpen() const {
+    return !path_.isEmpty() && document_->catalog();
+}
+
+void CatalogSession::replaceDocument() {
+    document_ = std::make_unique<CatalogDocument>();
+    emit documentReplaced();
+    setModified(false);
+}
+
+CatalogSession::OpenResult CatalogSession::open(const QString& path) {
+    const QString companion = path.left(path.size() - 4) + QStringLiteral(" User.xml");
+    if (QFileInfo::exists(companion) &&
+        !ConvertFileTo12(path, companion, dialogs_, programFolder_, busy_)) {
+        replaceDocument();
+        return OpenResult::Declined;
+    }
+    const bool loaded = document_->load(path);
+    emit documentReplaced();
+    if (loaded && document_->catalog()) {
+        path_ = path;
+        setModified(false);
+        addRecentFile(path);
+        return OpenResult::Opened;
+    }
+    if (!loaded)
+        dialogs_.message(QStringLiteral("Error loading concert data!"), kProgramTitle,
+                         MsgButtons::OK, MsgIcon::None);
+    else
+        dialogs_.message(
+            QStringLiteral(
+                "This file does not appear to be a valid catalog file.  Please try another file."),
+            QStringLiteral("Invalid file"), MsgButtons::OK, MsgIcon::Information);
+    replaceDocument();
+    removeRecentFile(path);
+    return OpenResult::Failed;
+}
+
+void CatalogSession::close() {
+    replaceDocument();
+    path_.clear();
+}
+
+bool CatalogSession::createCatalog(const QString& path) {
+    // A document of its own: should writing fail, the catalog that is open stays open.
+    CatalogDocument empty;
+    empty.createEmptyCatalog();
+    QString error;
+    if (writeCatalog(empty, path, &error))
+        return true;
+    dialogs_.message(QStringLiteral("The new catalog could not be written to ") +
+                         QDir::toNativeSeparators(path) + kCrLf + kCrLf + error,
+                     QStringLiteral("New Catalog"), MsgButtons::OK, MsgIcon::Critical);
+    return false;
+}
+
+bool CatalogSession::save() {
+    return Guarded(dialogs_, "frm", "mnuFileSave_Click", false, [&] {
+        // Only a document read from path() may go back there: after a declined conversion
+        // or a failed open the document is empty, and writing it would wipe the file.
+        if (!isOpen()) {
+            dialogs_.message(QStringLiteral("No catalog is open, so nothing was saved."),
+                             QStringLiteral("Save"), MsgButtons::OK, MsgIcon::Information);
+            setModified(false);
+            return false;
+        }
+        QString error;
+        bool saved = false;
+        {
+            const BusyWhile busy(busy_);
+            emit aboutToSave();
+            saved = writeCatalog(*document_, path_, &error);
+        }
+        emit saveFinished(saved);
+        if (!saved) {
+            dialogs_.message(QStringLiteral("The catalog could not be saved to ") +
+                                 QDir::toNativeSeparators(path_) + kCrLf + kCrLf + error + kCrLf +
+                                 kCrLf + QStringLiteral("The file on disk has not been changed."),
+                             QStringLiteral("Save"), MsgButtons::OK, MsgIcon::Critical);
+            setModified(true);
+            return false;
+        }
+        setModified(false);
+        return true;
+    });
+}
+
+bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path,
+                                  QString* error) {
+    return CleanXMLAndSave(document, path, error);
+}
+
+void CatalogSession::setModified(bool modified) {
+    if (modified_ == modified)
+        return;
+    modified_ = modified;
+    emit modifiedChanged(modified);
+}
+
+CatalogSession::SaveAnswer CatalogSession::askToSave() {
+    const MsgAnswer answer =
+        dialogs_.message(QStringLiteral("Save your changes?"), QStringLiteral("Save Confirmation"),
+                         MsgButtons::YesNoCancel, MsgIcon::None);
+    if (answer == MsgAnswer::Yes)
+        return save() ? SaveAnswer::Yes : SaveAnswer::Cancel;
+    return answer == MsgAnswer::No ? SaveAnswer::No : SaveAnswer::Cancel;
+}
+
+bool CatalogSession::mayLeaveCatalog() {
+    return !modified_ || askToSave() != SaveAnswer::Cancel;
+}
+
+void CatalogSession::addRecentFile(const QString& path) {
+    // The list grows up to four; a longer one from the settings keeps its length, so that
+    // every menu entry gets a new path.
+    const int longest = std::max(kMaxRecentFiles, int(recent_.size()));
+    recent_.removeAll(path);
+    recent_.prepend(path);
+    while (recent_.size() > longest)
+        recent_.removeLast();
+    writeRecentFiles();
+    emit recentFilesChanged(recent_);
+}
+
+void CatalogSession::removeRecentFile(const QString& path) {
+    if (!recent_.removeOne(path))
+        return;
+    writeRecentFiles();
+    emit recentFilesChanged(recent_);
+}
+
+// The whole list goes to the file in one write: a settings file that cannot be written is
+// reported once, and the file never holds half a list.
+void CatalogSession::writeRecentFiles() {
+    if (!settings_)
+        return;
+    const bool allowed = settings_->AllowSaveFile();
+    settings_->setAllowSaveFile(false);
+    settings_->DeleteSection(kRecentSection);
+    for (int i = 0; i < recent_.size(); ++i)
+        settings_->WriteValue(kRecentSection, QString::number(i), recent_[i]);
+    settings_->setAllowSaveFile(allowed);
+    settings_->SaveFile();
+}

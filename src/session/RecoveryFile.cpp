@@ -1,0 +1,180 @@
+#include "session/RecoveryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "session/BackupStore.h"
+#include "session/CatalogSnapshot.h"
+#include "support/Dialogs.h"
+#include "support/modGlobal.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kShownFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A declined recovery file is kept under a name of its own, so that a wrong answer loses
+// nothing: "<catalog name> recovery <YYYY-MM-DD HH.MM.SS>.xml", numbered when taken.
+bool SetAside(const QString& recoveryPath, const QString& catalogName) {
+    const QFileInfo file(recoveryPath);
+    const QString stem = catalogName + QStringLiteral(" recovery ") +
+                         file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    for (int number = 1; number < 10000; ++number) {
+        const QString name = stem + (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) +
+                             QStringLiteral(".xml");
+        const QString aside = InFolder(file.absolutePath(), name);
+        if (QFileInfo::exists(aside))
+            continue;
+        return QFile::rename(recoveryPath, aside);
+    }
+    return false;
+}
+
+}  // namespace
+
+QString RecoveryPath(const BackupStore& store, const QString& catalogPath) {
+    return InFolder(store.folderFor(catalogPath),
+                    FileTitle(catalogPath, false) + QStringLiteral(" recovery.xml"));
+}
+
+QString OfferRecovery(const BackupStore& store, const QString& catalogPath, Dialogs& dialogs) {
+    const QString path = RecoveryPath(store, catalogPath);
+    const QFileInfo recovery(path);
+    if (!recovery.isFile())
+        return {};
+    const QString catalogName = FileTitle(catalogPath, false);
+    QString text = QStringLiteral(
+                       "Tapeshelf was not closed properly. Recover the unsaved changes "
+                       "of %1 from %2?")
+                       .arg(catalogName, recovery.lastModified().toString(kShownFormat));
+    const QFileInfo catalog(catalogPath);
+    if (catalog.isFile() && catalog.lastModified() > recovery.lastModified())
+        text += kCrLf + kCrLf +
+                QStringLiteral(
+                    "The catalog file was saved after these changes were made (at %1), "
+                    "perhaps by another program. Recovering opens the changes in its "
+                    "place; the file stays as it is until you save.")
+                    .arg(catalog.lastModified().toString(kShownFormat));
+    if (dialogs.message(text, QString(), MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes)
+        return path;
+    if (!SetAside(path, catalogName))
+        dialogs.message(QStringLiteral("The recovery file %1 could not be renamed; it is offered "
+                                       "again the next time the catalog is opened.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QString(), MsgButtons::OK, MsgIcon::Exclamation);
+    return {};
+}
+
+RecoveryWriter::RecoveryWriter(Dialogs& dialogs, QObject* parent)
+    : QObject(parent), dialogs_(dialogs) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kDefaultDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &RecoveryWriter::onTimer);
+}
+
+RecoveryWriter::~RecoveryWriter() {
+    waitForWrite();
+}
+
+void RecoveryWriter::watch(const QString& recoveryPath, const pugi::xml_document* document) {
+    stopWriting();
+    path_ = recoveryPath;
+    document_ = document;
+    changes_ = written_ = 0;
+    failureReported_ = false;
+}
+
+void RecoveryWriter::changed() {
+    if (path_.isEmpty() || !document_)
+        return;
+    ++changes_;
+    // The delay is not restarted by later changes: during a long stretch of typing the file
+    // is still written every few seconds.
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void RecoveryWriter::discard() {
+    stopWriting();
+    written_ = changes_;
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+void RecoveryWriter::stopWriting() {
+    timer_.stop();
+    ++generation_;  // a result still on its way belongs to a write nobody waits for
+    if (cancel_)
+        cancel_->store(true);
+    waitForWrite();
+}
+
+void RecoveryWriter::waitForWrite() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void RecoveryWriter::onTimer() {
+    if (!hasUnwrittenChanges())
+        return;
+    if (!writing_.load())
+        writeNow();  // otherwise the write under way starts the delay again when it ends
+}
+
+bool RecoveryWriter::writeNow() {
+    if (path_.isEmpty() || !document_ || !document_->document_element())
+        return false;
+    if (writing_.load())
+        return false;
+    waitForWrite();  // the last worker has finished; its thread is joined here
+    auto snapshot = std::make_shared<const CatalogSnapshot>(CatalogSnapshot::take(*document_));
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    writing_.store(true);
+    const quint64 generation = generation_;
+    const quint64 changes = changes_;
+    const QString path = path_;
+    worker_ = std::thread([this, snapshot, cancel = cancel_, generation, changes, path] {
+        QString error;
+        const QString folder = QFileInfo(path).absolutePath();
+        bool ok = QDir().mkpath(folder);
+        if (!ok)
+            error = QStringLiteral("The folder %1 could not be created.")
+                        .arg(QDir::toNativeSeparators(folder));
+        else
+            ok = snapshot->writeFile(path, cancel.get(), &error);
+        writing_.store(false);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, changes, ok, error] { finished(generation, changes, ok, error); },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void RecoveryWriter::finished(quint64 generation, quint64 changes, bool ok, const QString& error) {
+    if (generation != generation_)
+        return;
+    if (ok) {
+        written_ = changes;
+        failureReported_ = false;
+        emit written(path_);
+    } else {
+        emit writeFailed(error);
+        // Once until a write succeeds again: the next attempt comes with the next change.
+        if (!failureReported_) {
+            failureReported_ = true;
+            dialogs_.message(
+                QStringLiteral("The unsaved changes could not be written to the recovery file %1:")
+                        .arg(QDir::toNativeSeparators(path_)) +
+                    kCrLf + kCrLf + error + kCrLf + kCrLf +
+                    QStringLiteral("Save the catalog soon: should Tapeshelf not be closed "
+                                   "properly, the changes since the last save would be lost."),
+                QString(), MsgButtons::OK, MsgIcon::Exclamation);
+        }
+    }
+    // Changes made while this write was under way (or a failed write) are written after
+    // another delay.
+    if (hasUnwrittenChanges() && !timer_.isActive())
+        timer_.start();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <pugixml.hpp>
+#include <thread>
+
+class BackupStore;
+class Dialogs;
+
+// Unsaved changes are kept in a recovery file in the catalog's backup folder, so that a
+// crash or a power cut loses at most the last few seconds of work.
+
+// The recovery file of the catalog at `catalogPath`: "<catalog name> recovery.xml".
+QString RecoveryPath(const BackupStore& store, const QString& catalogPath);
+
+// When the catalog at `catalogPath` has a recovery file, asks whether to recover it.
+// Returns the file to open in place of the catalog on Yes; on No the recovery file is
+// renamed aside (never deleted) and empty text returned, as when there is none.
+QString OfferRecovery(const BackupStore& store, const QString& catalogPath, Dialogs& dialogs);
+
+// Writes the document to the recovery file a short while after a change, for as long as it
+// has changes that are not in the file. The snapshot is taken on the calling thread (the
+// user-interface thread, which owns the document); the writing runs on a worker, through
+// the safe replace.
+class RecoveryWriter : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kDefaultDelayMs = 4000;
+
+    explicit RecoveryWriter(Dialogs& dialogs, QObject* parent = nullptr);
+    ~RecoveryWriter() override;
+
+    // Keeps `document` (which must outlive this or the next `watch`) in `recoveryPath`.
+    // An empty path stops the watch. Any write under way for the previous file is dropped;
+    // the previous file stays.
+    void watch(const QString& recoveryPath, const pugi::xml_document* document);
+    QString path() const { return path_; }
+    // The document changed: it is written within the delay.
+    void changed();
+    // The document has no changes any more that the catalog file lacks (it was saved, or
+    // the changes were declined): the recovery file is removed and nothing more written.
+    void discard();
+
+    // Takes the snapshot now and starts writing it; false when there is nothing to write.
+    bool writeNow();
+    // Waits (processing no events) until no write is under way; the result of the last one
+    // is reported by the next turn of the event loop.
+    void waitForWrite();
+    bool hasUnwrittenChanges() const { return changes_ != written_; }
+    void setDelay(int milliseconds) { timer_.setInterval(milliseconds); }
+
+  signals:
+    void written(const QString& path);
+    void writeFailed(const QString& error);
+
+  private:
+    void onTimer();
+    void finished(quint64 generation, quint64 changes, bool ok, const QString& error);
+    void stopWriting();
+
+    Dialogs& dialogs_;
+    QTimer timer_;
+    QString path_;
+    const pugi::xml_document* document_ = nullptr;
+    quint64 changes_ = 0;  // changes counted since the watch began
+    quint64 written_ = 0;  // the count the recovery file holds
+    quint64 generation_ = 0;
+    bool failureReported_ = false;
+    std::thread worker_;
+    std::atomic<bool> writing_{false};
+    std::shared_ptr<std::atomic<bool>> cancel_;
+};

@@ -1,0 +1,234 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestHelpers.h"
+#include "catalog/CatalogDocument.h"
+#include "session/BackupStore.h"
+#include "session/CatalogSnapshot.h"
+#include "session/RecoveryFile.h"
+#include "support/modGlobal.h"
+
+// The recovery file: unsaved changes written a few seconds after they were made, offered
+// when the catalog is opened after a crash.
+class RecoveryTest : public QObject {
+    Q_OBJECT
+
+    static QString Write(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+    static void SetModified(const QString& path, const QDateTime& when) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    // A catalog with texts that need escaping, across several of the snapshot's pieces.
+    static QByteArray Catalog(int listings) {
+        QByteArray bytes =
+            "<?xml version=\"1.0\"?>\n<Catalog Version=\"1.2\" Note=\"a &amp; &quot;b&quot;\">"
+            "<Type Name=\"Radio &lt;FM&gt;\"/>";
+        for (int i = 1; i <= listings; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i) +
+                     "\" Venue=\"Hall &amp; Co &#10;two\" Year=\"1977\"><SetList>one, two &lt;3&gt;"
+                     "</SetList><Notes>\xc3\xa9t\xc3\xa9</Notes></Item><!-- between -->";
+        return bytes + "<WebSource Name=\"W\" URL=\"http://x/?a=1&amp;b=2\"/></Catalog>\n";
+    }
+
+    const QDateTime at_{QDate(2026, 12, 18), QTime(19, 30, 5)};
+
+  private slots:
+    void snapshotReadsBackAsTheSameCatalog_data() {
+        QTest::addColumn<int>("listings");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("many pieces") << 4321;
+    }
+    void snapshotReadsBackAsTheSameCatalog() {
+        QFETCH(int, listings);
+        CatalogDocument original;
+        QVERIFY(original.loadBytes(Catalog(listings)));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("r.xml"));
+        const CatalogSnapshot snapshot = CatalogSnapshot::take(original.document());
+        QVERIFY(snapshot.writeFile(path));
+        QCOMPARE(QFileInfo(path).size(), snapshot.size());
+        CatalogDocument read;
+        QVERIFY(read.load(path));
+        QCOMPARE(read.toBytes(), original.toBytes());
+        QCOMPARE(read.listings().size(), listings);
+    }
+
+    void aCancelledWriteLeavesTheOldFile() {
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(Catalog(3)));
+        QTemporaryDir folder;
+        const QString path = Write(folder.filePath(QStringLiteral("r.xml")), "old");
+        const std::atomic<bool> cancel{true};
+        QVERIFY(!CatalogSnapshot::take(document.document()).writeFile(path, &cancel));
+        QCOMPARE(ReadFileBytes(path), QByteArray("old"));
+    }
+
+    void recoveryIsOffered_data() {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::addColumn<bool>("olderThanCatalog");
+        QTest::newRow("yes") << MsgAnswer::Yes << false;
+        QTest::newRow("no") << MsgAnswer::No << false;
+        QTest::newRow("older, yes") << MsgAnswer::Yes << true;
+        QTest::newRow("older, no") << MsgAnswer::No << true;
+    }
+    void recoveryIsOffered() {
+        QFETCH(MsgAnswer, answer);
+        QFETCH(bool, olderThanCatalog);
+        ProgramFolder program;
+        QTemporaryDir catalogs;
+        const QString catalog = Write(catalogs.filePath(QStringLiteral("Shows.xml")), Catalog(1));
+        const BackupStore store(program.path());
+        const QString recovery = Write(RecoveryPath(store, catalog), Catalog(2));
+        QCOMPARE(QFileInfo(recovery).dir().path(), store.folderFor(catalog));
+        SetModified(recovery, at_);
+        const QDateTime catalogTime = olderThanCatalog ? at_.addSecs(60) : at_.addSecs(-60);
+        SetModified(catalog, catalogTime);
+
+        ScriptedQuestions dialogs;
+        dialogs.answerMessage(answer);
+        const QString chosen = OfferRecovery(store, catalog, dialogs);
+        QCOMPARE(dialogs.failures(), QStringList());
+        QCOMPARE(dialogs.asked().size(), 1);
+        QString expected = QStringLiteral(
+            "Tapeshelf was not closed properly. Recover the unsaved "
+            "changes of Shows from 2026-12-18 19:30:05?");
+        if (olderThanCatalog)
+            expected += QStringLiteral(
+                "\r\n\r\nThe catalog file was saved after these changes were made (at 2026-12-18 "
+                "19:31:05), perhaps by another program. Recovering opens the changes in its place; "
+                "the file stays as it is until you save.");
+        QCOMPARE(dialogs.last().text, expected);
+        QCOMPARE(dialogs.last().title, kProgramTitle);
+        QCOMPARE(dialogs.last().buttons, MsgButtons::YesNo);
+        QCOMPARE(dialogs.last().icon, MsgIcon::Question);
+        QCOMPARE(ReadFileBytes(catalog), Catalog(1));
+
+        if (answer == MsgAnswer::Yes) {
+            QCOMPARE(chosen, recovery);
+            QCOMPARE(ReadFileBytes(recovery), Catalog(2));
+            return;
+        }
+        // No keeps the changes aside under a name of their own; the next open asks nothing.
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(!QFileInfo::exists(recovery));
+        const QString aside =
+            store.folderFor(catalog) + QStringLiteral("/Shows recovery 2026-12-18 19.30.05.xml");
+        QCOMPARE(ReadFileBytes(aside), Catalog(2));
+        QVERIFY(OfferRecovery(store, catalog, dialogs).isEmpty());
+        QCOMPARE(dialogs.asked().size(), 1);
+
+        // A second declined file of the same time does not replace the first.
+        Write(recovery, Catalog(3));
+        SetModified(recovery, at_);
+        dialogs.answerMessage(MsgAnswer::No);
+        QVERIFY(OfferRecovery(store, catalog, dialogs).isEmpty());
+        QCOMPARE(ReadFileBytes(aside), Catalog(2));
+        QCOMPARE(ReadFileBytes(store.folderFor(catalog) +
+                               QStringLiteral("/Shows recovery 2026-12-18 19.30.05 (2).xml")),
+                 Catalog(3));
+    }
+
+    void nothingIsOfferedWithoutARecoveryFile() {
+        ProgramFolder program;
+        ScriptedQuestions dialogs;
+        QVERIFY(OfferRecovery(BackupStore(program.path()),
+                              program.file(QStringLiteral("Shows.xml")), dialogs)
+                    .isEmpty());
+        QCOMPARE(dialogs.asked().size(), 0);
+    }
+
+    void changesAreWrittenAfterTheDelayAndDiscarded() {
+        ProgramFolder program;
+        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(Catalog(5)));
+        ScriptedQuestions dialogs;
+        RecoveryWriter writer(dialogs);
+        writer.setDelay(20);
+        QSignalSpy written(&writer, &RecoveryWriter::written);
+        writer.watch(path, &document.document());
+
+        // Nothing is written while there are no changes.
+        QTest::qWait(60);
+        QVERIFY(!QFileInfo::exists(path));
+
+        writer.changed();
+        QVERIFY(writer.hasUnwrittenChanges());
+        QVERIFY(written.wait(5000));
+        QVERIFY(!writer.hasUnwrittenChanges());
+        CatalogDocument read;
+        QVERIFY(read.load(path));
+        QCOMPARE(read.toBytes(), document.toBytes());
+
+        // A later change is written in turn.
+        SetAttributeText(document.listings()[0], "Venue", QStringLiteral("Later"));
+        writer.changed();
+        QVERIFY(written.wait(5000));
+        QVERIFY(read.load(path));
+        QCOMPARE(AttributeText(read.listings()[0], "Venue"), QStringLiteral("Later"));
+
+        writer.discard();
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!writer.hasUnwrittenChanges());
+        QTest::qWait(60);
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(dialogs.asked().size(), 0);
+    }
+
+    void aDiscardDuringAWriteLeavesNoFile() {
+        ProgramFolder program;
+        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(Catalog(20000)));
+        ScriptedQuestions dialogs;
+        RecoveryWriter writer(dialogs);
+        QSignalSpy written(&writer, &RecoveryWriter::written);
+        writer.watch(path, &document.document());
+        writer.changed();
+        QVERIFY(writer.writeNow());
+        writer.discard();
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(dialogs.asked().size(), 0);
+    }
+
+    void aFailedWriteIsReportedOnce() {
+        ProgramFolder program;
+        program.write(QStringLiteral("Backups"), "in the way");
+        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(Catalog(2)));
+        ScriptedQuestions dialogs;
+        dialogs.answerMessage(MsgAnswer::OK);
+        RecoveryWriter writer(dialogs);
+        writer.setDelay(10);
+        QSignalSpy failed(&writer, &RecoveryWriter::writeFailed);
+        writer.watch(path, &document.document());
+        writer.changed();
+        QVERIFY(failed.wait(5000));
+        // Retried after another delay, silently.
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(dialogs.failures(), QStringList());
+        QCOMPARE(dialogs.asked().size(), 1);
+        QVERIFY(dialogs.last().text.startsWith(
+            QStringLiteral("The unsaved changes could not be written to the recovery file ") +
+            QDir::toNativeSeparators(path) + QLatin1Char(':')));
+        QCOMPARE(dialogs.last().icon, MsgIcon::Exclamation);
+        QVERIFY(writer.hasUnwrittenChanges());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecoveryTest)
+#include "test_recovery.moc"
