@@ -24,23 +24,30 @@ QStringView ViewOf(const std::u16string& block, Span span) {
     return QStringView(block.data() + span.start, qsizetype(span.size));
 }
 
-// Reads the listings of [begin, end) into `block`, then points their summaries at it.
+// Reads the listings of [begin, end) into `block`, then points their summaries at it. The
+// values and the name are read into texts that serve every listing of the range.
 void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
                std::vector<ListingSummary>& summaries, std::u16string& block) {
     std::vector<PendingTexts> pending(size_t(end - begin));
     // About what a listing's key, name and group texts take, so the block seldom grows.
     block.reserve(size_t(end - begin) * 128);
+    ListingFields f;
+    QString name;
     for (int i = begin; i < end; ++i) {
-        const ListingFields f = ReadListing(items[i]);
+        ReadListingInto(items[i], f);
         PendingTexts& p = pending[size_t(i - begin)];
         ListingSummary& s = summaries[size_t(i)];
         s.item = items[i];
         s.year = ListingYearOf(f);
+        s.wrongDated = IsWrongDateText(f.wrongDate);
+        s.builtInType = BuiltInTypeIndex(f.type);
         if (!f.id.isEmpty()) {
             p.key = Append(block, u"s");
             p.key.size += Append(block, f.id).size;
         }
-        p.name = Append(block, DisplayNameOf(f));
+        name.resize(0);
+        AppendDisplayName(name, f);
+        p.name = Append(block, name);
         p.type = Append(block, f.type);
         p.format = Append(block, f.format);
         p.wrongDate = Append(block, f.wrongDate);
@@ -57,6 +64,15 @@ void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
 }
 
 }  // namespace
+
+int BuiltInTypeIndex(QStringView type) {
+    if (type.isEmpty())
+        return 1;
+    for (int i = 0; i < 6; ++i)
+        if (type == QStringView(kBuiltInTypes[i]))
+            return i;
+    return -1;
+}
 
 ListingSummaries::ListingSummaries(const QVector<pugi::xml_node>& items)
     : summaries_(size_t(items.size())), texts_(std::make_shared<TextBlocks>()) {

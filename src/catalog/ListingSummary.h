@@ -16,8 +16,18 @@ struct ListingSummary {
     QStringView type;  // as written; empty for a listing without one
     QStringView format;
     QStringView wrongDate;
-    qint64 year = 0;  // the year as a number (0 when not given)
+    qint64 year = 0;          // the year as a number (0 when not given)
+    bool wrongDated = false;  // the date is known to be wrong
+    // The built-in type it has (Album, Concert, Bootleg, Interview, Outtakes, Video: 0 to 5; a
+    // listing without a type is a concert), or -1 for a type the catalog defines.
+    int builtInType = -1;
 };
+
+// The built-in recording types in the order of ListingSummary::builtInType.
+inline constexpr const char16_t* kBuiltInTypes[] = {u"Album",     u"Concert",  u"Bootleg",
+                                                    u"Interview", u"Outtakes", u"Video"};
+// The index of a built-in type name (an empty type is a concert), -1 for any other.
+int BuiltInTypeIndex(QStringView type);
 
 // The summaries of many listings, made on every core: reading a listing's values and making
 // its display name is most of the work of building the tree, and needs nothing but the

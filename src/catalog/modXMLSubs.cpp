@@ -157,6 +157,14 @@ bool IsAscii(const char* text, qsizetype size) {
 
 ListingFields ReadListing(pugi::xml_node item) {
     ListingFields f;
+    ReadListingInto(item, f);
+    return f;
+}
+
+void ReadListingInto(pugi::xml_node item, ListingFields& f) {
+    QString storage = std::move(f.storage);
+    f = ListingFields();
+    f.storage = std::move(storage);
     // One pass over the attributes (the tree reads every listing of the catalog); the
     // first attribute of a name counts, as for every other reader. All values go into one
     // text, so a listing costs one allocation however many values it has.
@@ -181,7 +189,7 @@ ListingFields ReadListing(pugi::xml_node item) {
                                    [](const Found& x) { return IsAscii(x.value, x.size); });
     if (ascii) {
         // Nearly every listing: each byte is one character, widened in place.
-        f.storage = QString(total, Qt::Uninitialized);
+        f.storage.resize(total);
         char16_t* out = reinterpret_cast<char16_t*>(f.storage.data());
         qsizetype at = 0;
         for (const Found& x : found) {
@@ -191,6 +199,7 @@ ListingFields ReadListing(pugi::xml_node item) {
             at += x.size;
         }
     } else {
+        f.storage.resize(0);
         f.storage.reserve(total);
         for (const Found& x : found) {
             const qsizetype start = f.storage.size();
@@ -202,7 +211,6 @@ ListingFields ReadListing(pugi::xml_node item) {
     const QStringView all(f.storage);
     for (qsizetype i = 0; i < found.size(); ++i)
         *found[i].field = all.mid(spans[i].first, spans[i].second);
-    return f;
 }
 
 qint64 ListingDatePart(QStringView text) {
@@ -364,7 +372,12 @@ QString DetailsTextOf(const ListingFields& f) {
 
 QString DisplayNameOf(const ListingFields& f) {
     QString name;
-    name.reserve(f.venue.size() + f.show.size() + f.length.size() + f.source.size() +
+    AppendDisplayName(name, f);
+    return name;
+}
+
+void AppendDisplayName(QString& name, const ListingFields& f) {
+    name.reserve(name.size() + f.venue.size() + f.show.size() + f.length.size() + f.source.size() +
                  f.grade.size() + f.seeder.size() + 60);
     AppendTitle(name, f);
     AppendDetails(name, f);
@@ -373,7 +386,6 @@ QString DisplayNameOf(const ListingFields& f) {
         name += f.seeder;
         name += QLatin1Char(')');
     }
-    return name;
 }
 
 QString DateText(pugi::xml_node item) {

@@ -26,6 +26,8 @@ struct ListingFields {
     QString storage;
 };
 ListingFields ReadListing(pugi::xml_node item);
+// The same into `fields`, whose text is used again (no allocation when it is large enough).
+void ReadListingInto(pugi::xml_node item, ListingFields& fields);
 
 // A year, month or day as the listing's date reads it: the leading number, a fraction
 // rounded to the nearest whole number.
@@ -51,6 +53,8 @@ QString DateTextOf(const ListingFields& listing);
 QString TitleTextOf(const ListingFields& listing);
 QString DetailsTextOf(const ListingFields& listing);
 QString DisplayNameOf(const ListingFields& listing);
+// The display name appended to `name`.
+void AppendDisplayName(QString& name, const ListingFields& listing);
 
 // The catalog's file name without folder and extension; empty when no catalog is open.
 QString CatalogName(const QString& catalogPath);

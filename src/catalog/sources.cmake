@@ -11,3 +11,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   catalog/DateReader.h catalog/DateReader.cpp
   catalog/SameRecording.h catalog/SameRecording.cpp
 )
+list(APPEND TAPESHELF_CORE_SOURCES
+  catalog/CatalogContents.h catalog/CatalogContents.cpp
+  catalog/CatalogPreload.h catalog/CatalogPreload.cpp
+)

@@ -219,6 +219,13 @@ class NamesTest : public QObject {
             QCOMPARE(s.format.toString(), alone.format.toString());
             QCOMPARE(s.wrongDate.toString(), alone.wrongDate.toString());
             QCOMPARE(s.year, ListingYearOf(alone));
+            QCOMPARE(s.wrongDated, IsWrongDateText(alone.wrongDate));
+            const int builtIn = s.builtInType;
+            QCOMPARE(builtIn, alone.type.isEmpty()       ? 1
+                              : alone.type == u"Album"   ? 0
+                              : alone.type == u"Video"   ? 5
+                              : alone.type == u"Bootleg" ? 2
+                                                         : -1);
         }
     }
 

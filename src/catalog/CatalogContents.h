@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QVector>
+#include <pugixml.hpp>
+
+// The catalog's children that opening it reads, by kind, collected in one walk over the
+// catalog element's children (a catalog of 100,000 listings has as many children, so each
+// walk costs; asking "/Catalog/Type" and "/Catalog/WebSource" of the document walks them
+// all again for each).
+struct CatalogContents {
+    QVector<pugi::xml_node> listings;    // the `Item` elements, in document order
+    QVector<pugi::xml_node> types;       // the `Type` elements, in document order
+    QVector<pugi::xml_node> webSources;  // the `WebSource` elements, in document order
+};
+
+// The element children of `catalog` (the `Catalog` root element; a null node gives nothing).
+CatalogContents ReadCatalogContents(pugi::xml_node catalog);
