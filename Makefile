@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # Debian packages the build, the tests and the tools need.
 DEPS = cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpugixml-dev libgl-dev xvfb xauth x11-utils libx11-dev \
        desktop-file-utils tidy clang-format clang libclang-rt-14-dev \
-       pkgconf libflac-dev
+       pkgconf libflac-dev python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

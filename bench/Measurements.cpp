@@ -18,6 +18,7 @@ double MeasureWebPage(BenchContext&);
 double MeasureListWindow(BenchContext&);
 double MeasureMemory(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
+double MeasureStatistics(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
@@ -45,6 +46,9 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("statistics (whole catalog counted)"),
+         {kParseFloor, 0.5},
+         MeasureStatistics},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},

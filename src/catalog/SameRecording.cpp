@@ -72,11 +72,16 @@ QString SameRecordingKey(QStringView type, const PartialDate& date, QStringView 
     return KeyOf(RecordingTypeGroup(type), date.year, date.month, date.day, FoldVenue(venue));
 }
 
+QString SameRecordingKeyOfValues(QStringView type, QStringView year, QStringView month,
+                                 QStringView day, QStringView venue) {
+    return KeyOf(RecordingTypeGroup(type), ListingDatePart(year), ListingDatePart(month),
+                 ListingDatePart(day), FoldVenue(venue));
+}
+
 QString SameRecordingKey(pugi::xml_node item) {
-    return KeyOf(RecordingTypeGroup(Attribute(item, "Type")),
-                 ListingDatePart(Attribute(item, "Year")),
-                 ListingDatePart(Attribute(item, "Month")), ListingDatePart(Attribute(item, "Day")),
-                 FoldVenue(Attribute(item, "Venue")));
+    return SameRecordingKeyOfValues(Attribute(item, "Type"), Attribute(item, "Year"),
+                                    Attribute(item, "Month"), Attribute(item, "Day"),
+                                    Attribute(item, "Venue"));
 }
 
 bool IsSameRecording(pugi::xml_node a, pugi::xml_node b) {

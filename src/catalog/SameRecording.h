@@ -22,7 +22,10 @@ QString FoldVenue(QStringView venue);
 // Everything the rule compares, in one text: two recordings are the same exactly when
 // their keys are equal, so a hash of keys pairs up large catalogs in one pass.
 QString SameRecordingKey(QStringView type, const PartialDate& date, QStringView venue);
-// The key of a listing, its date read as its display name reads it.
+// The key of a listing's values as the catalog holds them (texts of Type, Year, Month, Day
+// and Venue), the date read as the listing's display name reads it.
+QString SameRecordingKeyOfValues(QStringView type, QStringView year, QStringView month,
+                                 QStringView day, QStringView venue);
 QString SameRecordingKey(pugi::xml_node item);
 
 bool IsSameRecording(pugi::xml_node a, pugi::xml_node b);

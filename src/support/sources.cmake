@@ -28,4 +28,5 @@ list(APPEND TAPESHELF_UI_SOURCES
 )
 list(APPEND TAPESHELF_CORE_SOURCES
   support/WebAddress.h support/WebAddress.cpp
+  support/TextEncoding.h support/TextEncoding.cpp
 )

@@ -1,0 +1,6 @@
+list(APPEND TAPESHELF_CORE_SOURCES
+  csv/CsvWriter.h csv/CsvWriter.cpp
+  csv/CsvReader.h csv/CsvReader.cpp
+  csv/CsvExport.h csv/CsvExport.cpp
+  csv/CsvImport.h csv/CsvImport.cpp
+)
