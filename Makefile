@@ -3,42 +3,108 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-# Debian packages the build, the tests and the tools need.
-DEPS = cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpugixml-dev libgl-dev xvfb xauth x11-utils libx11-dev \
-       desktop-file-utils tidy clang-format clang libclang-rt-14-dev \
-       pkgconf libflac-dev python3
+SHELL := /bin/bash
 
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Debian packages, by what needs them: each target installs only the lists it needs (`make deps`
+# installs them all). A package goes on a line of its own in the list of what needs it.
+BUILD_DEPS += cmake g++ make
+BUILD_DEPS += qt6-base-dev
+BUILD_DEPS += qt6-charts-dev libqt6opengl6-dev
+BUILD_DEPS += libpugixml-dev
+BUILD_DEPS += libgl-dev
+BUILD_DEPS += pkgconf libflac-dev
+# What the program needs on the desktop beyond its build (the X11 platform plugin).
+RUN_DEPS   += qt6-qpa-plugins
+# The tests: an X server and its tools for the smoke tests, the page and entry checkers.
+TEST_DEPS  += xvfb xauth x11-utils libx11-dev
+TEST_DEPS  += desktop-file-utils
+TEST_DEPS  += tidy
+TEST_DEPS  += python3
+# Fuzzing and the sanitizer builds.
+FUZZ_DEPS  += clang libclang-rt-14-dev
+# `make format`.
+FORMAT_DEPS += clang-format
+# The benchmark starts the program on an X server of its own.
+BENCH_DEPS += xvfb xauth
 
-.PHONY: all deps configure build run test install package bench fuzz test-sanitize clean
+SUDO    ?= $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+APT_GET ?= apt-get
+# How a package is found installed; `make deps-run DPKG_QUERY=false APT_GET=echo` shows what a
+# fresh machine would install for `make run`.
+DPKG_QUERY ?= dpkg-query
+
+.PHONY: all deps deps-build deps-run deps-test deps-fuzz deps-format configure build run seed \
+        test install package bench fuzz test-sanitize format clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(DEPS); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+# $(call install_missing,PACKAGES): installs those of PACKAGES that are not installed yet.
+define install_missing
+	@missing=""; for p in $(1); do \
+	  [ "$$($(DPKG_QUERY) -W -f='$${Status}' $$p 2>/dev/null)" = "install ok installed" ] || \
+	    missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	  $(SUDO) $(APT_GET) update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) $(APT_GET) install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
+deps-build:
+	$(call install_missing,$(BUILD_DEPS))
+deps-run:
+	$(call install_missing,$(BUILD_DEPS) $(RUN_DEPS))
+deps-test:
+	$(call install_missing,$(BUILD_DEPS) $(TEST_DEPS))
+deps-fuzz:
+	$(call install_missing,$(BUILD_DEPS) $(FUZZ_DEPS))
+deps-format:
+	$(call install_missing,$(FORMAT_DEPS))
+deps:
+	$(call install_missing,$(BUILD_DEPS) $(RUN_DEPS) $(TEST_DEPS) $(FUZZ_DEPS) $(FORMAT_DEPS) \
+	  $(BENCH_DEPS))
 
-configure: deps $(BUILD)/CMakeCache.txt
+# $(call quietly,LOG,COMMAND): runs COMMAND with its output in LOG; shows the log when it fails.
+define quietly
+	@mkdir -p $(dir $(1)); if ! $(2) >$(1) 2>&1; then cat $(1); exit 1; fi
+endef
+
+# $(call quiet_build,FOLDER,TARGETS): builds without the progress lines; what the compiler and
+# the linker say (warnings, errors) is shown in full.
+BUILD_NOISE = ^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies|
+BUILD_NOISE := $(BUILD_NOISE)^g?make\[[0-9]+\]: (Entering|Leaving) directory
+define quiet_build
+	@set -o pipefail; cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) 2>&1 | \
+	  grep --line-buffered -vE "$(BUILD_NOISE)" \
+	  || [ $${PIPESTATUS[0]} = 0 ]
+endef
+
+# Configured again at every build (it takes a moment), so that what a newly installed package
+# brings (the X11 headers of the tests) is found.
+configure: deps-build
+	@[ -f $(BUILD)/CMakeCache.txt ] || echo "Configuring $(BUILD)/; the first build takes a few minutes."
+	$(call quietly,$(BUILD)/configure.log,cmake -S . -B $(BUILD) \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_BUILD_TYPE=Debug) $(CMAKE_ARGS))
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call quiet_build,$(BUILD))
 
 # The program folder is the executable's folder: the sample catalog, formats.ini and the
-# Formats icons are copied beside it.
-run: build
-	cp -r examples/. $(BUILD)/bin/
+# Formats icons are put beside it when they are not there yet. What is there already (the
+# catalog a user edited, the answers kept in formats.ini) is never overwritten.
+PROGRAM_FOLDER = $(abspath $(BUILD))/bin
+seed:
+	@cd examples && find . -type f | while read -r file; do \
+	  target="$(PROGRAM_FOLDER)/$${file#./}"; \
+	  [ -e "$$target" ] || { mkdir -p "$$(dirname "$$target")" && cp "$$file" "$$target"; } || exit 1; \
+	done
+
+run: deps-run configure seed
+	$(call quiet_build,$(BUILD),tapeshelf)
 	$(BUILD)/bin/tapeshelf Sample.xml
 
-test: build
+test: deps-test build
 	@if grep -rnE 'QMessageBox|QInputDialog|QFileDialog' src/ | grep -v '^src/support/QtDialogs\.'; then \
 	  echo "Message boxes and file dialogs belong in src/support/QtDialogs only."; exit 1; fi
 	@tools/check_layers.sh src
@@ -48,10 +114,10 @@ test: build
 # FUZZ_SECONDS on a copy of its committed corpus (findings land in $(BUILD)-fuzz/findings).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_text fuzz_ini fuzz_catalog fuzz_convert fuzz_search
-fuzz: deps
-	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTAPESHELF_FUZZ=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+fuzz: deps-fuzz
+	$(call quietly,$(BUILD)-fuzz/configure.log,cmake -S . -B $(BUILD)-fuzz \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAPESHELF_FUZZ=ON $(CMAKE_ARGS))
+	$(call quiet_build,$(BUILD)-fuzz,$(FUZZ_TARGETS))
 	@set -e; mkdir -p $(BUILD)-fuzz/findings; for t in $(FUZZ_TARGETS); do \
 	  corpus=$$(sed -n "s/^tapeshelf_fuzz_target($$t \([a-z]*\).*/\1/p" tests/fuzz/CMakeLists.txt); \
 	  rm -rf $(BUILD)-fuzz/corpus-$$t && cp -r tests/fuzz/corpus/$$corpus $(BUILD)-fuzz/corpus-$$t; \
@@ -61,9 +127,11 @@ fuzz: deps
 	done
 
 # The whole test suite built and run with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAPESHELF_SANITIZE=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD)-sanitize -j $(JOBS)
+test-sanitize:
+	$(call install_missing,$(BUILD_DEPS) $(TEST_DEPS) $(FUZZ_DEPS))
+	$(call quietly,$(BUILD)-sanitize/configure.log,cmake -S . -B $(BUILD)-sanitize \
+	  -DCMAKE_BUILD_TYPE=Debug -DTAPESHELF_SANITIZE=ON $(CMAKE_ARGS))
+	$(call quiet_build,$(BUILD)-sanitize)
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -71,9 +139,11 @@ test-sanitize: deps
 # (the program too, which it starts on Xvfb). Other sizes or figures:
 # `make bench BENCH_ARGS="--sizes 100000 --only open,refresh"`.
 BENCH_ARGS ?=
-bench: deps
-	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
-	cmake --build $(BUILD)-release -j $(JOBS) --target tapeshelf_bench
+bench:
+	$(call install_missing,$(BUILD_DEPS) $(BENCH_DEPS))
+	$(call quietly,$(BUILD)-release/configure.log,cmake -S . -B $(BUILD)-release \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS))
+	$(call quiet_build,$(BUILD)-release,tapeshelf_bench)
 	QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/tapeshelf_bench $(BENCH_ARGS)
 
 # Installs into PREFIX (default /usr/local): `make install PREFIX=/opt/tapeshelf`.
@@ -82,11 +152,16 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package, in $(BUILD)-package.
-package: deps
-	cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
-	cmake --build $(BUILD)-package -j $(JOBS)
+package: deps-build
+	$(call quietly,$(BUILD)-package/configure.log,cmake -S . -B $(BUILD)-package \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS))
+	$(call quiet_build,$(BUILD)-package)
 	cd $(BUILD)-package && cpack -G DEB
 	@ls $(BUILD)-package/*.deb
+
+# Formats every C++ file of the project with its .clang-format.
+format: deps-format
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-package $(BUILD)-release $(BUILD)-fuzz $(BUILD)-sanitize

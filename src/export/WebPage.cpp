@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
@@ -11,7 +12,21 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+// A line break in a value, in any of its forms.
+const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+
+bool HasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// Page text on one line: a value's line breaks would add lines to its row, so a cell shows
+// each as a blank.
+QString OneLine(const QString& value) {
+    QString html = HtmlText(value);
+    if (HasLineBreak(html))  // rare: most values are looked at once and left as they are
+        html.replace(kLineBreak, QStringLiteral(" "));
+    return html;
+}
 
 // The row colours: header, lossy listings, and the two that alternate for the others.
 const QString kHeaderColour = QStringLiteral("#FFCCCC");
@@ -26,9 +41,11 @@ class PageWriter {
         : options_(options), line_(line), lastColumn_(options.formatColumn ? 7 : 6) {}
 
     void head(const QString& title) {
-        const QString text = HtmlText(title);
+        const QString text = OneLine(title);
         line_(QStringLiteral("<html>"));
-        line_(QStringLiteral("<head><title>") + text + QStringLiteral("</title></head>"));
+        // The page is written in UTF-8; a browser opening the file needs to be told.
+        line_(QStringLiteral("<head><meta charset=\"utf-8\"><title>") + text +
+              QStringLiteral("</title></head>"));
         line_(QStringLiteral("<body>"));
         line_(QStringLiteral("<table width='100%' border='1' rules='groups'>"));
         line_(QStringLiteral("<caption><h1>") + text + QStringLiteral("</h1></caption>"));
@@ -58,14 +75,14 @@ class PageWriter {
         line_(QStringLiteral("<tbody bgcolor='") + colour + QStringLiteral("'>"));
         line_(QStringLiteral("<tr>"));
         line_(QStringLiteral("    <td>") + Attribute(item, "Type") + QStringLiteral("</td>"));
-        line_(QStringLiteral("    <td nowrap>") + HtmlText(DateText(item)) +
+        line_(QStringLiteral("    <td nowrap>") + OneLine(DateText(item)) +
               QStringLiteral("</td>"));
         line_(QStringLiteral("    <td nowrap>") + Attribute(item, "Venue") +
               QStringLiteral("</td>"));
         for (const char* name : {"Length", "Source", "Grade", "Seeder"})
             line_(QStringLiteral("    <td>") + Attribute(item, name) + QStringLiteral("</td>"));
         if (options_.formatColumn)
-            line_(QStringLiteral("    <td align='center'>") + HtmlText(listing.format) +
+            line_(QStringLiteral("    <td align='center'>") + OneLine(listing.format) +
                   QStringLiteral("</td>"));
         line_(QStringLiteral("</tr>"));
         line_(QStringLiteral("</tbody>"));
@@ -74,7 +91,7 @@ class PageWriter {
             const QString setList = GetChildText(QStringLiteral("SetList"), item);
             if (!setList.isEmpty())
                 extraRow(colour, QStringLiteral("Set List:"),
-                         HtmlText(setList).split(kCrLf).join(QLatin1Char(',')));
+                         HtmlText(setList).split(kLineBreak).join(QLatin1Char(',')));
         }
         if (options_.comments)
             textRow(colour, QStringLiteral("Comments:"),
@@ -91,12 +108,12 @@ class PageWriter {
 
   private:
     static QString Attribute(pugi::xml_node item, const char* name) {
-        return HtmlText(AttributeText(item, name));
+        return OneLine(AttributeText(item, name));
     }
 
     void textRow(const QString& colour, const QString& label, const QString& text) {
         if (!text.isEmpty())
-            extraRow(colour, label, HtmlText(text).replace(kCrLf, QStringLiteral("<br>")));
+            extraRow(colour, label, HtmlText(text).replace(kLineBreak, QStringLiteral("<br>")));
     }
 
     // A row under the listing, in its colour, whose text spans the rest of the table.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "support/AppError.h"
+#include "support/DialogSize.h"
 #include "support/ErrorReport.h"
 #include "support/Shell.h"
 #include "support/WindowDialogs.h"
@@ -57,7 +58,7 @@ frmViewAsWebpage::frmViewAsWebpage(WindowDialogs& dialogs, Shell& shell, clsINI&
         chkCol[i] = new QCheckBox(QString::fromLatin1(kColumns[i].caption), fraColumns);
         chkCol[i]->setObjectName(QStringLiteral("chkCol%1").arg(i));
         chkCol[i]->setChecked(kColumns[i].on);
-        boxes->addWidget(chkCol[i]);
+        boxes->addWidget(chkCol[i], 0, Qt::AlignLeft);  // as wide as its caption
         connect(chkCol[i], &QCheckBox::clicked, this, [this, i] { chkCol_Click(i); });
     }
     cmdView = new QPushButton(QStringLiteral("&View"), this);
@@ -69,6 +70,7 @@ frmViewAsWebpage::frmViewAsWebpage(WindowDialogs& dialogs, Shell& shell, clsINI&
     layout->addWidget(fraColumns);
     layout->addWidget(cmdView, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitToContentAndTitle(this);
 
     Form_Load();
 }

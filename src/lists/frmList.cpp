@@ -6,6 +6,7 @@
 #include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
+#include "support/DialogSize.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/FormPosition.h"
@@ -56,6 +57,7 @@ void frmList::Form_Load() {
     // window may become.
     resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
     AddLimits(this);
+    FitToContentAndTitle(this);
     LoadFormPosition(this, kPositionSection, settings_);
 }
 

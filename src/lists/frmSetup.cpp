@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "lists/SetupList.h"
+#include "support/DialogSize.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/SizeLimits.h"
@@ -53,6 +54,7 @@ frmSetup::frmSetup(Dialogs& dialogs, CatalogDocument& document, QStringList rese
     // The design size is the smallest the dialog may become.
     resize(kClientWidth, kClientHeight);
     AddLimits(this);
+    FitToContentAndTitle(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());

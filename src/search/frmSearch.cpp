@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "search/SearchCriteria.h"
+#include "support/DialogSize.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/modComboTypeAhead.h"
@@ -189,6 +190,7 @@ void frmSearch::ArrangeControls() {
     grid->addWidget(cmdCancel, 9, 4, 1, 2, Qt::AlignRight);
     grid->addWidget(cmdOK, 10, 4, 1, 2, Qt::AlignRight);
     setFixedSize(sizeHint());
+    FitToContentAndTitle(this);
 }
 
 void frmSearch::SetTabOrder() {

@@ -1,12 +1,21 @@
 #include "support/QtDialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
 
+#include "support/DialogSize.h"
 #include "support/frmError.h"
 #include "support/frmSelectCatalog.h"
 
@@ -15,14 +24,20 @@ QString QtFilterFromPairs(const QString& filter, QStringList* descriptions) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i];
-        QString patterns = parts[i + 1];
+        const QString listed = parts[i + 1];
+        QString patterns = listed;
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // Qt reads the patterns from the last parentheses; a description that already shows
-        // them is kept as it is.
-        if (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
-            filters << description;
-        else
-            filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // Qt reads the patterns, separated by blanks, from the last parentheses. A description
+        // that already shows them ("HTML files (*.html;*.htm)") shows them once, in Qt's form.
+        QString shown = description;
+        for (const QString& form : {patterns, listed}) {
+            const QString tail = QLatin1Char('(') + form + QLatin1Char(')');
+            if (shown.endsWith(tail)) {
+                shown.chop(tail.size());
+                break;
+            }
+        }
+        filters << shown.trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     if (descriptions)
         *descriptions = filters;
@@ -98,15 +113,61 @@ MsgAnswer QtDialogs::message(const QString& text, const QString& title, MsgButto
 
 std::optional<QString> QtDialogs::prompt(const QString& text, const QString& title,
                                          const QString& defaultText) {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(owner(), title.isEmpty() ? kProgramTitle : title,
-                                                 text, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
+    dialog.setLabelText(text);
+    dialog.setTextValue(defaultText);
+    // The list setup asks for web addresses here: the field shows one whole.
+    if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setMinimumWidth(AddressFieldWidth(*field));
+    FitToContentAndTitle(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return answer;
+    return dialog.textValue();
 }
 
 namespace {
+
+// Widens the file dialog as it is shown so that its list shows a long file name, the size
+// and the date of each file.
+class ShowFileColumns : public QObject {
+  public:
+    explicit ShowFileColumns(QFileDialog& dialog) : QObject(&dialog) {
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            Widen(*static_cast<QFileDialog*>(watched));
+        return false;
+    }
+
+  private:
+    static void Widen(QFileDialog& dialog) {
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list)  // the desktop's own dialog
+            return;
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics = list->fontMetrics();
+        const int padding = 2 * metrics.averageCharWidth();
+        const QString date =
+            QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+        header->resizeSection(0, std::max(header->sectionSize(0), 48 * metrics.averageCharWidth()));
+        header->resizeSection(
+            3, std::max(header->sectionSize(3), metrics.horizontalAdvance(date) + padding));
+        int columns = 0;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                columns += header->sectionSize(i);
+        const int scrollBar = list->verticalScrollBar()->sizeHint().width();
+        QSize size(dialog.width() + std::max(0, columns + scrollBar - list->viewport()->width()),
+                   std::max(dialog.height(), 24 * metrics.lineSpacing()));
+        if (const QScreen* screen = dialog.screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        dialog.resize(size);
+    }
+};
 
 QString RunFileDialog(QWidget* owner, FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QStringList filters;
@@ -116,6 +177,7 @@ QString RunFileDialog(QWidget* owner, FileDialogRequest& request, QFileDialog::A
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
+    new ShowFileColumns(dialog);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.defaultExt.isEmpty())

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "support/DialogSize.h"
 #include "support/Dialogs.h"
 #include "support/modGlobal.h"
 
@@ -57,6 +58,7 @@ frmError::frmError(Dialogs& dialogs, QString programFolder, QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
     resize(480, 360);
+    FitToContentAndTitle(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSave, &QPushButton::clicked, this, &frmError::cmdSave_Click);

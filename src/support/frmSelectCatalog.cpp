@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "support/DialogSize.h"
 #include "support/modGlobal.h"
 
 frmSelectCatalog::frmSelectCatalog(QString programFolder, QWidget* parent)
@@ -25,6 +26,7 @@ frmSelectCatalog::frmSelectCatalog(QString programFolder, QWidget* parent)
     layout->addWidget(lst);
     layout->addLayout(buttons);
     resize(320, 240);
+    FitToContentAndTitle(this);
 
     const QStringList names =
         QDir(programFolder_).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);

@@ -25,6 +25,8 @@ list(APPEND TAPESHELF_UI_SOURCES
   support/modComboTypeAhead.h support/modComboTypeAhead.cpp
   support/SizeLimits.h support/SizeLimits.cpp
   support/frmAbout.h support/frmAbout.cpp
+  support/DialogSize.h support/DialogSize.cpp
+  support/ProgramIcon.h support/ProgramIcon.cpp
 )
 list(APPEND TAPESHELF_CORE_SOURCES
   support/WebAddress.h support/WebAddress.cpp

@@ -50,7 +50,8 @@ class ExportWebPageTest : public QObject {
         Opened o;
         const QStringList lines = o.exportPage();
         QCOMPARE(o.f.dialogs.last().request.fileName, QStringLiteral("myshows.html"));
-        QCOMPARE(lines.value(1), QStringLiteral("<head><title>My Shows</title></head>"));
+        QCOMPARE(lines.value(1),
+                 QStringLiteral("<head><meta charset=\"utf-8\"><title>My Shows</title></head>"));
         // Groups 0 (no format) and 1990 (wrong date) give nothing; then 1994, 1995, Albums,
         // Bootlegs.
         QCOMPARE(Opened::Rows(lines),

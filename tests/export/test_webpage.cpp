@@ -143,6 +143,50 @@ class WebPageTest : public QObject {
         QCOMPARE(lines.count(colspan), 3);
     }
 
+    // The page says it is UTF-8, in its head, and is written so: a browser opening the file
+    // shows the catalog's letters as they are.
+    void pageDeclaresItsCharacterSet() {
+        const QString title = QStringLiteral("Z\u00fcrich Tapes");
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("page.html"));
+        QVERIFY(SaveWebPage(path, title, {}, WebPageOptions()));
+        const QByteArray bytes = ReadFileBytes(path);
+        QVERIFY(
+            bytes.startsWith("<html>\r\n<head><meta charset=\"utf-8\"><title>Z\xc3\xbcrich "
+                             "Tapes</title></head>\r\n<body>\r\n"));
+    }
+
+    // A value holding line breaks (of any form) keeps the listing at its fixed number of
+    // lines: a blank in a cell, "<br>" in the comment and notes rows, "," in the set list.
+    void lineBreaksInValuesAddNoLines() {
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(
+            "<Catalog><Item ID='1' Type='Con&#13;&#10;cert' Year='1994' Venue='Bar&#10;Grill' "
+            "Length='9&#13;0' Source='A&#10;UD' Grade='A' Seeder='Jo&#13;&#10;e' Format='FLAC'>"
+            "<SetList>a&#13;b&#10;c\\nd</SetList><Comment>one&#10;two\\nthree</Comment>"
+            "<Notes>x&#13;y</Notes></Item></Catalog>"));
+        const QVector<WebPageListing> listings =
+            WebPageListings({{"s1", "FormatFL\nAC"}}, document, Flag);
+        const QStringList empty = WebPageLines(kTitle, {}, Only(true, true, true, true));
+        const QStringList lines =
+            WebPageLines(QStringLiteral("Two\nLines"), listings, Only(true, true, true, true));
+        for (const QString& line : lines)
+            QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')),
+                     qPrintable(line));
+        QCOMPARE(lines.size(), empty.size() + 12 + 3 * 9);
+        QCOMPARE(lines.value(1), QStringLiteral("<head><meta charset=\"utf-8\"><title>Two "
+                                                "Lines</title></head>"));
+        const int row = 22;
+        QCOMPARE(lines.mid(row + 2, 8),
+                 (QStringList{"    <td>Con cert</td>", "    <td nowrap>1994-?\?-?\?</td>",
+                              "    <td nowrap>Bar Grill</td>", "    <td>9 0</td>",
+                              "    <td>A UD</td>", "    <td>A</td>", "    <td>Jo e</td>",
+                              "    <td align='center'>FL AC</td>"}));
+        QCOMPARE(lines.value(row + 12 + 5), QStringLiteral("a,b,c,d"));
+        QCOMPARE(lines.value(row + 12 + 9 + 5), QStringLiteral("one<br>two<br>three"));
+        QCOMPARE(lines.value(row + 12 + 18 + 5), QStringLiteral("x<br>y"));
+    }
+
     void emptyTreeGivesTheHeaderOnly() {
         const QStringList lines =
             WebPageLines(QStringLiteral("Empty"), {}, Only(true, true, true, true));

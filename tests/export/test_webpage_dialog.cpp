@@ -112,7 +112,8 @@ class WebPageDialogTest : public QObject {
         QCOMPARE(request.fileName, QStringLiteral("myshows.html"));
         const QStringList lines =
             QString::fromUtf8(ReadFileBytes(page)).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.value(1), QStringLiteral("<head><title>My Shows</title></head>"));
+        QCOMPARE(lines.value(1),
+                 QStringLiteral("<head><meta charset=\"utf-8\"><title>My Shows</title></head>"));
         QVERIFY(lines.contains(QStringLiteral("    <td align='center'>FLAC</td>")));
         QVERIFY(lines.contains(QStringLiteral("a,b")));
         QCOMPARE(s.shell.openedFiles, QStringList{page});

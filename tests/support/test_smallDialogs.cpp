@@ -64,6 +64,10 @@ class TestSmallDialogs : public QObject {
                                    << QStringList{"Text files (*.txt)", "All files (*.*)"};
         QTest::newRow("patterns not shown")
             << "Web pages|*.htm;*.html" << QStringList{"Web pages (*.htm *.html)"};
+        // A description that shows its patterns shows them once, in the dialog's own form.
+        QTest::newRow("patterns shown with semicolons")
+            << "HTML files (*.html;*.htm)|*.html;*.htm|All files (*.*)|*.*"
+            << QStringList{"HTML files (*.html *.htm)", "All files (*.*)"};
         QTest::newRow("trailing bar")
             << "Catalogs (*.xml)|*.xml|" << QStringList{"Catalogs (*.xml)"};
     }
