@@ -89,14 +89,22 @@ class FaultsFilesTest : public QObject {
                                  QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n");
         const int result = RunInChildProcess(
             [&] {
+                // A folder that may not be written takes no backup either: the user is asked
+                // first whether to save without one.
+                if (readOnlyFolder)
+                    f.dialogs.answerMessage(MsgAnswer::Yes);
                 f.dialogs.answerMessage(MsgAnswer::OK);
                 if (w.mnuFileSave_Click())
                     return 1;
                 const ScriptedDialogs::Question& q = f.dialogs.last();
+                const bool askedForBackup =
+                    !readOnlyFolder ||
+                    f.dialogs.asked().first().text.startsWith(QStringLiteral("No backup of "));
                 const bool clear =
-                    f.dialogs.asked().size() == 1 && q.title == QStringLiteral("Save") &&
-                    q.buttons == MsgButtons::OK && q.icon == MsgIcon::Critical &&
-                    q.text.startsWith(expected) && q.text.size() > expected.size() + 40 &&
+                    askedForBackup && f.dialogs.asked().size() == (readOnlyFolder ? 2 : 1) &&
+                    q.title == QStringLiteral("Save") && q.buttons == MsgButtons::OK &&
+                    q.icon == MsgIcon::Critical && q.text.startsWith(expected) &&
+                    q.text.size() > expected.size() + 40 &&
                     q.text.endsWith(QStringLiteral("The file on disk has not been changed."));
                 if (!clear)
                     std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
@@ -105,7 +113,10 @@ class FaultsFilesTest : public QObject {
             ChildLimits{fileSizeLimit, readOnlyFolder});
         MakeFolderWritable(f.folder.path());
         QCOMPARE(result, 0);
-        QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries), filesBefore);
+        // Nothing is left behind but the backup of the old file.
+        QStringList filesAfter = QDir(f.folder.path()).entryList(QDir::AllEntries);
+        filesAfter.removeOne(QStringLiteral("Backups"));
+        QCOMPARE(filesAfter, filesBefore);
         if (pathIsAFolder) {
             QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
             QVERIFY(QDir(path).removeRecursively());

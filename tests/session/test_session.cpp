@@ -146,8 +146,8 @@ class SessionTest : public QObject {
         QSignalSpy after(&f.session, &CatalogSession::saveFinished);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!f.session.save());
-        QVERIFY(f.dialogs.last().text.startsWith(QStringLiteral("The catalog could not be saved to ") +
-                                                 QDir::toNativeSeparators(path)));
+        QVERIFY(f.dialogs.last().text.startsWith(
+            QStringLiteral("The catalog could not be saved to ") + QDir::toNativeSeparators(path)));
         QVERIFY(f.dialogs.last().text.endsWith(
             QStringLiteral("The file on disk has not been changed.")));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
@@ -164,7 +164,8 @@ class SessionTest : public QObject {
         f.session.setModified(true);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!f.session.save());
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("No catalog is open, so nothing was saved."));
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("No catalog is open, so nothing was saved."));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Information);
         QVERIFY(!f.session.isModified());
@@ -239,7 +240,8 @@ class SessionTest : public QObject {
         QCOMPARE(changed.count(), 1);
         QCOMPARE(again.recentFiles(), paths.mid(0, 5));
         again.addRecentFile(paths[5]);
-        QCOMPARE(again.recentFiles(), (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
+        QCOMPARE(again.recentFiles(),
+                 (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
         again.removeRecentFile(paths[1]);
         QCOMPARE(again.recentFiles(), (QStringList{paths[5], paths[0], paths[2], paths[3]}));
         clsINI reread(f.dialogs);
