@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/CatalogPreload.h"
 #include "catalog/ItemOperations.h"
+#include "catalog/ListingSummary.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -82,6 +85,7 @@ bool CatalogSession::isOpen() const {
 
 void CatalogSession::replaceDocument() {
     recovery_.watch({}, nullptr);
+    opened_ = {};
     document_ = std::make_unique<CatalogDocument>();
     history_.clear();
     emit documentReplaced();
@@ -99,6 +103,8 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     const QString companion = path.left(path.size() - 4) + QStringLiteral(" User.xml");
     if (QFileInfo::exists(companion) &&
         !ConvertFileTo12(path, companion, dialogs_, programFolder_, busy_)) {
+        if (CatalogPreload* preload = std::exchange(preload_, nullptr))
+            preload->take(QString());  // what was read ahead is of no use now
         replaceDocument();
         return OpenResult::Declined;
     }
@@ -106,7 +112,7 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     // it); the history starts anew with the file.
     recovery_.watch({}, nullptr);
     history_.clear();
-    const bool loaded = document_->load(path);
+    const bool loaded = load(path);
     emit documentReplaced();
     if (loaded && document_->catalog()) {
         path_ = path;
@@ -131,6 +137,28 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     return OpenResult::Failed;
 }
 
+bool CatalogSession::load(const QString& path) {
+    opened_ = {};
+    std::optional<CatalogPreload::Result> read;
+    if (CatalogPreload* preload = std::exchange(preload_, nullptr))
+        read = preload->take(path);
+    if (!read) {
+        const bool loaded = document_->load(path);
+        if (loaded && document_->catalog())
+            opened_ = {ReadCatalogContents(document_->catalog()), nullptr, true};
+        return loaded;
+    }
+    document_ = std::move(read->document);
+    opened_ = {std::move(read->contents), std::move(read->summaries), read->loaded};
+    return read->loaded;
+}
+
+CatalogSession::OpenedContents CatalogSession::takeOpenedContents() {
+    OpenedContents taken = std::move(opened_);
+    opened_ = {};
+    return taken;
+}
+
 bool CatalogSession::offerRecovery() {
     const QString recovery = OfferRecovery(backups_, path_, dialogs_);
     if (recovery.isEmpty() || takeContent(recovery))
@@ -149,6 +177,7 @@ bool CatalogSession::takeContent(const QString& path) {
     if (!content->load(path) || !content->catalog())
         return false;
     recovery_.watch({}, nullptr);
+    opened_ = {};
     document_ = std::move(content);
     history_.clear();
     emit documentReplaced();

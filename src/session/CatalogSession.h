@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <memory>
 
+#include "catalog/CatalogContents.h"
 #include "export/modConvertTo12.h"
 #include "session/BackupStore.h"
 #include "session/CatalogHistory.h"
 #include "session/RecoveryFile.h"
 
 class CatalogDocument;
+class CatalogPreload;
+class ListingSummaries;
 class clsINI;
 class Dialogs;
 class QUndoCommand;
@@ -54,6 +57,19 @@ class CatalogSession : public QObject {
     // as it was; a file that failed leaves the recent files. When Tapeshelf was not closed
     // properly while the catalog had unsaved changes, their recovery is offered.
     OpenResult open(const QString& path);
+    // The catalog read ahead while the program started (kept by the caller): the open of
+    // that file takes what it read, once, when the file has not changed since.
+    void setPreload(CatalogPreload* preload) { preload_ = preload; }
+
+    // What the last open read of the catalog's children, for the window's build right after
+    // it: the listings, types and web sources in one walk, and the listings' summaries when
+    // the catalog was read ahead. Taken once: the document's edits make them stale.
+    struct OpenedContents {
+        CatalogContents contents;
+        std::shared_ptr<const ListingSummaries> summaries;  // of contents.listings, or null
+        bool valid = false;  // false: nothing was read since (or it was taken)
+    };
+    OpenedContents takeOpenedContents();
     // Takes the content of the backup at `backupPath` as the open catalog's, with unsaved
     // changes (the catalog file is untouched until Save). False, the user told, when it
     // cannot be read as a catalog.
@@ -124,7 +140,12 @@ class CatalogSession : public QObject {
     QString programFolder_;
     BusyPointer busy_;
     clsINI* settings_ = nullptr;
+    // True when the document was read from `path` (ahead or now), as CatalogDocument::load.
+    bool load(const QString& path);
+
     std::unique_ptr<CatalogDocument> document_;
+    CatalogPreload* preload_ = nullptr;
+    OpenedContents opened_;
     QString path_;
     bool modified_ = false;
     QStringList recent_;
