@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "export/modConvertTo12.h"
 #include "session/CatalogSession.h"
 
 // Opening a catalog that has a user file of the earlier layout beside it.
@@ -35,13 +36,16 @@ class ExportConversionTest : public QObject {
         frmMain& w = o.f.start(o.catalog);
         QCOMPARE(o.f.dialogs.last().title, QStringLiteral("Confirm conversion"));
         QCOMPARE(w.session().path(), o.catalog);
-        QVERIFY(w.trv->isEnabled());
-        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(6));
-        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("3")), "Format"),
+        QVERIFY(Tree(w)->isEnabled());
+        QCOMPARE(w.session().document().selectNodes(QStringLiteral("/Catalog/Item")).size(),
+                 size_t(6));
+        QCOMPARE(AttributeText(w.session().document().findItem(QStringLiteral("3")), "Format"),
                  QStringLiteral("FLAC"));
         QVERIFY(!QFile::exists(o.user));
-        QCOMPARE(ReadFileBytes(o.f.folder.file(QStringLiteral("Conversion Backup/Shows User.xml"))),
-                 o.userBytes);
+        const QDir backups(ConversionBackupFolder(o.f.folder.path(), o.catalog));
+        const QStringList userCopies = backups.entryList({QStringLiteral("Shows User *.xml")});
+        QCOMPARE(userCopies.size(), 1);
+        QCOMPARE(ReadFileBytes(backups.filePath(userCopies.first())), o.userBytes);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(o.f.dialogs.failures(), QStringList());
     }
@@ -51,7 +55,7 @@ class ExportConversionTest : public QObject {
         o.f.dialogs.answerMessage(MsgAnswer::No);
         frmMain& w = o.f.start(o.catalog);
         QVERIFY(w.session().path().isEmpty());
-        QVERIFY(!w.trv->isEnabled());
+        QVERIFY(!Tree(w)->isEnabled());
         QCOMPARE(ReadFileBytes(o.catalog), o.catalogBytes);
         QCOMPARE(ReadFileBytes(o.user), o.userBytes);
         QVERIFY(!QDir(o.f.folder.file(QStringLiteral("Conversion Backup"))).exists());

@@ -18,13 +18,15 @@ class FaultsFilesTest : public QObject {
         return "<?xml version=\"1.0\"?>\r\n<Catalog><Item ID=\"1\" Venue=\"Hall\"/></Catalog>\r\n";
     }
 
-    // What the scripted dialogs were asked, one line per message.
+    // What the scripted dialogs were asked, one line per message: its first line of text,
+    // up to a colon.
     static QString Asked(const ScriptedDialogs& dialogs) {
         QString lines;
         for (const ScriptedDialogs::Question& q : dialogs.asked())
             lines += QString::fromLatin1(KindName(q.kind)) + QLatin1Char('|') + q.title +
-                     QLatin1Char('|') + q.text.section(QLatin1Char(':'), 0, 0) + QLatin1Char('|') +
-                     QString::number(int(q.buttons)) + QLatin1Char('|') +
+                     QLatin1Char('|') +
+                     q.text.section(QLatin1Char(':'), 0, 0).section(QStringLiteral("\r\n"), 0, 0) +
+                     QLatin1Char('|') + QString::number(int(q.buttons)) + QLatin1Char('|') +
                      QString::number(int(q.icon)) + QLatin1Char('\n');
         return lines;
     }
@@ -72,8 +74,8 @@ class FaultsFilesTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), before);
         frmMain& w = f.start(path);
         w.show();
-        w.trv->setCurrentNode(w.FindNode(QStringLiteral("s7")));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" (late show)"));
+        Tree(w)->setCurrentNode(FindNode(w, QStringLiteral("s7")));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" (late show)"));
         QVERIFY(w.session().isModified());
 
         if (pathIsAFolder) {
@@ -92,7 +94,7 @@ class FaultsFilesTest : public QObject {
                 if (readOnlyFolder)
                     f.dialogs.answerMessage(MsgAnswer::Yes);
                 f.dialogs.answerMessage(MsgAnswer::OK);
-                if (w.mnuFileSave_Click())
+                if (w.session().save())
                     return 1;
                 const ScriptedDialogs::Question& q = f.dialogs.last();
                 const bool askedForBackup =
@@ -122,7 +124,7 @@ class FaultsFilesTest : public QObject {
             QCOMPARE(ReadFileBytes(path), before);
         }
 
-        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(w.session().save());
         CatalogDocument saved;
         QVERIFY(saved.load(path));
         QCOMPARE(AttributeText(saved.findItem(QStringLiteral("7")), "Venue"),
@@ -151,7 +153,8 @@ class FaultsFilesTest : public QObject {
         if (readOnlyFolder)
             MakeFolderReadOnly(f.folder.path());
         const QString expected =
-            QStringLiteral("message|Could not save INI file.|clsINI.SaveFile|%1|%2\n")
+            QStringLiteral(
+                "message|Could not save INI file.|The settings could not be saved.|%1|%2\n")
                 .arg(int(MsgButtons::OK))
                 .arg(int(MsgIcon::Critical));
         const int result = RunInChildProcess(
@@ -160,13 +163,14 @@ class FaultsFilesTest : public QObject {
                     f.dialogs.answerMessage(MsgAnswer::OK);
                 frmMain& w = f.start(catalog);
                 if (!Same(Asked(f.dialogs), expected) || w.session().path() != catalog ||
-                    w.session().recentFiles().first() != catalog || w.ShownCount != 1)
+                    w.session().recentFiles().first() != catalog || w.shownCount() != 1)
                     return 1;
                 f.dialogs.clear();
                 for (int i = 0; i < 10; ++i)
                     f.dialogs.answerMessage(MsgAnswer::OK);
-                w.mnuEditShowWrongDate->trigger();
-                if (!Same(Asked(f.dialogs), expected) || w.mnuEditShowWrongDate->isChecked())
+                Find<QAction>(w, "mnuEditShowWrongDate")->trigger();
+                if (!Same(Asked(f.dialogs), expected) ||
+                    Find<QAction>(w, "mnuEditShowWrongDate")->isChecked())
                     return 2;
                 return 0;
             },
