@@ -196,6 +196,7 @@ void frmMain::StartSession() {
     connect(session_.get(), &CatalogSession::saveFinished, this,
             [this] { trv_NodeClick(trv->currentNode()); });
     session_->setSettings(SettingsFile_.get());
+    ConnectHistory();
 }
 
 int frmMain::shownCount() const {
@@ -253,6 +254,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
+    mnuFileRestoreBackup->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }

@@ -12,4 +12,5 @@ list(APPEND TAPESHELF_UI_SOURCES
   app/frmMain_file.cpp
   app/frmMain_windows.cpp
   app/frmMain_layout.cpp
+  app/frmMain_history.cpp
 )

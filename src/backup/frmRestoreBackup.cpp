@@ -24,8 +24,8 @@ frmRestoreBackup::frmRestoreBackup(const QVector<BackupStore::Backup>& backups,
     lst = new QTreeWidget(this);
     lst->setObjectName(QStringLiteral("lst"));
     lst->setRootIsDecorated(false);
-    lst->setHeaderLabels({QStringLiteral("Taken"), QStringLiteral("Size"),
-                          QStringLiteral("Listings")});
+    lst->setHeaderLabels(
+        {QStringLiteral("Taken"), QStringLiteral("Size"), QStringLiteral("Listings")});
     const QLocale locale;
     for (const BackupStore::Backup& backup : backups_) {
         auto* row = new QTreeWidgetItem(lst);

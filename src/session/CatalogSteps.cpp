@@ -125,6 +125,9 @@ ListingPresenceStep::ListingPresenceStep(CatalogHistory& history, pugi::xml_node
                                          const QString& text, bool added)
     : CatalogStep(history, text, added), added_(added), listingId_(AttributeText(item, "ID")) {
     const CatalogDocument& document = history.document();
+    if (added)
+        document.itemAdded(item);  // found by its ID from now on, without a search
+    last_ = !item.next_sibling();
     nextId_ = AnchorId(document, item, true);
     previousId_ = AnchorId(document, item, false);
     kept_.append_copy(item);
@@ -152,8 +155,10 @@ void ListingPresenceStep::insert() {
     if (!catalog)
         return;
     pugi::xml_node item;
-    if (const pugi::xml_node next =
-            nextId_.isEmpty() ? pugi::xml_node() : document.findItem(nextId_))
+    if (last_)
+        item = catalog.append_copy(kept_.first_child());
+    else if (const pugi::xml_node next =
+                 nextId_.isEmpty() ? pugi::xml_node() : document.findItem(nextId_))
         item = catalog.insert_copy_before(kept_.first_child(), next);
     else if (const pugi::xml_node previous =
                  previousId_.isEmpty() ? pugi::xml_node() : document.findItem(previousId_))

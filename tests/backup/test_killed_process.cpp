@@ -82,7 +82,8 @@ class KilledProcessTest : public QObject {
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Question);
         // The changes are back, not yet saved.
         QVERIFY(Find<QAction>(w, QStringLiteral("mnuFileSave"))->isEnabled());
-        QVERIFY(FindNode(w, QStringLiteral("s1"))->text().contains(QStringLiteral("Hall and Arena")));
+        QVERIFY(
+            FindNode(w, QStringLiteral("s1"))->text().contains(QStringLiteral("Hall and Arena")));
         SelectNode(w, QStringLiteral("s1"));
         QCOMPARE(Find<QLineEdit>(w, QStringLiteral("txtVenue"))->text(),
                  QStringLiteral("Hall and Arena"));

@@ -42,7 +42,9 @@ class UndoTest : public QObject {
         }
         ~Window() { QCOMPARE(f.dialogs.failures(), QStringList()); }
 
-        QAction* action(const char* name) const { return Find<QAction>(*w, QString::fromLatin1(name)); }
+        QAction* action(const char* name) const {
+            return Find<QAction>(*w, QString::fromLatin1(name));
+        }
         bool saveEnabled() const { return action("mnuFileSave")->isEnabled(); }
         QString current() const { return NodeKey(Tree(*w)->currentNode()); }
         QString parentOf(const char* key) const {
@@ -52,7 +54,9 @@ class UndoTest : public QObject {
         QString attribute(const char* id, const char* name) const {
             return AttributeText(w->session().document().findItem(QString::fromLatin1(id)), name);
         }
-        QLineEdit* box(const char* name) const { return Find<QLineEdit>(*w, QString::fromLatin1(name)); }
+        QLineEdit* box(const char* name) const {
+            return Find<QLineEdit>(*w, QString::fromLatin1(name));
+        }
         // The catalog as Save would write it: the panel's empty texts do not count.
         QByteArray content() const {
             pugi::xml_document copy;
@@ -139,18 +143,42 @@ class UndoTest : public QObject {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shows");  // the node undo shows (empty: not checked)
-        QTest::newRow("date") << "date" << "Year change" << "s1";
-        QTest::newRow("format") << "format" << "Format change" << "s2";
-        QTest::newRow("wrong date") << "wrong date" << "Wrong Date change" << "s1";
-        QTest::newRow("clear date") << "clear date" << "Date Added change" << "s1";
-        QTest::newRow("notes") << "notes" << "Set/Show Notes change" << "s3";
-        QTest::newRow("new source") << "new source" << "New Source" << "";
-        QTest::newRow("copy") << "copy" << "Copy Listing" << "";
-        QTest::newRow("delete") << "delete" << "Delete Listing" << "s3";
-        QTest::newRow("icon click") << "icon click" << "Format change" << "s1";
-        QTest::newRow("popup format") << "popup format" << "Format change" << "s1";
-        QTest::newRow("types") << "types" << "Types change" << "";
-        QTest::newRow("web sources") << "web sources" << "Web Sources change" << "";
+        QTest::newRow("date") << "date"
+                              << "Year change"
+                              << "s1";
+        QTest::newRow("format") << "format"
+                                << "Format change"
+                                << "s2";
+        QTest::newRow("wrong date") << "wrong date"
+                                    << "Wrong Date change"
+                                    << "s1";
+        QTest::newRow("clear date") << "clear date"
+                                    << "Date Added change"
+                                    << "s1";
+        QTest::newRow("notes") << "notes"
+                               << "Set/Show Notes change"
+                               << "s3";
+        QTest::newRow("new source") << "new source"
+                                    << "New Source"
+                                    << "";
+        QTest::newRow("copy") << "copy"
+                              << "Copy Listing"
+                              << "";
+        QTest::newRow("delete") << "delete"
+                                << "Delete Listing"
+                                << "s3";
+        QTest::newRow("icon click") << "icon click"
+                                    << "Format change"
+                                    << "s1";
+        QTest::newRow("popup format") << "popup format"
+                                      << "Format change"
+                                      << "s1";
+        QTest::newRow("types") << "types"
+                               << "Types change"
+                               << "";
+        QTest::newRow("web sources") << "web sources"
+                                     << "Web Sources change"
+                                     << "";
     }
     void everyChangeIsAStep() {
         QFETCH(QString, kind);
@@ -295,7 +323,8 @@ class UndoTest : public QObject {
                  QStringLiteral("3"));
         t.f.dialogs.answerPrompt(QStringLiteral("none")).answerMessage(MsgAnswer::OK);
         t.action("mnuOptionsBackupsKept")->trigger();
-        QCOMPARE(t.f.dialogs.last().text, QStringLiteral("Please enter a whole number from 1 to 1000."));
+        QCOMPARE(t.f.dialogs.last().text,
+                 QStringLiteral("Please enter a whole number from 1 to 1000."));
         QCOMPARE(t.w->session().backupsKept(), 3);
     }
 };
