@@ -1,4 +1,5 @@
 # Files of src/tree/
 list(APPEND TAPESHELF_UI_SOURCES
   tree/CatalogTree.h tree/CatalogTree.cpp
+  tree/TreeFilter.h tree/TreeFilter.cpp
 )
