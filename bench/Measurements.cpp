@@ -18,6 +18,8 @@ double MeasureWebPage(BenchContext&);
 double MeasureListWindow(BenchContext&);
 double MeasureMemory(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
+double MeasureCompareLoaded(BenchContext&);
+double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
 
 namespace {
@@ -52,6 +54,12 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},
+        {QStringLiteral("compare two catalogs (90 % in common, both read)"),
+         {kParseFloor, 1},
+         MeasureCompareLoaded},
+        {QStringLiteral("compare two catalogs (reading the other)"),
+         {kParseFloor, 2},
+         MeasureCompareWithLoad},
         {QStringLiteral("peak memory after opening (MiB)"),
          {kMemoryFloor, 1.5, 1000000, kMemoryFloor},
          MeasureMemory,

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CatalogPreload;
 class Clock;
 class Shell;
 class WindowDialogs;
@@ -18,4 +19,6 @@ struct MainServices {
     QString exeName = QStringLiteral("tapeshelf");
     // The executable's full path, for desktop shortcuts.
     QString exePath;
+    // The catalog of the command line, read ahead while the program starts; may be null.
+    CatalogPreload* preload = nullptr;
 };

@@ -357,6 +357,7 @@ void frmMain::ActivateSoon() {
 void frmMain::StartSession() {
     session_ = std::make_unique<CatalogSession>(services_.dialogs, services_.programFolder);
     session_->setBusyPointer(SetBusyCursor);
+    session_->setPreload(services_.preload);
     connect(session_.get(), &CatalogSession::modifiedChanged, mnuFileSave, &QAction::setEnabled);
     connect(session_.get(), &CatalogSession::recentFilesChanged, this,
             [this](const QStringList& paths) { ShowRecentFiles(paths); });
@@ -395,9 +396,18 @@ bool frmMain::OpenCatalogOnce(const QString& path) {
         return result == CatalogSession::OpenResult::Declined;
     }
     EnableCatalogCommands(true);
-    LoadTypes();
-    LoadShows();
-    LoadWebSources();
+    // The catalog's children as the open walked them once, for the types, the tree and the
+    // web sources.
+    const CatalogSession::OpenedContents opened = session_->takeOpenedContents();
+    if (opened.valid) {
+        LoadTypes(opened.contents.types);
+        LoadShows();
+        LoadWebSources(opened.contents.webSources);
+    } else {
+        LoadTypes();
+        LoadShows();
+        LoadWebSources();
+    }
     if (trv->isVisible() && trv->isEnabled())
         trv->setFocus();
     return true;

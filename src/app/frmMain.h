@@ -109,6 +109,8 @@ class frmMain : public QMainWindow {
   public:
     // ---- Recording types ----
     void LoadTypes();
+    // The same from the catalog's `Type` elements, found by the walk at opening.
+    void LoadTypes(const QVector<pugi::xml_node>& typeElements);
     QAction* AddTypeMenuItem(const QString& typeName);
     QAction* FindTypeMenuItem(const QString& typeName) const;
     void mnuEditGroupsItem_Click(int index);
@@ -173,6 +175,7 @@ class frmMain : public QMainWindow {
 
     // ---- Web sources and help ----
     void LoadWebSources();
+    void LoadWebSources(const QVector<pugi::xml_node>& sourceElements);
     void mnuWebSourcesOpen_Click(int index);
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
 #include "support/ErrorReport.h"
 #include "support/WindowDialogs.h"
 #include "support/clsINI.h"
@@ -57,6 +57,13 @@ QAction* frmMain::FindTypeMenuItem(const QString& typeName) const {
 }
 
 void frmMain::LoadTypes() {
+    QVector<pugi::xml_node> typeElements;
+    for (const pugi::xpath_node& type : Document().selectNodes(QStringLiteral("/Catalog/Type")))
+        typeElements << type.node();
+    LoadTypes(typeElements);
+}
+
+void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
     Guarded(services_.dialogs, kModule, "LoadTypes", [&] {
         // Refilling the Type box is not the user choosing a type for the listing shown.
         const QSignalBlocker quiet(cboType);
@@ -75,8 +82,8 @@ void frmMain::LoadTypes() {
             if (entry->isChecked())
                 cboType->addItem(typeName);
         }
-        for (const pugi::xpath_node& type : Document().selectNodes(QStringLiteral("/Catalog/Type")))
-            AddTypeMenuItem(ElementText(type.node()));
+        for (const pugi::xml_node type : typeElements)
+            AddTypeMenuItem(ElementText(type));
     });
 }
 

@@ -24,14 +24,21 @@ QString MenuCaption(const QString& text) {
 }  // namespace
 
 void frmMain::LoadWebSources() {
+    QVector<pugi::xml_node> sourceElements;
+    for (const pugi::xpath_node& source :
+         Document().selectNodes(QStringLiteral("/Catalog/WebSource")))
+        sourceElements << source.node();
+    LoadWebSources(sourceElements);
+}
+
+void frmMain::LoadWebSources(const QVector<pugi::xml_node>& sourceElements) {
     Guarded(services_.dialogs, kModule, "LoadWebSources", [&] {
         while (mnuWebSourcesOpen.size() > 1)
             delete mnuWebSourcesOpen.takeLast();
         mnuWebSourcesDash->setVisible(false);
         mnuWebSourcesOpen[0]->setVisible(false);
         int i = 0;
-        for (const pugi::xpath_node& source :
-             Document().selectNodes(QStringLiteral("/Catalog/WebSource"))) {
+        for (const pugi::xml_node source : sourceElements) {
             if (i == 0) {
                 mnuWebSourcesDash->setVisible(true);
             } else {
@@ -42,7 +49,7 @@ void frmMain::LoadWebSources() {
                         [this, i] { mnuWebSourcesOpen_Click(i); });
                 mnuWebSourcesOpen << entry;
             }
-            const QString address = ElementText(source.node());
+            const QString address = ElementText(source);
             mnuWebSourcesOpen[i]->setText(MenuCaption(address));
             mnuWebSourcesOpen[i]->setData(address);
             mnuWebSourcesOpen[i]->setVisible(true);

@@ -1,15 +1,34 @@
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <memory>
 
 #include "app/frmMain.h"
+#include "catalog/CatalogPreload.h"
 #include "support/Clock.h"
 #include "support/ProgramLocation.h"
 #include "support/QtDialogs.h"
 #include "support/QtShell.h"
 #include "support/modGlobal.h"
 
+namespace {
+// The catalog the command line names by its full path is read on a worker while Qt and the
+// window start (a large catalog takes as long to read as they take to start). Opening takes
+// it from there when it opens that very file; any other command line is left to the window.
+std::unique_ptr<CatalogPreload> ReadAhead(int argc, char* argv[]) {
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    QString path = words.join(QLatin1Char(' '));
+    path.remove(QLatin1Char('"'));
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
+        return nullptr;
+    return std::make_unique<CatalogPreload>(path);
+}
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    const std::unique_ptr<CatalogPreload> preload = ReadAhead(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tapeshelf"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
@@ -18,10 +37,7 @@ int main(int argc, char* argv[]) {
                                             .arg(TAPESHELF_VERSION_PATCH));
     QApplication::setDesktopFileName(QStringLiteral("tapeshelf"));
 
-    const QString exeFolder = QCoreApplication::applicationDirPath();
-    const ProgramLocation location =
-        ResolveProgramLocation(exeFolder, InstalledDataFolder(exeFolder),
-                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const ProgramLocation location = ResolveThisProgramLocation();
 
     QtDialogs dialogs(location.folder);
     QtShell shell;
@@ -31,7 +47,8 @@ int main(int argc, char* argv[]) {
                           clock,
                           location.folder,
                           QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                          QCoreApplication::applicationFilePath()};
+                          QCoreApplication::applicationFilePath(),
+                          preload.get()};
 
     // The whole command line is one catalog path.
     QStringList words = QCoreApplication::arguments();

@@ -83,6 +83,11 @@ int FormatRegistry::AskLossless(const QString& name) {
     return lossless ? LosslessFlag::Lossless : LosslessFlag::Lossy;
 }
 
+int FormatRegistry::KnownLosslessFlag(const QString& name) const {
+    const int index = FindFormat(name);
+    return index < 0 ? LosslessFlag::NotClassified : entries_[index].LosslessFlag;
+}
+
 int FormatRegistry::GetLosslessFlag(const QString& name) {
     if (name.isEmpty())
         return LosslessFlag::NotClassified;
@@ -105,12 +110,19 @@ QString FormatRegistry::GetListingImageKey(const QString& format, bool wrongDate
 
 bool ListingPassesFilter(FormatRegistry& formats, ViewFilter filter, bool showWrongDate,
                          const QString& format, const QString& wrongDate) {
+    return ListingPassesFilter(
+        [&formats](const QString& name) { return formats.GetLosslessFlag(name); }, filter,
+        showWrongDate, format, wrongDate);
+}
+
+bool ListingPassesFilter(const std::function<int(const QString&)>& losslessFlag, ViewFilter filter,
+                         bool showWrongDate, const QString& format, const QString& wrongDate) {
     const bool wrongDated = LeadingNumber(wrongDate) != 0;
     if (wrongDated && !showWrongDate)
         return false;
     if (filter == ViewFilter::All)
         return true;
-    const int flag = wrongDated ? LosslessFlag::NotClassified : formats.GetLosslessFlag(format);
+    const int flag = wrongDated ? LosslessFlag::NotClassified : losslessFlag(format);
     switch (filter) {
         case ViewFilter::All:
             return true;

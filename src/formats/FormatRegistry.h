@@ -55,6 +55,8 @@ class FormatRegistry {
     int AddFormat(const QString& name, const QString& losslessText, bool hasIcon);
     // 0 for an empty name; otherwise the format's flag, registering it first when needed.
     int GetLosslessFlag(const QString& name);
+    // The flag of a registered format; 0 for one not registered (nothing is registered or asked).
+    int KnownLosslessFlag(const QString& name) const;
     // "WrongDate", "Format" + format, or "Unchecked"; registers an unknown format.
     QString GetListingImageKey(const QString& format, bool wrongDate);
 
@@ -95,3 +97,7 @@ enum class ViewFilter { All = 0, LosslessOnly = 1, LossyOnly = 2, NeedLossless =
 // registered) only when a filter other than "All" is ticked.
 bool ListingPassesFilter(FormatRegistry& formats, ViewFilter filter, bool showWrongDate,
                          const QString& format, const QString& wrongDate);
+// The same rule with the format's flag answered by `losslessFlag` (asked only when a filter
+// other than "All" is ticked and the listing is not wrong-dated).
+bool ListingPassesFilter(const std::function<int(const QString&)>& losslessFlag, ViewFilter filter,
+                         bool showWrongDate, const QString& format, const QString& wrongDate);

@@ -1,11 +1,15 @@
 #include "session/CatalogSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/CatalogPreload.h"
 #include "catalog/ItemOperations.h"
+#include "catalog/ListingSummary.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -14,6 +18,7 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kRecentSection = QStringLiteral("MRU");
+const QString kSettingsSection = QStringLiteral("Settings");
 constexpr int kMaxRecentFiles = 4;
 
 // On for as long as it lives.
@@ -39,7 +44,19 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
     : QObject(parent),
       dialogs_(dialogs),
       programFolder_(std::move(programFolder)),
-      document_(std::make_unique<CatalogDocument>()) {}
+      document_(std::make_unique<CatalogDocument>()),
+      backups_(programFolder_),
+      history_([this]() -> CatalogDocument& { return *document_; }),
+      recovery_(dialogs) {
+    QUndoStack& stack = history_.stack();
+    connect(&stack, &QUndoStack::cleanChanged, this, [this] { updateModified(); });
+    // Every step done, undone, redone or merged (typing) is a change for the recovery file.
+    connect(&stack, &QUndoStack::indexChanged, this, [this] {
+        updateModified();  // the stack tells the index before the clean state
+        if (modified_)
+            recovery_.changed();
+    });
+}
 
 CatalogSession::~CatalogSession() = default;
 
@@ -67,24 +84,44 @@ bool CatalogSession::isOpen() const {
 }
 
 void CatalogSession::replaceDocument() {
+    recovery_.watch({}, nullptr);
+    opened_ = {};
     document_ = std::make_unique<CatalogDocument>();
+    history_.clear();
     emit documentReplaced();
     setModified(false);
+}
+
+void CatalogSession::watchForRecovery() {
+    if (isOpen())
+        recovery_.watch(RecoveryPath(backups_, path_), &document_->document());
+    else
+        recovery_.watch({}, nullptr);
 }
 
 CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     const QString companion = path.left(path.size() - 4) + QStringLiteral(" User.xml");
     if (QFileInfo::exists(companion) &&
         !ConvertFileTo12(path, companion, dialogs_, programFolder_, busy_)) {
+        if (CatalogPreload* preload = std::exchange(preload_, nullptr))
+            preload->take(QString());  // what was read ahead is of no use now
         replaceDocument();
         return OpenResult::Declined;
     }
-    const bool loaded = document_->load(path);
+    // The catalog that was open is left (its recovery file stays as the save question left
+    // it); the history starts anew with the file.
+    recovery_.watch({}, nullptr);
+    history_.clear();
+    const bool loaded = load(path);
     emit documentReplaced();
     if (loaded && document_->catalog()) {
         path_ = path;
         setModified(false);
         addRecentFile(path);
+        const bool recovered = offerRecovery();
+        watchForRecovery();
+        if (recovered)
+            recovery_.changed();
         return OpenResult::Opened;
     }
     if (!loaded)
@@ -98,6 +135,69 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
     replaceDocument();
     removeRecentFile(path);
     return OpenResult::Failed;
+}
+
+bool CatalogSession::load(const QString& path) {
+    opened_ = {};
+    std::optional<CatalogPreload::Result> read;
+    if (CatalogPreload* preload = std::exchange(preload_, nullptr))
+        read = preload->take(path);
+    if (!read) {
+        const bool loaded = document_->load(path);
+        if (loaded && document_->catalog())
+            opened_ = {ReadCatalogContents(document_->catalog()), nullptr, true};
+        return loaded;
+    }
+    document_ = std::move(read->document);
+    opened_ = {std::move(read->contents), std::move(read->summaries), read->loaded};
+    return read->loaded;
+}
+
+CatalogSession::OpenedContents CatalogSession::takeOpenedContents() {
+    OpenedContents taken = std::move(opened_);
+    opened_ = {};
+    return taken;
+}
+
+bool CatalogSession::offerRecovery() {
+    const QString recovery = OfferRecovery(backups_, path_, dialogs_);
+    if (recovery.isEmpty() || takeContent(recovery))
+        return !recovery.isEmpty();
+    dialogs_.message(QStringLiteral("The recovery file %1 could not be read as a catalog.  The "
+                                    "catalog is opened as it was saved; the recovery file is "
+                                    "kept.")
+                         .arg(QDir::toNativeSeparators(recovery)),
+                     QString(), MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
+bool CatalogSession::takeContent(const QString& path) {
+    // Read on the side first: a file that is no catalog leaves the document as it was.
+    auto content = std::make_unique<CatalogDocument>();
+    if (!content->load(path) || !content->catalog())
+        return false;
+    recovery_.watch({}, nullptr);
+    opened_ = {};
+    document_ = std::move(content);
+    history_.clear();
+    emit documentReplaced();
+    unrecorded_ = true;
+    updateModified();
+    return true;
+}
+
+bool CatalogSession::restoreBackup(const QString& backupPath) {
+    if (!isOpen())
+        return false;
+    if (!takeContent(backupPath)) {
+        dialogs_.message(QStringLiteral("The backup %1 could not be read as a catalog.")
+                             .arg(QDir::toNativeSeparators(backupPath)),
+                         QStringLiteral("Restore Backup"), MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    watchForRecovery();
+    recovery_.changed();
+    return true;
 }
 
 void CatalogSession::close() {
@@ -128,6 +228,9 @@ bool CatalogSession::save() {
             setModified(false);
             return false;
         }
+        if (!BackUpBeforeSave(backups_, path_, backupsKept(), QDateTime::currentDateTime(),
+                              dialogs_))
+            return false;
         QString error;
         bool saved = false;
         {
@@ -141,7 +244,6 @@ bool CatalogSession::save() {
                                  QDir::toNativeSeparators(path_) + kCrLf + kCrLf + error + kCrLf +
                                  kCrLf + QStringLiteral("The file on disk has not been changed."),
                              QStringLiteral("Save"), MsgButtons::OK, MsgIcon::Critical);
-            setModified(true);
             return false;
         }
         setModified(false);
@@ -149,16 +251,35 @@ bool CatalogSession::save() {
     });
 }
 
-bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path,
-                                  QString* error) {
+bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path, QString* error) {
     return CleanXMLAndSave(document, path, error);
 }
 
 void CatalogSession::setModified(bool modified) {
+    unrecorded_ = modified;
+    if (!modified)
+        history_.stack().setClean();
+    updateModified();
+    if (modified)
+        recovery_.changed();
+}
+
+void CatalogSession::updateModified() {
+    const bool modified = unrecorded_ || !history_.stack().isClean();
     if (modified_ == modified)
         return;
     modified_ = modified;
+    // Back to the file's content (saved, or undone to the last save): no changes to recover.
+    if (!modified)
+        recovery_.discard();
     emit modifiedChanged(modified);
+}
+
+int CatalogSession::backupsKept() const {
+    const int kept =
+        settings_ ? settings_->ReadLong(kSettingsSection, kBackupsKeptKey, kDefaultBackupsKept)
+                  : kDefaultBackupsKept;
+    return std::max(1, kept);
 }
 
 CatalogSession::SaveAnswer CatalogSession::askToSave() {
@@ -167,7 +288,11 @@ CatalogSession::SaveAnswer CatalogSession::askToSave() {
                          MsgButtons::YesNoCancel, MsgIcon::None);
     if (answer == MsgAnswer::Yes)
         return save() ? SaveAnswer::Yes : SaveAnswer::Cancel;
-    return answer == MsgAnswer::No ? SaveAnswer::No : SaveAnswer::Cancel;
+    if (answer != MsgAnswer::No)
+        return SaveAnswer::Cancel;
+    // The user let the changes go: there is nothing to recover should Tapeshelf not close.
+    recovery_.discard();
+    return SaveAnswer::No;
 }
 
 bool CatalogSession::mayLeaveCatalog() {

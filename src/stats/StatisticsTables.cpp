@@ -1,5 +1,7 @@
 #include "stats/StatisticsTables.h"
 
+#include "csv/CsvWriter.h"
+
 namespace {
 
 StatisticsTable Named(const QString& title, const QString& heading,
@@ -72,4 +74,10 @@ QVector<StatisticsTable> StatisticsTables(const CatalogStatistics& stats) {
                              QString::number(d.considered), PercentText(d.percent())});
     tables.append(decades);
     return tables;
+}
+
+void WriteTableCsv(const StatisticsTable& table, CsvWriter& csv) {
+    csv.addRow(table.headings);
+    for (const QStringList& row : table.rows)
+        csv.addRow(row);
 }

@@ -6,6 +6,8 @@
 
 #include "stats/CatalogStatistics.h"
 
+class CsvWriter;
+
 // One table of the statistics as the window, its CSV files and the command line show it:
 // a title, the columns' headings, and rows of cells (a name or a year first, then counts).
 struct StatisticsTable {
@@ -45,3 +47,6 @@ QString ShareText(int count, int total);
 // listings without a readable date added; the decade table has the columns decade, need
 // lossless, considered and share. Each other table is name and count.
 QVector<StatisticsTable> StatisticsTables(const CatalogStatistics& stats);
+
+// The table as CSV: its headings, then its rows.
+void WriteTableCsv(const StatisticsTable& table, CsvWriter& csv);

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "csv/CsvWriter.h"
 #include "support/ErrorReport.h"
 #include "support/FormPosition.h"
 #include "support/SizeLimits.h"
@@ -128,13 +130,13 @@ frmStatistics::frmStatistics(WindowDialogs& dialogs, clsINI& settings, QString p
     lblListings = new QLabel(this);
     lblListings->setObjectName(QStringLiteral("lblListings"));
 
-    // The headings are known before anything is counted.
-    const QVector<StatisticsTable> empty = StatisticsTables(CatalogStatistics{});
+    // The titles and headings are known before anything is counted.
+    tableData_ = StatisticsTables(CatalogStatistics{});
     for (int t = 0; t < kTableNames.size(); ++t) {
         auto* table = new QTableWidget(this);
         table->setObjectName(QStringLiteral("tbl") + kTableNames[t]);
-        table->setColumnCount(int(empty[t].headings.size()));
-        table->setHorizontalHeaderLabels(empty[t].headings);
+        table->setColumnCount(int(tableData_[t].headings.size()));
+        table->setHorizontalHeaderLabels(tableData_[t].headings);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->verticalHeader()->hide();
@@ -238,9 +240,24 @@ QWidget* frmStatistics::MakePage(const QString& name, QChartView* chart, QLabel*
 
 QWidget* frmStatistics::MakeTablePane(int tableIndex) {
     auto* pane = new QWidget(this);
+    const QString name = kTableNames[tableIndex];
+    auto* title = new QLabel(tableData_[tableIndex].title, pane);
+    title->setObjectName(QStringLiteral("lbl") + name);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), pane);
+    copy->setObjectName(QStringLiteral("cmdCopy") + name);
+    connect(copy, &QPushButton::clicked, this, [this, tableIndex] { CopyTable(tableIndex); });
+    auto* save = new QPushButton(QStringLiteral("Save as CSV..."), pane);
+    save->setObjectName(QStringLiteral("cmdSave") + name);
+    connect(save, &QPushButton::clicked, this, [this, tableIndex] { SaveTable(tableIndex); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(save);
+    buttons->addStretch();
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(title);
     layout->addWidget(tables[tableIndex], 1);
+    layout->addLayout(buttons);
     return pane;
 }
 
@@ -432,6 +449,39 @@ void frmStatistics::SaveChart(QChartView* view) {
         QString error;
         if (!ReplaceFile(
                 path, [&](QIODevice& file) { return picture.save(&file, "PNG"); }, &error))
+            throw AppError(ErrorNumber::PathFileAccess, error);
+    });
+}
+
+void frmStatistics::CopyTable(int tableIndex) {
+    Guarded(dialogs_, kModule, "CopyTable", [&] {
+        CsvWriter csv;
+        WriteTableCsv(tableData_.at(tableIndex), csv);
+        // The text without the byte-order mark, which only files carry.
+        QString text = QString::fromUtf8(csv.bytes());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QGuiApplication::clipboard()->setText(text);
+    });
+}
+
+void frmStatistics::SaveTable(int tableIndex) {
+    Guarded(dialogs_, kModule, "SaveTable", [&] {
+        const StatisticsTable& table = tableData_.at(tableIndex);
+        FileDialogRequest request;
+        request.filter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
+        request.filterIndex = 1;
+        request.title = QStringLiteral("Save table as CSV");
+        request.folder = programFolder_;
+        request.defaultExt = QStringLiteral("csv");
+        request.fileName = table.title + QStringLiteral(".csv");
+        const QString path = dialogs_.saveFile(request);
+        if (path.isEmpty())
+            return;
+        CsvWriter csv;
+        WriteTableCsv(table, csv);
+        QString error;
+        if (!csv.save(path, &error))
             throw AppError(ErrorNumber::PathFileAccess, error);
     });
 }

@@ -73,6 +73,9 @@ class frmStatistics : public QDialog {
     void FillDecadeChart();
     void YearBarClicked(int index);
     void SaveChart(QChartView* view);
+    // The table as CSV, on the clipboard or in a file.
+    void CopyTable(int tableIndex);
+    void SaveTable(int tableIndex);
 
     WindowDialogs& dialogs_;
     clsINI& settings_;

@@ -127,20 +127,73 @@ QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
     return createIndex(node->row_, 0, const_cast<TreeNode*>(node));
 }
 
+TreeNode* CatalogTreeModel::storeNode() {
+    if (free_.empty())
+        return &store_.emplace_back();
+    TreeNode* node = free_.back();
+    free_.pop_back();
+    return node;
+}
+
 // A node of the store, or null when the key is taken. The caller points the node's key at
 // the text it views and enters it in the index.
 TreeNode* CatalogTreeModel::newNode(QStringView key, const QString& image) {
-    if (byKey_.contains(key))
+    if (findNode(key))
         return nullptr;
-    TreeNode* node;
-    if (!free_.empty()) {
-        node = free_.back();
-        free_.pop_back();
-    } else {
-        node = &store_.emplace_back();
-    }
+    TreeNode* node = storeNode();
     node->image_ = image;
     return node;
+}
+
+TreeNode* CatalogTreeModel::findNode(QStringView key) const {
+    TreeNode* found = byKey_.value(key);
+    // A waiting listing's key leads to its group, whose key is another.
+    if (found && found->waiting_ && found->key_ != key) {
+        found->makeWaitingChildren();
+        found = byKey_.value(key);
+    }
+    return found;
+}
+
+bool CatalogTreeModel::addListingOfViews(TreeNode* group, QStringView key, QStringView text,
+                                         const QString& image) {
+    if (!building_ || !group || group->row_ < 0 || !group->children_.empty()) {
+        TreeNode* node = makeNodeOfViews(key, text, image);
+        place(group, node);
+        return node != nullptr;
+    }
+    // One look-up: the key's entry is made here unless it is taken.
+    TreeNode*& entry = byKey_[key];
+    if (entry)
+        return false;
+    entry = group;
+    if (!group->waiting_)
+        group->waiting_ = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
+    group->waiting_->listings.push_back({key, text, image});
+    return true;
+}
+
+void TreeNode::makeWaitingChildren() const {
+    // Making the nodes changes nothing the tree shows: the group counted them already.
+    waiting_->model->makeWaitingChildren(const_cast<TreeNode*>(this));
+}
+
+void CatalogTreeModel::makeWaitingChildren(TreeNode* group) {
+    const std::unique_ptr<TreeNode::Waiting> waiting = std::move(group->waiting_);
+    std::vector<TreeNode*>& level = group->children_;
+    level.reserve(waiting->listings.size());
+    for (TreeNode::WaitingListing& listing : waiting->listings) {
+        TreeNode* node = storeNode();
+        node->key_ = listing.key;
+        node->text_ = listing.text;
+        node->image_ = std::move(listing.image);
+        node->parent_ = group;
+        byKey_[listing.key] = node;
+        level.push_back(node);
+    }
+    std::vector<char16_t> keys;
+    SortLevel(level, keys);
+    renumber(level, 0);
 }
 
 TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
@@ -179,6 +232,8 @@ void CatalogTreeModel::renumber(std::vector<TreeNode*>& level, size_t from) {
 void CatalogTreeModel::place(TreeNode* parent, TreeNode* node) {
     if (!node || node->row_ >= 0)
         return;
+    if (parent && parent->waiting_)
+        parent->makeWaitingChildren();
     if (!building_) {
         insertSorted(parent, node);
         return;
@@ -221,6 +276,11 @@ void CatalogTreeModel::takeOut(TreeNode* node) {
 
 void CatalogTreeModel::freeNode(TreeNode* node) {
     byKey_.remove(node->key_);
+    if (node->waiting_) {
+        for (const TreeNode::WaitingListing& listing : node->waiting_->listings)
+            byKey_.remove(listing.key);
+        node->waiting_.reset();
+    }
     for (TreeNode* child : node->children_) {
         child->row_ = -1;
         child->parent_ = nullptr;
@@ -282,13 +342,18 @@ void CatalogTreeModel::beginBuild() {
 void CatalogTreeModel::endBuild() {
     if (!building_)
         return;
-    // The groups are sorted side by side, each by one thread, with a key buffer per range.
-    const int groups = int(roots_.size());
-    ParallelFor(groups, RangeCount(groups, 2), [this](int, int begin, int end) {
+    // Groups whose nodes were made during the build (not waiting) are sorted side by side,
+    // each by one thread, with a key buffer per range.
+    std::vector<TreeNode*> made;
+    for (TreeNode* group : roots_)
+        if (!group->children_.empty())
+            made.push_back(group);
+    const int groups = int(made.size());
+    ParallelFor(groups, RangeCount(groups, 2), [&made](int, int begin, int end) {
         std::vector<char16_t> keys;
         for (int i = begin; i < end; ++i) {
-            SortLevel(roots_[size_t(i)]->children_, keys);
-            renumber(roots_[size_t(i)]->children_, 0);
+            SortLevel(made[size_t(i)]->children_, keys);
+            renumber(made[size_t(i)]->children_, 0);
         }
     });
     std::vector<char16_t> keys;

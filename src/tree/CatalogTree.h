@@ -9,10 +9,16 @@
 
 class ImageList;
 
+class CatalogTreeModel;
+
 // One row of the catalog tree: a group (a year, a type) at the root, or a listing under one.
 // The nodes live in the model's store, so a build of 100,000 listings makes no heap object
 // per node. A node built with many others views its key and text in the build's text blocks
 // (kept by the model), so clearing the tree frees a few blocks rather than 200,000 texts.
+//
+// A build leaves each group's listings waiting: their nodes are made, and sorted, when the
+// group's children are first asked for (the user opens the group, a list reads it, a
+// listing in it is looked up by key). Until then the group counts them as its children.
 class TreeNode {
   public:
     QString text() const { return text_.toString(); }
@@ -21,15 +27,34 @@ class TreeNode {
     QStringView keyView() const { return key_; }
     const QString& image() const { return image_; }
     TreeNode* parent() const { return parent_; }
-    int childCount() const { return int(children_.size()); }
+    int childCount() const {
+        return int(children_.size() + (waiting_ ? waiting_->listings.size() : 0));
+    }
     TreeNode* child(int row) const {
+        if (waiting_)
+            makeWaitingChildren();
         return row >= 0 && row < childCount() ? children_[size_t(row)] : nullptr;
     }
     // The node's place among its parent's children, or among the groups at the root.
     int row() const { return row_; }
+    // Calls `visit(image)` for each child, made or waiting, without making any.
+    template <typename Visit>
+    void forEachChildImage(const Visit& visit) const;
 
   private:
     friend class CatalogTreeModel;
+    // A listing of the group whose node is not made yet.
+    struct WaitingListing {
+        QStringView key;
+        QStringView text;
+        QString image;
+    };
+    struct Waiting {
+        CatalogTreeModel* model;
+        std::vector<WaitingListing> listings;  // in the order they were added
+    };
+    void makeWaitingChildren() const;
+
     QStringView text_;
     QStringView key_;
     QString ownText_;  // the text, for a node made alone or renamed
@@ -37,8 +62,19 @@ class TreeNode {
     QString image_;
     TreeNode* parent_ = nullptr;
     std::vector<TreeNode*> children_;
+    // The listings waiting for their nodes; while there are any, children_ is empty.
+    std::unique_ptr<Waiting> waiting_;
     int row_ = -1;  // -1 while the node is not in the tree
 };
+
+template <typename Visit>
+void TreeNode::forEachChildImage(const Visit& visit) const {
+    for (const TreeNode* child : children_)
+        visit(child->image_);
+    if (waiting_)
+        for (const WaitingListing& listing : waiting_->listings)
+            visit(listing.image);
+}
 
 // The nodes of the catalog tree for a QTreeView. Levels are kept in the order of their texts
 // compared without regard to letter case: years (digits) before the named groups, listings
@@ -66,8 +102,9 @@ class CatalogTreeModel : public QAbstractItemModel {
         return row >= 0 && row < topLevelCount() ? roots_[size_t(row)] : nullptr;
     }
 
-    // The node of that key, made and not yet removed; null when there is none.
-    TreeNode* findNode(QStringView key) const { return byKey_.value(key); }
+    // The node of that key, not yet removed; null when there is none. A listing waiting in
+    // its group gets its node (with the group's other listings).
+    TreeNode* findNode(QStringView key) const;
     // A new node, not yet in the tree, keeping its own key and text. Null when a node of
     // that key exists: keys are unique.
     TreeNode* makeNode(const QString& key, const QString& text, const QString& image);
@@ -80,6 +117,11 @@ class CatalogTreeModel : public QAbstractItemModel {
     // Puts a node that is not in the tree under `parent` (null: among the groups) in its
     // sorted place; during a build it only joins its level, sorted when the build ends.
     void place(TreeNode* parent, TreeNode* node);
+    // A listing under `group` whose key and text view blocks handed to `keepTexts`. During a
+    // build it waits in its group for its node (see TreeNode); otherwise its node is made
+    // and placed at once. False, and nothing added, when a node of that key exists.
+    bool addListingOfViews(TreeNode* group, QStringView key, QStringView text,
+                           const QString& image);
     // Takes the node out of the tree, keeping it (and its children) for `place`.
     void takeOut(TreeNode* node);
     // Takes the node out of the tree and frees it with its children.
@@ -95,20 +137,25 @@ class CatalogTreeModel : public QAbstractItemModel {
     bool building() const { return building_; }
 
   private:
+    friend class TreeNode;
+    // Makes the nodes of the group's waiting listings, in its sorted order.
+    void makeWaitingChildren(TreeNode* group);
     std::vector<TreeNode*>& levelOf(TreeNode* parent) {
         return parent ? parent->children_ : roots_;
     }
     void insertSorted(TreeNode* parent, TreeNode* node);
     void freeNode(TreeNode* node);
     TreeNode* newNode(QStringView key, const QString& image);
+    TreeNode* storeNode();
     static void renumber(std::vector<TreeNode*>& level, size_t from);
 
     const ImageList* images_;
     std::deque<TreeNode> store_;                      // every node; addresses stay put as it grows
     std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into
-    std::vector<TreeNode*> free_;          // slots of removed nodes, made into new ones first
-    std::vector<TreeNode*> roots_;         // the groups at the root, sorted
-    QHash<QStringView, TreeNode*> byKey_;  // its keys view the nodes' own
+    std::vector<TreeNode*> free_;   // slots of removed nodes, made into new ones first
+    std::vector<TreeNode*> roots_;  // the groups at the root, sorted
+    // Its keys view the nodes' own. A waiting listing's key leads to its group.
+    QHash<QStringView, TreeNode*> byKey_;
     bool building_ = false;
 };
 

@@ -129,6 +129,123 @@ class CatalogTreeTest : public QObject {
         QCOMPARE(model.topLevelCount(), 0);
     }
 
+    // A build leaves the groups' listings waiting for their nodes. Whatever reads the tree
+    // (counts, rows, the index by key, the view's model) must find it as if every node had
+    // been made at once: the same order, the same keys, texts and images.
+    void waitingListingsReadAsMadeNodes() {
+        const QStringList texts{"1977-05-08 - Barton Hall",
+                                "1977-05-07 - Boston Garden",
+                                "1977-05-08 - barton hall",
+                                "1977-05-08 - Barton Hall",
+                                "1977-05-09 - Aud",
+                                "Éclair",
+                                "eclair",
+                                "1977-05-07 - Boston Garden"};
+        auto block = std::make_shared<QString>();
+        for (int i = 0; i < texts.size(); ++i)
+            *block += QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')) + texts[i];
+        const QStringView all(*block);
+        // Each listing: "sNN" and its text, one block for all.
+        QVector<std::pair<QStringView, QStringView>> listings;
+        qsizetype at = 0;
+        for (const QString& text : texts) {
+            listings.append({all.mid(at, 3), all.mid(at + 3, text.size())});
+            at += 3 + text.size();
+        }
+        auto build = [&](CatalogTreeModel& model, bool waiting) {
+            model.beginBuild();
+            TreeNode* groups[2] = {model.makeNode("y1977", "1977", "Closed"),
+                                   model.makeNode("Albums", "Albums", "CD")};
+            model.place(nullptr, groups[1]);
+            model.place(nullptr, groups[0]);
+            model.keepTexts(block);
+            for (int i = 0; i < listings.size(); ++i) {
+                TreeNode* group = groups[i % 3 == 2 ? 1 : 0];
+                const QString image = i % 2 ? QStringLiteral("FLAC") : QStringLiteral("Unchecked");
+                if (waiting) {
+                    QVERIFY(model.addListingOfViews(group, listings[i].first, listings[i].second,
+                                                    image));
+                } else {
+                    TreeNode* node =
+                        model.makeNodeOfViews(listings[i].first, listings[i].second, image);
+                    model.place(group, node);
+                }
+            }
+            model.endBuild();
+        };
+        CatalogTreeModel made(nullptr, nullptr), waiting(nullptr, nullptr);
+        QAbstractItemModelTester madeTester(&made), waitingTester(&waiting);
+        build(made, false);
+        build(waiting, true);
+
+        // Counted before any node is made, the images too.
+        QCOMPARE(waiting.rowCount(waiting.index(0, 0)), 6);
+        QCOMPARE(waiting.topLevel(1)->childCount(), 2);
+        QStringList images;
+        waiting.topLevel(0)->forEachChildImage([&](const QString& image) { images << image; });
+        images.sort();
+        QCOMPARE(images,
+                 (QStringList{"FLAC", "FLAC", "FLAC", "Unchecked", "Unchecked", "Unchecked"}));
+
+        // A look-up by key makes the nodes of the listing's group.
+        TreeNode* found = waiting.findNode(u"s05");
+        QVERIFY(found);
+        QCOMPARE(found->text(), QStringLiteral("Éclair"));
+        QCOMPARE(found->image(), QStringLiteral("FLAC"));
+        QCOMPARE(found->parent(), waiting.topLevel(1));
+        QCOMPARE(waiting.topLevel(0)->childCount(), 6);
+        QCOMPARE(waiting.findNode(u"s99"), nullptr);
+        QCOMPARE(waiting.findNode(u"y1977"), waiting.topLevel(0));
+
+        for (int g = 0; g < 2; ++g) {
+            QCOMPARE(Texts(waiting, waiting.topLevel(g)), Texts(made, made.topLevel(g)));
+            for (int c = 0; c < made.topLevel(g)->childCount(); ++c) {
+                const TreeNode* a = made.topLevel(g)->child(c);
+                const TreeNode* b = waiting.topLevel(g)->child(c);
+                QCOMPARE(b->key(), a->key());
+                QCOMPARE(b->image(), a->image());
+                QCOMPARE(waiting.findNode(a->keyView()), b);
+            }
+        }
+        VerifyRows(waiting);
+    }
+
+    // Keys stay unique with listings waiting: a second listing of a key, or one with a
+    // group's key, is refused; a removed group takes its waiting listings' keys with it.
+    void waitingListingsKeepKeysUnique() {
+        CatalogTreeModel model(nullptr, nullptr);
+        QAbstractItemModelTester tester(&model);
+        const auto block = std::make_shared<QString>(QStringLiteral("s1s2y1977"));
+        const QStringView all(*block);
+        model.keepTexts(block);
+        model.beginBuild();
+        TreeNode* year = model.makeNode("y1977", "1977", "Closed");
+        TreeNode* other = model.makeNode("y1978", "1978", "Closed");
+        model.place(nullptr, year);
+        model.place(nullptr, other);
+        QVERIFY(model.addListingOfViews(year, all.mid(0, 2), u"b", "Unchecked"));
+        QVERIFY(model.addListingOfViews(other, all.mid(2, 2), u"a", "Unchecked"));
+        QVERIFY(!model.addListingOfViews(other, all.mid(0, 2), u"again", "Unchecked"));
+        QVERIFY(!model.addListingOfViews(year, all.mid(4, 5), u"a group's key", "Unchecked"));
+        model.endBuild();
+        QCOMPARE(year->childCount(), 1);
+        QCOMPARE(other->childCount(), 1);
+        QCOMPARE(model.makeNode("s2", "again", "Unchecked"), nullptr);
+
+        // Outside a build a listing is placed at once, the group's waiting ones made first.
+        QVERIFY(model.addListingOfViews(year, u"s3", u"a", "Unchecked"));
+        QCOMPARE(Texts(model, year), (QStringList{"a", "b"}));
+        VerifyRows(model);
+
+        model.remove(other);
+        QCOMPARE(model.findNode(u"s2"), nullptr);
+        TreeNode* back = model.makeNode("s2", "back", "Unchecked");
+        QVERIFY(back);
+        model.place(year, back);
+        QCOMPARE(Texts(model, year), (QStringList{"a", "b", "back"}));
+        VerifyRows(model);
+    }
+
     // Nodes of a build view their texts in blocks the model keeps until it is cleared.
     void nodesOfViewsReadTheKeptBlocks() {
         CatalogTreeModel model(nullptr, nullptr);

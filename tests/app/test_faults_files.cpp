@@ -18,13 +18,15 @@ class FaultsFilesTest : public QObject {
         return "<?xml version=\"1.0\"?>\r\n<Catalog><Item ID=\"1\" Venue=\"Hall\"/></Catalog>\r\n";
     }
 
-    // What the scripted dialogs were asked, one line per message.
+    // What the scripted dialogs were asked, one line per message: its first line of text,
+    // up to a colon.
     static QString Asked(const ScriptedDialogs& dialogs) {
         QString lines;
         for (const ScriptedDialogs::Question& q : dialogs.asked())
             lines += QString::fromLatin1(KindName(q.kind)) + QLatin1Char('|') + q.title +
-                     QLatin1Char('|') + q.text.section(QLatin1Char(':'), 0, 0) + QLatin1Char('|') +
-                     QString::number(int(q.buttons)) + QLatin1Char('|') +
+                     QLatin1Char('|') +
+                     q.text.section(QLatin1Char(':'), 0, 0).section(QStringLiteral("\r\n"), 0, 0) +
+                     QLatin1Char('|') + QString::number(int(q.buttons)) + QLatin1Char('|') +
                      QString::number(int(q.icon)) + QLatin1Char('\n');
         return lines;
     }
@@ -87,14 +89,22 @@ class FaultsFilesTest : public QObject {
                                  QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n");
         const int result = RunInChildProcess(
             [&] {
+                // A folder that may not be written takes no backup either: the user is asked
+                // first whether to save without one.
+                if (readOnlyFolder)
+                    f.dialogs.answerMessage(MsgAnswer::Yes);
                 f.dialogs.answerMessage(MsgAnswer::OK);
                 if (w.mnuFileSave_Click())
                     return 1;
                 const ScriptedDialogs::Question& q = f.dialogs.last();
+                const bool askedForBackup =
+                    !readOnlyFolder ||
+                    f.dialogs.asked().first().text.startsWith(QStringLiteral("No backup of "));
                 const bool clear =
-                    f.dialogs.asked().size() == 1 && q.title == QStringLiteral("Save") &&
-                    q.buttons == MsgButtons::OK && q.icon == MsgIcon::Critical &&
-                    q.text.startsWith(expected) && q.text.size() > expected.size() + 40 &&
+                    askedForBackup && f.dialogs.asked().size() == (readOnlyFolder ? 2 : 1) &&
+                    q.title == QStringLiteral("Save") && q.buttons == MsgButtons::OK &&
+                    q.icon == MsgIcon::Critical && q.text.startsWith(expected) &&
+                    q.text.size() > expected.size() + 40 &&
                     q.text.endsWith(QStringLiteral("The file on disk has not been changed."));
                 if (!clear)
                     std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
@@ -103,7 +113,10 @@ class FaultsFilesTest : public QObject {
             ChildLimits{fileSizeLimit, readOnlyFolder});
         MakeFolderWritable(f.folder.path());
         QCOMPARE(result, 0);
-        QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries), filesBefore);
+        // Nothing is left behind but the backup of the old file.
+        QStringList filesAfter = QDir(f.folder.path()).entryList(QDir::AllEntries);
+        filesAfter.removeOne(QStringLiteral("Backups"));
+        QCOMPARE(filesAfter, filesBefore);
         if (pathIsAFolder) {
             QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
             QVERIFY(QDir(path).removeRecursively());
@@ -140,7 +153,8 @@ class FaultsFilesTest : public QObject {
         if (readOnlyFolder)
             MakeFolderReadOnly(f.folder.path());
         const QString expected =
-            QStringLiteral("message|Could not save INI file.|clsINI.SaveFile|%1|%2\n")
+            QStringLiteral(
+                "message|Could not save INI file.|The settings could not be saved.|%1|%2\n")
                 .arg(int(MsgButtons::OK))
                 .arg(int(MsgIcon::Critical));
         const int result = RunInChildProcess(

@@ -43,6 +43,42 @@ class SameRecordingTest : public QObject {
         QCOMPARE(FoldVenue(venue), folded);
     }
 
+    // Venues of ASCII characters alone fold without the character tables; they must fold as
+    // the full rule does. A combining mark at the end sends a text down the full rule and is
+    // itself left out, so both roads see the same letters.
+    void asciiFoldsAsTheFullRule() {
+        for (char16_t c = 0; c < 128; ++c) {
+            const QString text = QStringLiteral("Ab") + QChar(c) + QStringLiteral("cD 9");
+            QCOMPARE(FoldVenue(text), FoldVenue(text + QChar(0x0301)));
+        }
+    }
+
+    // A listing's key is made from short ASCII values without allocations; it must be the
+    // key of the same values read as text, whatever they hold.
+    void listingKeyAsTheValues_data() {
+        QTest::addColumn<QStringList>("values");  // Type, Year, Month, Day, Venue
+        QTest::newRow("ascii") << QStringList{"Album", "1977", "05", "8", "Barton Hall, NY"};
+        QTest::newRow("catalog type, blanks") << QStringList{"Soundboard", " 77x", "", "-3", "a_b"};
+        QTest::newRow("accents") << QStringList{"", "1980", "3", "1", "Théâtre"};
+        QTest::newRow("long venue") << QStringList{"", "1980", "3", "1", QString(300, 'V')};
+        QTest::newRow("huge numbers")
+            << QStringList{"Video", "-99999999999999999999", "99999999999999999999", "", ""};
+    }
+    void listingKeyAsTheValues() {
+        QFETCH(QStringList, values);
+        pugi::xml_document doc;
+        pugi::xml_node item = doc.append_child("Item");
+        const char* names[] = {"Type", "Year", "Month", "Day", "Venue"};
+        for (int i = 0; i < 5; ++i)
+            item.append_attribute(names[i]).set_value(values[i].toUtf8().constData());
+        QCOMPARE(SameRecordingKey(item),
+                 SameRecordingKeyOfValues(values[0], values[1], values[2], values[3], values[4]));
+        // A repeated attribute: the first one counts, as everywhere in the program.
+        item.append_attribute("Venue").set_value("Somewhere else");
+        QCOMPARE(SameRecordingKey(item),
+                 SameRecordingKeyOfValues(values[0], values[1], values[2], values[3], values[4]));
+    }
+
     void listings_data() {
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");

@@ -5,6 +5,8 @@
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/CatalogPreload.h"
+#include "catalog/ListingSummary.h"
 #include "session/CatalogSession.h"
 #include "support/clsINI.h"
 
@@ -48,6 +50,58 @@ class SessionTest : public QObject {
         QCOMPARE(f.session.recentFiles(), QStringList{path});
         QCOMPARE(f.settings.ReadString(QStringLiteral("MRU"), QStringLiteral("0")), path);
         QVERIFY(f.dialogs.asked().isEmpty());
+    }
+
+    // The catalog read ahead at start-up is what the open of that file takes; another file,
+    // or the same file changed since, is read by the open itself. Either way the open hands
+    // the window the catalog's children, once.
+    void openTakesTheCatalogReadAhead() {
+        Fixture f;
+        const QString path = f.write(QStringLiteral("Shows.xml"),
+                                     "<Type>Radio Show</Type><Item ID='1'/><WebSource>x</WebSource>"
+                                     "<Item ID='2' Type='Radio Show'/>");
+        CatalogPreload preload(path);
+        f.session.setPreload(&preload);
+        QCOMPARE(f.session.open(path), CatalogSession::OpenResult::Opened);
+        CatalogSession::OpenedContents opened = f.session.takeOpenedContents();
+        QVERIFY(opened.valid);
+        QCOMPARE(opened.contents.listings.size(), 2);
+        QCOMPARE(opened.contents.listings[1], f.session.document().findItem(QStringLiteral("2")));
+        QCOMPARE(opened.contents.types.size(), 1);
+        QCOMPARE(opened.contents.webSources.size(), 1);
+        QVERIFY(opened.summaries);
+        QCOMPARE((*opened.summaries)[1].key.toString(), QStringLiteral("s2"));
+        QVERIFY(!f.session.takeOpenedContents().valid);
+
+        // Read ahead once only: the next open reads the file (here changed) itself.
+        f.write(QStringLiteral("Shows.xml"), "<Item ID='3'/>");
+        QCOMPARE(f.session.open(path), CatalogSession::OpenResult::Opened);
+        QVERIFY(f.session.document().findItem(QStringLiteral("3")));
+        opened = f.session.takeOpenedContents();
+        QVERIFY(opened.valid);
+        QVERIFY(!opened.summaries);
+        QCOMPARE(opened.contents.listings.size(), 1);
+
+        // A file changed after it was read ahead is read again.
+        CatalogPreload stale(path);
+        f.session.setPreload(&stale);
+        QTest::qWait(20);
+        f.write(QStringLiteral("Shows.xml"), "<Item ID='4'/>");
+        QCOMPARE(f.session.open(path), CatalogSession::OpenResult::Opened);
+        QVERIFY(f.session.document().findItem(QStringLiteral("4")));
+        QVERIFY(!f.session.document().findItem(QStringLiteral("3")));
+        QVERIFY(f.dialogs.asked().isEmpty());
+
+        // A file read ahead that is not well-formed fails as it does when the open reads it,
+        // and hands over nothing.
+        const QString broken = f.folder.write(QStringLiteral("Broken.xml"), "<Catalog>");
+        CatalogPreload brokenAhead(broken);
+        f.session.setPreload(&brokenAhead);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        QCOMPARE(f.session.open(broken), CatalogSession::OpenResult::Failed);
+        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QVERIFY(!f.session.takeOpenedContents().valid);
+        QVERIFY(f.dialogs.failures().isEmpty());
     }
 
     void openFailures_data() {
@@ -146,8 +200,8 @@ class SessionTest : public QObject {
         QSignalSpy after(&f.session, &CatalogSession::saveFinished);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!f.session.save());
-        QVERIFY(f.dialogs.last().text.startsWith(QStringLiteral("The catalog could not be saved to ") +
-                                                 QDir::toNativeSeparators(path)));
+        QVERIFY(f.dialogs.last().text.startsWith(
+            QStringLiteral("The catalog could not be saved to ") + QDir::toNativeSeparators(path)));
         QVERIFY(f.dialogs.last().text.endsWith(
             QStringLiteral("The file on disk has not been changed.")));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
@@ -164,7 +218,8 @@ class SessionTest : public QObject {
         f.session.setModified(true);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!f.session.save());
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("No catalog is open, so nothing was saved."));
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("No catalog is open, so nothing was saved."));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Information);
         QVERIFY(!f.session.isModified());
@@ -239,7 +294,8 @@ class SessionTest : public QObject {
         QCOMPARE(changed.count(), 1);
         QCOMPARE(again.recentFiles(), paths.mid(0, 5));
         again.addRecentFile(paths[5]);
-        QCOMPARE(again.recentFiles(), (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
+        QCOMPARE(again.recentFiles(),
+                 (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
         again.removeRecentFile(paths[1]);
         QCOMPARE(again.recentFiles(), (QStringList{paths[5], paths[0], paths[2], paths[3]}));
         clsINI reread(f.dialogs);

@@ -5,6 +5,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -231,6 +233,32 @@ class FrmStatisticsTest : public QObject {
         Find<QPushButton>(form, "cmdSaveDecadesChart")->click();
         QVERIFY(w->dialogs.last().information.contains(
             "Module: frmStatistics\r\nProcedure: SaveChart"));
+        QVERIFY(w->dialogs.failures().isEmpty());
+    }
+
+    void tablesAreCopiedAndSavedAsCsv() {
+        auto w = Open();
+        frmStatistics& form = *w->form;
+        Find<QPushButton>(form, "cmdCopyDecades")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Decade,Need lossless,Considered,Share\r\n"
+                                "1990s,2,4,50.0%\r\n2000s,1,1,100.0%\r\n"));
+
+        const QString path = w->folder.file(QStringLiteral("venues.csv"));
+        w->dialogs.answerSaveFile(path);
+        Find<QPushButton>(form, "cmdSaveVenues")->click();
+        QCOMPARE(w->dialogs.last().request.fileName, QStringLiteral("Top venues.csv"));
+        QCOMPARE(w->dialogs.last().request.defaultExt, QStringLiteral("csv"));
+        QCOMPARE(ReadFileBytes(path),
+                 QByteArray("\xEF\xBB\xBFVenue,Listings\r\nFillmore,3\r\nWinterland,2\r\n"
+                            "fillmore,1\r\nRadio City,1\r\n"));
+
+        // A file that cannot be written is reported.
+        w->dialogs.answerSaveFile(w->folder.file(QStringLiteral("missing/folder/t.csv")))
+            .expectErrorReport();
+        Find<QPushButton>(form, "cmdSaveTypes")->click();
+        QVERIFY(w->dialogs.last().information.contains(
+            "Module: frmStatistics\r\nProcedure: SaveTable"));
         QVERIFY(w->dialogs.failures().isEmpty());
     }
 

@@ -1,0 +1,215 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "TestHelpers.h"
+#include "catalog/CatalogDocument.h"
+#include "session/CatalogSession.h"
+#include "session/CatalogSteps.h"
+#include "support/clsINI.h"
+
+// What keeps the user's work safe in the session: the backups Save keeps, the recovery
+// file of unsaved changes, and the modified state that follows the history.
+class SessionSafetyTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray Catalog(const QByteArray& venue) {
+        return "<?xml version=\"1.0\"?>\n<Catalog><Item ID=\"1\" Venue=\"" + venue +
+               "\"/><Item ID=\"2\"/></Catalog>\n";
+    }
+
+    struct Fixture {
+        ProgramFolder folder;
+        ScriptedQuestions dialogs;
+        clsINI settings{dialogs};
+        CatalogSession session{dialogs, folder.path()};
+        QString path;
+        Fixture() {
+            settings.LoadINI(folder.file(QStringLiteral("tapeshelf.ini")));
+            session.setSettings(&settings);
+            path = folder.write(QStringLiteral("Shows.xml"), Catalog("Hall"));
+        }
+        // The venue of listing 1 typed, as the panel records it.
+        void setVenue(const QString& venue) {
+            const pugi::xml_node item = session.document().findItem(QStringLiteral("1"));
+            const FieldChange change = FieldChange::attribute(item, "Venue", venue);
+            session.pushUndoStep(new ListingFieldsStep(session.history(), QStringLiteral("1"),
+                                                       QStringLiteral("Venue change"), {change},
+                                                       false));
+        }
+        QString venue() {
+            return AttributeText(session.document().findItem(QStringLiteral("1")), "Venue");
+        }
+        QString recoveryFile() const { return RecoveryPath(session.backups(), path); }
+    };
+
+  private slots:
+    void theModifiedStateFollowsTheHistory() {
+        Fixture f;
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        QSignalSpy modified(&f.session, &CatalogSession::modifiedChanged);
+        f.setVenue(QStringLiteral("Arena"));
+        QVERIFY(f.session.isModified());
+        f.session.history().stack().undo();
+        QVERIFY(!f.session.isModified());
+        f.session.history().stack().redo();
+        QVERIFY(f.session.save());
+        QVERIFY(!f.session.isModified());
+        // Undone after the save: the file differs again.
+        f.session.history().stack().undo();
+        QVERIFY(f.session.isModified());
+        QCOMPARE(f.venue(), QStringLiteral("Hall"));
+        QCOMPARE(modified.count(), 5);
+        // Opening starts a new history.
+        f.dialogs.answerMessage(MsgAnswer::No);
+        QVERIFY(f.session.mayLeaveCatalog());
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        QCOMPARE(f.session.history().stack().count(), 0);
+        QVERIFY(!f.session.isModified());
+    }
+
+    void eachSaveKeepsTheFileItReplaces() {
+        Fixture f;
+        f.settings.WriteValue(QStringLiteral("Settings"), QStringLiteral("BackupsKept"),
+                              QStringLiteral("2"));
+        QCOMPARE(f.session.backupsKept(), 2);
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        for (const char* venue : {"One", "Two", "Three"}) {
+            f.setVenue(QString::fromLatin1(venue));
+            QVERIFY(f.session.save());
+        }
+        const QVector<BackupStore::Backup> backups = f.session.backups().list(f.path);
+        QCOMPARE(backups.size(), 2);
+        // The newest backup holds what the last save replaced.
+        CatalogDocument newest;
+        QVERIFY(newest.load(backups[0].path));
+        QCOMPARE(AttributeText(newest.findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("Two"));
+        QVERIFY(f.dialogs.asked().isEmpty());
+    }
+
+    void noSaveWithoutABackupUnlessTheUserAgrees() {
+        Fixture f;
+        f.folder.write(QStringLiteral("Backups"), "in the way");
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        f.setVenue(QStringLiteral("Arena"));
+        f.dialogs.answerMessage(MsgAnswer::No);
+        QVERIFY(!f.session.save());
+        QVERIFY(f.session.isModified());
+        QCOMPARE(ReadFileBytes(f.path), Catalog("Hall"));
+        // The save question's Yes that cannot save answers Cancel: nothing is lost.
+        f.dialogs.answerMessage(MsgAnswer::Yes).answerMessage(MsgAnswer::No);
+        QCOMPARE(f.session.askToSave(), CatalogSession::SaveAnswer::Cancel);
+        f.dialogs.answerMessage(MsgAnswer::Yes);
+        QVERIFY(f.session.save());
+        QVERIFY(!f.session.isModified());
+        CatalogDocument saved;
+        QVERIFY(saved.load(f.path));
+        QCOMPARE(AttributeText(saved.findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("Arena"));
+        QCOMPARE(f.dialogs.failures(), QStringList());
+    }
+
+    void aBackupIsRestoredAsUnsavedChanges() {
+        Fixture f;
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        f.setVenue(QStringLiteral("Arena"));
+        QVERIFY(f.session.save());
+        const QString backup = f.session.backups().list(f.path).first().path;
+        QSignalSpy replaced(&f.session, &CatalogSession::documentReplaced);
+        QVERIFY(f.session.restoreBackup(backup));
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(f.venue(), QStringLiteral("Hall"));
+        QVERIFY(f.session.isModified());
+        QCOMPARE(f.session.history().stack().count(), 0);
+        // The catalog file is untouched until Save, which keeps it as a backup in turn.
+        CatalogDocument file;
+        QVERIFY(file.load(f.path));
+        QCOMPARE(AttributeText(file.findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("Arena"));
+        QVERIFY(f.session.save());
+        QCOMPARE(f.session.backups().list(f.path).size(), 2);
+
+        // A file that is no catalog changes nothing.
+        const QString broken = f.folder.write(QStringLiteral("broken.xml"), "<Catalog>");
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        QVERIFY(!f.session.restoreBackup(broken));
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Restore Backup"));
+        QVERIFY(!f.session.isModified());
+        QCOMPARE(f.venue(), QStringLiteral("Hall"));
+    }
+
+    void unsavedChangesAreKeptUntilSavedOrDeclined_data() {
+        QTest::addColumn<int>("end");  // 0 save, 1 No to the save question, 2 undone
+        QTest::newRow("saved") << 0;
+        QTest::newRow("declined") << 1;
+        QTest::newRow("undone") << 2;
+    }
+    void unsavedChangesAreKeptUntilSavedOrDeclined() {
+        QFETCH(int, end);
+        Fixture f;
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        f.session.recovery().setDelay(10);
+        QSignalSpy written(&f.session.recovery(), &RecoveryWriter::written);
+        f.setVenue(QStringLiteral("Arena"));
+        QVERIFY(written.wait(5000));
+        CatalogDocument recovered;
+        QVERIFY(recovered.load(f.recoveryFile()));
+        QCOMPARE(AttributeText(recovered.findItem(QStringLiteral("1")), "Venue"),
+                 QStringLiteral("Arena"));
+        if (end == 0) {
+            QVERIFY(f.session.save());
+        } else if (end == 1) {
+            f.dialogs.answerMessage(MsgAnswer::No);
+            QVERIFY(f.session.mayLeaveCatalog());
+        } else {
+            f.session.history().stack().undo();
+        }
+        QVERIFY(!QFileInfo::exists(f.recoveryFile()));
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(f.recoveryFile()));
+    }
+
+    void recoveredChangesOpenAsUnsaved_data() {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("yes") << MsgAnswer::Yes;
+        QTest::newRow("no") << MsgAnswer::No;
+    }
+    void recoveredChangesOpenAsUnsaved() {
+        QFETCH(MsgAnswer, answer);
+        Fixture f;
+        QDir().mkpath(QFileInfo(f.recoveryFile()).absolutePath());
+        QFile::copy(f.folder.write(QStringLiteral("r.xml"), Catalog("Recovered")),
+                    f.recoveryFile());
+        QFile recovery(f.recoveryFile());
+        QVERIFY(recovery.open(QIODevice::ReadWrite));
+        QVERIFY(recovery.setFileTime(QFileInfo(f.path).lastModified().addSecs(30),
+                                     QFileDevice::FileModificationTime));
+        recovery.close();
+        f.dialogs.answerMessage(answer);
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        QCOMPARE(f.dialogs.asked().size(), 1);
+        QVERIFY(f.dialogs.last().text.startsWith(
+            QStringLiteral("Tapeshelf was not closed properly. Recover the unsaved changes of "
+                           "Shows from ")));
+        QCOMPARE(f.session.path(), f.path);
+        QCOMPARE(ReadFileBytes(f.path), Catalog("Hall"));
+        if (answer == MsgAnswer::Yes) {
+            QCOMPARE(f.venue(), QStringLiteral("Recovered"));
+            QVERIFY(f.session.isModified());
+            QVERIFY(QFileInfo::exists(f.recoveryFile()));
+        } else {
+            QCOMPARE(f.venue(), QStringLiteral("Hall"));
+            QVERIFY(!f.session.isModified());
+            QVERIFY(!QFileInfo::exists(f.recoveryFile()));
+            QCOMPARE(QDir(QFileInfo(f.recoveryFile()).absolutePath())
+                         .entryList({QStringLiteral("Shows recovery *.xml")})
+                         .size(),
+                     1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionSafetyTest)
+#include "test_session_safety.moc"
