@@ -4,12 +4,16 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand ScanCommand();
+CliCommand VerifyCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        ScanCommand(),
+        VerifyCommand(),
     };
     return commands;
 }
