@@ -107,7 +107,9 @@ class CliTest : public QObject {
         }
         const Result overview = folder.run({"--help"});
         QCOMPARE(overview.code, 0);
-        QCOMPARE(overview.out.filter("  tapeshelf-cli ").size(), 3);
+        // Other commands are listed beside these.
+        for (const QString command : {"export-csv", "import-csv", "export-html"})
+            QCOMPARE(overview.out.filter("  tapeshelf-cli " + command + " ").size(), 1);
     }
 
     void exportCsv() {

@@ -121,6 +121,20 @@ class CliScanTest : public QObject {
         QVERIFY(ReadFileBytes(folder_.file("formats.ini")).contains("OGG=Unclassified"));
     }
 
+    void helpNamesBothCommands() {
+        for (const QString command : {"scan", "verify"}) {
+            const Result result = run({command, "--help"});
+            QCOMPARE(result.code, 0);
+            QVERIFY(result.out.value(0).startsWith("Usage: tapeshelf-cli " + command + " "));
+        }
+        const Result overview = run({"--help"});
+        QCOMPARE(overview.out.filter("  tapeshelf-cli scan ROOT CATALOG.xml [--dry-run]").size(),
+                 1);
+        QCOMPARE(
+            overview.out.filter("  tapeshelf-cli verify CATALOG.xml [--deep] [--record]").size(),
+            1);
+    }
+
     void scanRefusesWhatIsNoFolderOrCatalog() {
         Result result = run({"scan", folder_.file("nowhere"), emptyCatalog("x.xml")});
         QCOMPARE(result.code, 1);
