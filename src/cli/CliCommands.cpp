@@ -6,6 +6,8 @@ CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
 CliCommand ScanCommand();
 CliCommand VerifyCommand();
+CliCommand CompareCommand();
+CliCommand TradeListCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
@@ -14,6 +16,8 @@ const QVector<CliCommand>& CliCommands() {
         ExportHtmlCommand(),
         ScanCommand(),
         VerifyCommand(),
+        CompareCommand(),
+        TradeListCommand(),
     };
     return commands;
 }

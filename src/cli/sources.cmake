@@ -10,4 +10,6 @@ set(TAPESHELF_CLI_SOURCES
   cli/ExportHtmlCommand.cpp
   cli/ScanCommand.cpp
   cli/VerifyCommand.cpp
+  cli/CompareCommand.cpp
+  cli/TradeListCommand.cpp
 )

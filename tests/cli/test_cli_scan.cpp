@@ -1,9 +1,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
+#include "CliProcess.h"
 #include "FlacFixtures.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
@@ -13,33 +13,10 @@
 class CliScanTest : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int code = -1;
-        QStringList out;
-        QStringList err;
-    };
+    CliFolder cli_;  // formats.ini knows FLAC and MP3
 
-    ProgramFolder folder_;
-    QString cli_;
-
-    Result run(const QStringList& arguments) {
-        QProcess process;
-        process.setWorkingDirectory(folder_.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", folder_.path());
-        process.setProcessEnvironment(environment);
-        process.start(cli_, arguments);
-        Result result;
-        if (!process.waitForFinished(60000))
-            return result;
-        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        const auto lines = [](const QByteArray& bytes) {
-            return QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
-        };
-        result.out = lines(process.readAllStandardOutput());
-        result.err = lines(process.readAllStandardError());
-        return result;
-    }
+    CliCliResult run(const QStringList& arguments) { return cli_.run(arguments); }
+    QString file(const QString& name) const { return cli_.path(name); }
 
     static void Flac(const QString& path, unsigned seed) {
         QDir().mkpath(QFileInfo(path).path());
@@ -49,7 +26,7 @@ class CliScanTest : public QObject {
     }
 
     QString emptyCatalog(const QString& name) {
-        return folder_.write(name, "<?xml version=\"1.0\"?><Catalog/>");
+        return cli_.write(name, "<?xml version=\"1.0\"?><Catalog/>");
     }
 
     static CatalogDocument* Load(CatalogDocument& document, const QString& path) {
@@ -58,10 +35,8 @@ class CliScanTest : public QObject {
 
   private slots:
     void initTestCase() {
-        cli_ = folder_.file("tapeshelf-cli");
-        QVERIFY(QFile::copy(TAPESHELF_CLI, cli_));
-        folder_.write("formats.ini", "[Formats]\r\nFLAC=Lossless\r\n");
-        const QString shows = folder_.file("shows");
+        QVERIFY(QFile::exists(cli_.cli));
+        const QString shows = file("shows");
         Flac(shows + "/gd1977-05-08.sbd.miller.flac16/d1/t01.flac", 1);
         Flac(shows + "/gd1977-05-08.sbd.miller.flac16/d2/t01.flac", 2);
         QVERIFY(WriteFfpForFolder(shows + "/gd1977-05-08.sbd.miller.flac16", nullptr, nullptr));
@@ -71,8 +46,8 @@ class CliScanTest : public QObject {
 
     void scanAddsOnceAndDryRunChangesNothing() {
         const QString catalog = emptyCatalog("scan.xml");
-        const QString shows = folder_.file("shows");
-        Result result = run({"scan", shows, catalog, "--dry-run"});
+        const QString shows = file("shows");
+        CliResult result = run({"scan", shows, catalog, "--dry-run"});
         QCOMPARE(result.code, 0);
         QVERIFY(result.out[0].startsWith("would add (new): 1977-05-08 ("));
         QCOMPARE(result.out.mid(2),
@@ -106,28 +81,28 @@ class CliScanTest : public QObject {
     }
 
     void scanAddsUnknownFormatsUnclassified() {
-        const QString other = folder_.file("other/Band 2001-02-03 The Club");
+        const QString other = file("other/Band 2001-02-03 The Club");
         QDir().mkpath(other);
         QFile ogg(other + "/01.ogg");
         QVERIFY(ogg.open(QIODevice::WriteOnly));
         ogg.write("OggS not really");
         ogg.close();
         const QString catalog = emptyCatalog("other.xml");
-        const Result result = run({"scan", folder_.file("other"), catalog});
+        const CliResult result = run({"scan", file("other"), catalog});
         QCOMPARE(result.code, 0);
         QCOMPARE(result.out, QStringList({"added 1: 2001-02-03 - The Club (" + other + ")",
                                           "new format, added unclassified: OGG", "added: 1",
                                           "skipped: 0", "new formats: 1"}));
-        QVERIFY(ReadFileBytes(folder_.file("formats.ini")).contains("OGG=Unclassified"));
+        QVERIFY(ReadFileBytes(file("formats.ini")).contains("OGG=Unclassified"));
     }
 
     void helpNamesBothCommands() {
         for (const QString command : {"scan", "verify"}) {
-            const Result result = run({command, "--help"});
+            const CliResult result = run({command, "--help"});
             QCOMPARE(result.code, 0);
             QVERIFY(result.out.value(0).startsWith("Usage: tapeshelf-cli " + command + " "));
         }
-        const Result overview = run({"--help"});
+        const CliResult overview = run({"--help"});
         QCOMPARE(overview.out.filter("  tapeshelf-cli scan ROOT CATALOG.xml [--dry-run]").size(),
                  1);
         QCOMPARE(
@@ -136,25 +111,25 @@ class CliScanTest : public QObject {
     }
 
     void scanRefusesWhatIsNoFolderOrCatalog() {
-        Result result = run({"scan", folder_.file("nowhere"), emptyCatalog("x.xml")});
+        CliResult result = run({"scan", file("nowhere"), emptyCatalog("x.xml")});
         QCOMPARE(result.code, 1);
-        QCOMPARE(result.err, QStringList({folder_.file("nowhere") + ": no such folder"}));
-        result = run({"scan", folder_.file("shows"), folder_.file("none.xml")});
+        QCOMPARE(result.err, QStringList({file("nowhere") + ": no such folder"}));
+        result = run({"scan", file("shows"), file("none.xml")});
         QCOMPARE(result.code, 1);
-        QCOMPARE(result.err, QStringList({folder_.file("none.xml") + ": no such file"}));
-        result = run({"scan", folder_.file("shows")});
+        QCOMPARE(result.err, QStringList({file("none.xml") + ": no such file"}));
+        result = run({"scan", file("shows")});
         QCOMPARE(result.code, 2);
     }
 
     void verifyReportsFailuresAndRecordsPasses() {
         const QString catalog = emptyCatalog("verify.xml");
-        QCOMPARE(run({"scan", folder_.file("shows"), catalog}).code, 0);
-        Result result = run({"verify", catalog});
+        QCOMPARE(run({"scan", file("shows"), catalog}).code, 0);
+        CliResult result = run({"verify", catalog});
         QCOMPARE(result.code, 0);  // unchecked files are no failure
         QCOMPARE(result.out, QStringList({"ok: 2", "failed: 0", "missing: 0", "unchecked: 2"}));
 
         // The second show gets a checksum file: one line wrong, one file gone.
-        const QString phish = folder_.file("shows/ph1995-12-31.aud.flac16");
+        const QString phish = file("shows/ph1995-12-31.aud.flac16");
         QFile md5(phish + "/ph.md5");
         QVERIFY(md5.open(QIODevice::WriteOnly));
         md5.write(QByteArray(32, 'A') + " *t01.flac\r\n" + QByteArray(32, 'b') + "  t03.flac\r\n");
