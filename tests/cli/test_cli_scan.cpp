@@ -15,7 +15,7 @@ class CliScanTest : public QObject {
 
     CliFolder cli_;  // formats.ini knows FLAC and MP3
 
-    CliCliResult run(const QStringList& arguments) { return cli_.run(arguments); }
+    CliResult run(const QStringList& arguments) { return cli_.run(arguments); }
     QString file(const QString& name) const { return cli_.path(name); }
 
     static void Flac(const QString& path, unsigned seed) {
