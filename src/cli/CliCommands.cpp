@@ -4,6 +4,8 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand ScanCommand();
+CliCommand VerifyCommand();
 CliCommand CompareCommand();
 CliCommand TradeListCommand();
 
@@ -12,6 +14,8 @@ const QVector<CliCommand>& CliCommands() {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        ScanCommand(),
+        VerifyCommand(),
         CompareCommand(),
         TradeListCommand(),
     };
