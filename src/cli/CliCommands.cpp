@@ -4,12 +4,14 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand StatsCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        StatsCommand(),
     };
     return commands;
 }

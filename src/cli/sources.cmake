@@ -8,4 +8,5 @@ set(TAPESHELF_CLI_SOURCES
   cli/ExportCsvCommand.cpp
   cli/ImportCsvCommand.cpp
   cli/ExportHtmlCommand.cpp
+  cli/StatsCommand.cpp
 )
