@@ -99,15 +99,15 @@ class CliTest : public QObject {
 
     void helpForEachCommand() {
         Folder folder;
-        for (const QString command : {"export-csv", "import-csv", "export-html"}) {
+        const Result overview = folder.run({"--help"});
+        QCOMPARE(overview.code, 0);
+        for (const QString command : {"export-csv", "import-csv", "export-html", "stats"}) {
             const Result result = folder.run({command, "--help"});
             QCOMPARE(result.code, 0);
             QVERIFY(result.out.value(0).startsWith("Usage: tapeshelf-cli " + command + " "));
             QVERIFY(result.err.isEmpty());
+            QCOMPARE(overview.out.filter("  tapeshelf-cli " + command + " ").size(), 1);
         }
-        const Result overview = folder.run({"--help"});
-        QCOMPARE(overview.code, 0);
-        QCOMPARE(overview.out.filter("  tapeshelf-cli ").size(), 3);
     }
 
     void exportCsv() {
