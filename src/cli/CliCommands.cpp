@@ -4,6 +4,8 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand CompareCommand();
+CliCommand TradeListCommand();
 CliCommand StatsCommand();
 
 const QVector<CliCommand>& CliCommands() {
@@ -11,6 +13,8 @@ const QVector<CliCommand>& CliCommands() {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        CompareCommand(),
+        TradeListCommand(),
         StatsCommand(),
     };
     return commands;

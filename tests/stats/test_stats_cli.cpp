@@ -1,42 +1,17 @@
-#include <QFile>
-#include <QProcess>
 #include <QTest>
 
-#include "TestHelpers.h"
+#include "cli/CliProcess.h"
 
 // `tapeshelf-cli stats` run as a process over the fixture catalog, from a copy of the tool in
 // a temporary program folder with its own formats.ini.
 class StatsCliTest : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int code = -1;
-        QStringList out, err;
-    };
-
-    struct Folder {
-        ProgramFolder folder;
-        QString cli = folder.file("tapeshelf-cli");
+    // The tool's folder with the fixture catalog and formats.ini of its own.
+    struct Folder : CliFolder {
         explicit Folder(const QByteArray& formats) {
-            QFile::copy(TAPESHELF_CLI, cli);
-            folder.write("formats.ini", formats);
+            write("formats.ini", formats);
             folder.copyFixture("statistics.xml");
-        }
-        Result run(const QStringList& arguments) const {
-            QProcess process;
-            process.setWorkingDirectory(folder.path());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("HOME", folder.path());
-            process.setProcessEnvironment(environment);
-            process.start(cli, arguments);
-            Result result;
-            if (!process.waitForFinished(60000))
-                return result;
-            result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-            result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-            result.err =
-                QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-            return result;
         }
     };
 
@@ -46,7 +21,7 @@ class StatsCliTest : public QObject {
   private slots:
     void printsEveryTableOfTheWholeCatalog() {
         Folder folder(kFormats);
-        const Result result = folder.run({"stats", "statistics.xml"});
+        const CliResult result = folder.run({"stats", "statistics.xml"});
         QCOMPARE(result.code, 0);
         QVERIFY(result.err.isEmpty());
         const QStringList expected{"[Concerts per year]",
@@ -98,8 +73,7 @@ class StatsCliTest : public QObject {
                                    "AUD\t1",
                                    "[Need lossless per decade]",
                                    "1990s\t2\t4\t50.0%",
-                                   "2000s\t1\t1\t100.0%",
-                                   ""};
+                                   "2000s\t1\t1\t100.0%"};
         QCOMPARE(result.out, expected);
     }
 
@@ -108,29 +82,29 @@ class StatsCliTest : public QObject {
     void anUnknownFormatIsUnclassified() {
         const QByteArray formats = "[Formats]\r\nFLAC=Lossless\r\nSHN=Lossless\r\nMP3=Lossy\r\n";
         Folder folder(formats);
-        const Result result = folder.run({"stats", "statistics.xml"});
+        const CliResult result = folder.run({"stats", "statistics.xml"});
         QCOMPARE(result.code, 0);
         const qsizetype classes = result.out.indexOf("[Format classes]");
         QCOMPARE(result.out.mid(classes + 1, 5),
                  (QStringList{"Lossless\t6", "Lossy\t2", "Unclassified\t2", "No format\t3",
                               "Wrong date\t1"}));
-        QCOMPARE(ReadFileBytes(folder.folder.file("formats.ini")), formats);
+        QCOMPARE(folder.read("formats.ini"), formats);
     }
 
     void failuresAreSaidOnOneLine() {
         Folder folder(kFormats);
-        folder.folder.write("other.xml", "<catalog/>");
-        const Result missing = folder.run({"stats", "none.xml"});
+        folder.write("other.xml", "<catalog/>");
+        const CliResult missing = folder.run({"stats", "none.xml"});
         QCOMPARE(missing.code, 1);
         QCOMPARE(missing.err, QStringList{"none.xml: no such file"});
-        QVERIFY(missing.out.join("").isEmpty());
+        QVERIFY(missing.out.isEmpty());
 
-        const Result other = folder.run({"stats", "other.xml"});
+        const CliResult other = folder.run({"stats", "other.xml"});
         QCOMPARE(other.code, 1);
         QCOMPARE(other.err.size(), 1);
         QVERIFY(other.err[0].startsWith("other.xml: "));
 
-        const Result usage = folder.run({"stats"});
+        const CliResult usage = folder.run({"stats"});
         QCOMPARE(usage.code, 2);
         QVERIFY(usage.err.value(0).startsWith("tapeshelf-cli stats: missing CATALOG.xml"));
     }
