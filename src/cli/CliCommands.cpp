@@ -4,6 +4,8 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand ScanCommand();
+CliCommand VerifyCommand();
 CliCommand CompareCommand();
 CliCommand TradeListCommand();
 CliCommand StatsCommand();
@@ -13,6 +15,8 @@ const QVector<CliCommand>& CliCommands() {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        ScanCommand(),
+        VerifyCommand(),
         CompareCommand(),
         TradeListCommand(),
         StatsCommand(),
