@@ -68,6 +68,9 @@ void TreeBuilder::clear() {
 
 void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
     options_ = rules_.options();
+    collecting_ = true;
+    duplicateIds_.clear();
+    skippedDuplicates_ = withoutId_ = 0;
     Guarded(dialogs_, kModule, "LoadShowList", [&] {
         // A build of an empty tree sorts each level once, when it ends: inserting each node
         // in its place while the view watches would cost far more than the build itself.
@@ -85,6 +88,36 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
         for (int i = 0; i < summaries.size(); ++i)
             addSummary(summaries[i]);
     });
+    collecting_ = false;
+    reportSkippedListings();
+}
+
+void TreeBuilder::reportSkippedListings() {
+    QStringList lines;
+    if (skippedDuplicates_ > 0) {
+        duplicateIds_.removeDuplicates();  // an ID used three times is named once
+        constexpr int kNamed = 10;
+        QString ids = duplicateIds_.mid(0, kNamed).join(QStringLiteral(", "));
+        if (duplicateIds_.size() > kNamed)
+            ids += QStringLiteral(" and %1 more").arg(duplicateIds_.size() - kNamed);
+        lines << (skippedDuplicates_ == 1
+                      ? QStringLiteral("1 listing is not shown because its ID is already used by "
+                                       "another listing: %1.")
+                            .arg(ids)
+                      : QStringLiteral("%1 listings are not shown because their IDs are already "
+                                       "used by other listings: %2.")
+                            .arg(skippedDuplicates_)
+                            .arg(ids));
+    }
+    if (withoutId_ > 0)
+        lines << (withoutId_ == 1 ? QStringLiteral("1 listing is not shown because it has no ID.")
+                                  : QStringLiteral("%1 listings are not shown because they have "
+                                                   "no ID.")
+                                        .arg(withoutId_));
+    if (!lines.isEmpty())
+        dialogs_.message(lines.join(QStringLiteral("\r\n\r\n")),
+                         QStringLiteral("Listings not shown"), MsgButtons::OK,
+                         MsgIcon::Exclamation);
 }
 
 TreeNode* TreeBuilder::add(pugi::xml_node item) {
@@ -102,8 +135,13 @@ QString TreeBuilder::groupKey(pugi::xml_node item) {
 
 TreeNode* TreeBuilder::addSummary(const ListingSummary& listing) {
     const auto add = [&]() -> TreeNode* {
-        if (listing.key.isEmpty())
+        if (listing.key.isEmpty()) {
+            if (collecting_) {
+                ++withoutId_;
+                return nullptr;
+            }
             throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The listing has no ID."));
+        }
         TreeNode* group = nullptr;
         if (verifyParentNode(listing, &group).isEmpty())
             return nullptr;
@@ -118,6 +156,11 @@ TreeNode* TreeBuilder::addSummary(const ListingSummary& listing) {
             return nullptr;
 
         TreeNode* node = tree_.nodes().makeNodeOfViews(listing.key, listing.name, image);
+        if (!node && collecting_) {
+            duplicateIds_ << listing.key.mid(1).toString();
+            ++skippedDuplicates_;
+            return nullptr;
+        }
         if (!node)
             throw StandardError(ErrorNumber::DuplicateKey);
         tree_.nodes().place(group, node);

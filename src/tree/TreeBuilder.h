@@ -60,6 +60,8 @@ class TreeBuilder {
 
   private:
     TreeNode* addSummary(const ListingSummary& listing);
+    // After a build: one message naming the listings it left out for their IDs.
+    void reportSkippedListings();
     QString verifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
     TreeNode* addNode(const QString& key, const QString& text, const QString& image,
                       TreeNode* parent);
@@ -70,6 +72,12 @@ class TreeBuilder {
     Rules rules_;
     Options options_;
     int shownCount_ = 0;
+    // While a build runs, listings without an ID or with the ID of one already shown are
+    // left out and counted here, for one message at its end.
+    bool collecting_ = false;
+    QStringList duplicateIds_;
+    int skippedDuplicates_ = 0;
+    int withoutId_ = 0;
     // The key and text of each year's group, made once.
     QHash<qint64, std::pair<QString, QString>> yearGroups_;
     // The format names met by the build, one text each, shared by their listings.
