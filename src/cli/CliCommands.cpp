@@ -8,6 +8,7 @@ CliCommand ScanCommand();
 CliCommand VerifyCommand();
 CliCommand CompareCommand();
 CliCommand TradeListCommand();
+CliCommand StatsCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
@@ -18,6 +19,7 @@ const QVector<CliCommand>& CliCommands() {
         VerifyCommand(),
         CompareCommand(),
         TradeListCommand(),
+        StatsCommand(),
     };
     return commands;
 }

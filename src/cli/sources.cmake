@@ -12,4 +12,5 @@ set(TAPESHELF_CLI_SOURCES
   cli/VerifyCommand.cpp
   cli/CompareCommand.cpp
   cli/TradeListCommand.cpp
+  cli/StatsCommand.cpp
 )
