@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <memory>
 
 #include "app/frmMain.h"
@@ -38,10 +37,7 @@ int main(int argc, char* argv[]) {
                                             .arg(TAPESHELF_VERSION_PATCH));
     QApplication::setDesktopFileName(QStringLiteral("tapeshelf"));
 
-    const QString exeFolder = QCoreApplication::applicationDirPath();
-    const ProgramLocation location =
-        ResolveProgramLocation(exeFolder, InstalledDataFolder(exeFolder),
-                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const ProgramLocation location = ResolveThisProgramLocation();
 
     QtDialogs dialogs(location.folder);
     QtShell shell;

@@ -1,8 +1,10 @@
 #include "support/ProgramLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "support/modGlobal.h"
 
@@ -57,4 +59,11 @@ ProgramLocation ResolveProgramLocation(const QString& exeFolder, const QString& 
 
 QString InstalledDataFolder(const QString& exeFolder) {
     return QDir::cleanPath(exeFolder + QStringLiteral("/../share/tapeshelf"));
+}
+
+ProgramLocation ResolveThisProgramLocation() {
+    const QString exeFolder = QCoreApplication::applicationDirPath();
+    return ResolveProgramLocation(
+        exeFolder, InstalledDataFolder(exeFolder),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

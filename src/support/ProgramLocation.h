@@ -21,3 +21,8 @@ ProgramLocation ResolveProgramLocation(const QString& exeFolder, const QString& 
 
 // The folder of the installed defaults for an executable in `exeFolder` (<prefix>/bin).
 QString InstalledDataFolder(const QString& exeFolder);
+
+// The program folder of this program's executables (the window and the command-line tool
+// find the same one): the executable's folder, or the per-user data folder seeded from the
+// installed defaults. Needs the application's name set to "Tapeshelf" first.
+ProgramLocation ResolveThisProgramLocation();

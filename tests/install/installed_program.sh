@@ -120,10 +120,23 @@ grep -q "0=$data/Sample.xml" "$data/tapeshelf.ini" || fail "the settings were lo
 kill "$program_pid"; wait "$program_pid" 2>/dev/null || true
 program_pid=""
 
+# The command-line tool beside the program works in the same program folder.
+cli="$(dirname "$program")/tapeshelf-cli"
+[ -x "$cli" ] || fail "no tapeshelf-cli beside the program"
+"$cli" --help >"$work/cli.log" 2>&1 || fail "tapeshelf-cli --help failed"
+printf 'Date,Venue,Format\n1999-12-31,Installed Hall,InstalledFormat\n' >"$work/in.csv"
+cp "$data/Sample.xml" "$work/copy.xml"
+"$cli" import-csv "$work/in.csv" "$work/copy.xml" >"$work/cli.log" 2>&1 ||
+    { cat "$work/cli.log"; fail "tapeshelf-cli import-csv failed"; }
+grep -qx "imported: 1" "$work/cli.log" || { cat "$work/cli.log"; fail "tapeshelf-cli imported nothing"; }
+grep -q "^InstalledFormat=Unclassified" "$data/formats.ini" ||
+    fail "tapeshelf-cli did not use the window's program folder"
+
 if [ -n "$installed_package" ]; then
     dpkg_waiting -r tapeshelf || fail "dpkg could not remove the package"
     installed_package=""
     [ ! -e /usr/bin/tapeshelf ] || fail "the executable is still there after removal"
+    [ ! -e /usr/bin/tapeshelf-cli ] || fail "tapeshelf-cli is still there after removal"
     [ ! -e /usr/share/applications/tapeshelf.desktop ] || fail "the application entry is still there"
 fi
 echo "PASS: $mode"

@@ -1,0 +1,16 @@
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "cli/CliRun.h"
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // The window's name: the same per-user program folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Tapeshelf"));
+    QStringList words = QCoreApplication::arguments();
+    words.removeFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunCli(words, out, err);
+}
