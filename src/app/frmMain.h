@@ -89,6 +89,7 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuViewStatistics_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
     void mnuHelpContents_Click();
@@ -223,6 +224,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuView = nullptr;
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;
+    QAction* mnuViewStatistics = nullptr;
     QMenu* mnuWebSources = nullptr;
     QVector<QAction*> mnuWebSourcesOpen;
     QAction* mnuWebSourcesDash = nullptr;
