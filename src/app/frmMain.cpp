@@ -76,6 +76,12 @@ void frmMain::BuildMenus() {
     mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
     mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType0"),
                                   QStringLiteral("CSV"));
+    mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType1"),
+                                  QStringLiteral("CSV (Shown Listings)..."));
+    mnuFileImport = mnuFile->addMenu(QStringLiteral("&Import"));
+    mnuFileImport->setObjectName(QStringLiteral("mnuFileImport"));
+    mnuFileImportType << AddEntry(mnuFileImport, QStringLiteral("mnuFileImportType0"),
+                                  QStringLiteral("CSV..."));
     mnuFileCompare =
         AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
@@ -166,6 +172,7 @@ void frmMain::BuildMenus() {
                            mnuEditCopyListing, mnuEditDeleteListing})
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
+    mnuFileImport->menuAction()->setEnabled(false);
     mnuFileCompare->setVisible(false);
     mnuFileMRU[0]->setVisible(false);
     mnuFileDashMRU->setVisible(false);
@@ -180,6 +187,12 @@ void frmMain::BuildMenus() {
     connect(mnuFileSave, &QAction::triggered, this, [this] { mnuFileSave_Click(); });
     connect(mnuFileMRU[0], &QAction::triggered, this, [this] { mnuFileMRU_Click(0); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+    for (int i = 0; i < mnuFileExportType.size(); ++i)
+        connect(mnuFileExportType[i], &QAction::triggered, this,
+                [this, i] { mnuFileExportType_Click(i); });
+    for (int i = 0; i < mnuFileImportType.size(); ++i)
+        connect(mnuFileImportType[i], &QAction::triggered, this,
+                [this, i] { mnuFileImportType_Click(i); });
     connect(mnuEditRefresh, &QAction::triggered, this, [this] { mnuEditRefresh_Click(); });
     connect(mnuEditSearch, &QAction::triggered, this, [this] { mnuEditSearch_Click(); });
     connect(mnuEditSelectAll, &QAction::triggered, this, [this] { mnuEditSelectAll_Click(); });
@@ -431,7 +444,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
-    for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
+    for (QMenu* menu : {mnuFileExport, mnuFileImport, mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }
 

@@ -195,6 +195,10 @@ class frmMain : public QMainWindow {
     void mnuOptionsSetupTypes_Click();
     void mnuWebSourcesSetup_Click();
     void mnuViewAsWebPage_Click();
+    void mnuFileExportType_Click(int index);
+    void mnuFileImportType_Click(int index);
+    // The listings of the tree's listing nodes, in tree order.
+    QVector<pugi::xml_node> ShownListings() const;
 
     // ---- Layout ----
     // Puts the tree and the editor frame on the client area, where Form_Resize places them.
@@ -218,6 +222,8 @@ class frmMain : public QMainWindow {
     QAction* mnuFileMakeCatalogShortcut = nullptr;
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
+    QMenu* mnuFileImport = nullptr;
+    QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
     QAction* mnuFileSave = nullptr;
     QVector<QAction*> mnuFileMRU;

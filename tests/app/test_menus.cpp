@@ -57,9 +57,10 @@ class MenusTest : public QObject {
         QCOMPARE(
             Entries(w.mnuFile),
             (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
-                         "&Make Catalog Shortcut d", "&Export As... d>", "&Compare h", "-",
-                         "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
-        QCOMPARE(Entries(w.mnuFileExport), QStringList{"CSV"});
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>", "&Compare h",
+                         "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
+        QCOMPARE(Entries(w.mnuFileExport), (QStringList{"CSV", "CSV (Shown Listings)..."}));
+        QCOMPARE(Entries(w.mnuFileImport), QStringList{"CSV..."});
         QCOMPARE(Entries(w.mnuEdit),
                  (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
                               "-", "&Copy Current Listing to New\tShift+Ctrl+Ins d",
@@ -94,11 +95,12 @@ class MenusTest : public QObject {
         QVERIFY(w.trv->isEnabled());
         QVERIFY(w.mnuFileNewSource->isEnabled());
         QVERIFY(w.mnuFileMakeCatalogShortcut->isEnabled());
-        // Opening changes nothing: Save, Export, Copy and Delete keep their states.
+        QVERIFY(w.mnuFileExport->menuAction()->isEnabled());
+        QVERIFY(w.mnuFileImport->menuAction()->isEnabled());
+        // Opening changes nothing else: Save, Copy and Delete keep their states.
         QVERIFY(!w.mnuFileSave->isEnabled());
-        QVERIFY(!w.mnuFileExport->menuAction()->isEnabled());
         QVERIFY(!w.mnuFileCompare->isVisible());
-        QCOMPARE(Entries(w.mnuFile).mid(10, 2), (QStringList{"&1 Shows", "-"}));
+        QCOMPARE(Entries(w.mnuFile).mid(11, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
         w.session().close();
@@ -108,7 +110,8 @@ class MenusTest : public QObject {
         QVERIFY(!w.trv->isEnabled());
         QVERIFY(!w.mnuFileNewSource->isEnabled());
         QVERIFY(!w.mnuFileMakeCatalogShortcut->isEnabled());
-        for (QMenu* menu : {w.mnuEdit, w.mnuOptions, w.mnuView, w.mnuWebSources})
+        for (QMenu* menu : {w.mnuFileExport, w.mnuFileImport, w.mnuEdit, w.mnuOptions, w.mnuView,
+                            w.mnuWebSources})
             QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));
         QVERIFY(w.mnuFile->menuAction()->isEnabled());
         QVERIFY(w.mnuHelp->menuAction()->isEnabled());
