@@ -4,12 +4,16 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand CompareCommand();
+CliCommand TradeListCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        CompareCommand(),
+        TradeListCommand(),
     };
     return commands;
 }

@@ -8,4 +8,6 @@ set(TAPESHELF_CLI_SOURCES
   cli/ExportCsvCommand.cpp
   cli/ImportCsvCommand.cpp
   cli/ExportHtmlCommand.cpp
+  cli/CompareCommand.cpp
+  cli/TradeListCommand.cpp
 )

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "catalog/CatalogDocument.h"
+#include "csv/CsvImport.h"
+#include "csv/CsvReader.h"
 #include "support/TextEncoding.h"
 
 OtherCollection::OtherCollection() = default;
@@ -33,6 +35,27 @@ void OtherCollection::takeDocument(std::unique_ptr<CatalogDocument> document) {
     document_ = std::move(document);
     listings_ = document_->listings();
     tradeList_ = {};
+}
+
+bool OtherCollection::readCsv(const QString& path, const CsvImportOptions* options,
+                              const FormatRegistry& formats, QString* error) {
+    const std::optional<CsvFile> file = ReadCsvFile(path, 0, error);
+    if (!file)
+        return false;
+    CsvImportOptions mapped;
+    if (options) {
+        mapped = *options;
+    } else if (file->table.rowCount() > 0) {
+        mapped.columns = MapCsvColumns(file->table.row(0));
+    }
+    auto document = std::make_unique<CatalogDocument>();
+    document->createEmptyCatalog();
+    const CsvImportPlan plan =
+        PlanCsvImport(file->table, mapped, *document, formats, QDate::currentDate());
+    ApplyCsvImport(plan, *document, [](const QString&) {});
+    path_ = path;
+    takeDocument(std::move(document));
+    return true;
 }
 
 bool OtherCollection::readTradeList(const QString& path, DateOrder order, QString* error) {

@@ -8,6 +8,8 @@
 #include "compare/CollectionCompare.h"
 
 class CatalogDocument;
+class FormatRegistry;
+struct CsvImportOptions;
 
 // The other side of a comparison, read without changing anything: not its file (no
 // conversion, no cleaning), not the format list, not the settings.
@@ -24,6 +26,10 @@ class OtherCollection {
     bool readCatalog(const QString& path, QString* error = nullptr);
     // Listings already read into a document of their own (a CSV file's rows, for example).
     void takeDocument(std::unique_ptr<CatalogDocument> document);
+    // A CSV file, its columns mapped by `options` (none: by its header row). `formats` is only
+    // read: the other side's formats are neither registered nor asked about.
+    bool readCsv(const QString& path, const CsvImportOptions* options,
+                 const FormatRegistry& formats, QString* error = nullptr);
     // A plain-text trade list (UTF-8, or windows-1252 when it is no valid UTF-8).
     bool readTradeList(const QString& path, DateOrder order, QString* error = nullptr);
 

@@ -193,6 +193,7 @@ ScanApplied ApplyScan(CatalogDocument& document, const QVector<ScanCandidate>& c
                 pugi::xml_node item = AppendNewListing(document, id, QStringLiteral("Concert"));
                 FillListing(item, candidate.show, today);
                 applied.addedIds << QString::number(id);
+                applied.addedItems << item;
                 break;
             }
             case ScanMatch::Moved: {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <pugixml.hpp>
 
 #include "scan/ShowReader.h"
 
@@ -33,7 +34,8 @@ QVector<ScanCandidate> MatchWithCatalog(const CatalogDocument& document,
                                         const QVector<ScannedShow>& shows);
 
 struct ScanApplied {
-    QStringList addedIds;    // the new listings, in order
+    QStringList addedIds;                // the new listings, in order
+    QVector<pugi::xml_node> addedItems;  // their elements
     QStringList updatedIds;  // the listings whose `Stored` was set to the show's new folder
 };
 

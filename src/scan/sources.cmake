@@ -20,3 +20,15 @@ list(APPEND TAPESHELF_CORE_SOURCES
 list(APPEND TAPESHELF_CORE_SOURCES
   scan/ListingVerification.h scan/ListingVerification.cpp
 )
+list(APPEND TAPESHELF_UI_SOURCES
+  scan/frmScanProgress.h scan/frmScanProgress.cpp
+)
+list(APPEND TAPESHELF_UI_SOURCES
+  scan/frmScanPreview.h scan/frmScanPreview.cpp
+)
+list(APPEND TAPESHELF_UI_SOURCES
+  scan/frmVerifyResults.h scan/frmVerifyResults.cpp
+)
+list(APPEND TAPESHELF_UI_SOURCES
+  scan/ShowScanCommands.h scan/ShowScanCommands.cpp
+)

@@ -21,6 +21,8 @@ struct FileDialogRequest {
     QString defaultExt;
     QString fileName;
     int filterIndex = 1;
+    // The open dialog picks an existing folder instead of a file (the filter is not used).
+    bool folderOnly = false;
 };
 
 class Dialogs {

@@ -176,6 +176,10 @@ QString RunFileDialog(QWidget* owner, FileDialogRequest& request, QFileDialog::A
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
+    if (request.folderOnly) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    }
     dialog.setNameFilters(filters);
     new ShowFileColumns(dialog);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())

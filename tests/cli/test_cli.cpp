@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "CliProcess.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "csv/CsvExport.h"
@@ -10,47 +11,6 @@
 // standard error and summary lines on standard output.
 class CliTest : public QObject {
     Q_OBJECT
-
-    struct Result {
-        int code = -1;
-        QStringList out;  // lines
-        QStringList err;
-    };
-
-    // A program folder holding a copy of the tool, formats.ini and the catalogs of a test.
-    struct Folder {
-        ProgramFolder folder;
-        QString cli;
-        Folder() {
-            cli = folder.file("tapeshelf-cli");
-            QFile::copy(TAPESHELF_CLI, cli);
-            folder.write("formats.ini", "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
-        }
-        QString path(const QString& name) const { return folder.file(name); }
-        QString write(const QString& name, const QByteArray& bytes) const {
-            return folder.write(name, bytes);
-        }
-        QByteArray read(const QString& name) const { return ReadFileBytes(path(name)); }
-
-        Result run(const QStringList& arguments) const {
-            QProcess process;
-            process.setWorkingDirectory(folder.path());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("HOME", folder.path());  // no per-user folder of the machine
-            process.setProcessEnvironment(environment);
-            process.start(cli, arguments);
-            Result result;
-            if (!process.waitForFinished(60000))
-                return result;
-            result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-            const auto lines = [](const QByteArray& bytes) {
-                return QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
-            };
-            result.out = lines(process.readAllStandardOutput());
-            result.err = lines(process.readAllStandardError());
-            return result;
-        }
-    };
 
     static constexpr const char* kCatalog =
         "<?xml version=\"1.0\"?><Catalog>"
@@ -89,8 +49,8 @@ class CliTest : public QObject {
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
         QFETCH(QString, first);
-        Folder folder;
-        const Result result = folder.run(arguments);
+        CliFolder folder;
+        const CliResult result = folder.run(arguments);
         QCOMPARE(result.code, code);
         QVERIFY(!result.err.isEmpty());
         QVERIFY2(result.err.first().startsWith(first), qPrintable(result.err.first()));
@@ -98,22 +58,24 @@ class CliTest : public QObject {
     }
 
     void helpForEachCommand() {
-        Folder folder;
-        for (const QString command : {"export-csv", "import-csv", "export-html"}) {
-            const Result result = folder.run({command, "--help"});
+        CliFolder folder;
+        const QStringList commands{"export-csv", "import-csv", "export-html", "compare",
+                                   "trade-list"};
+        for (const QString& command : commands) {
+            const CliResult result = folder.run({command, "--help"});
             QCOMPARE(result.code, 0);
             QVERIFY(result.out.value(0).startsWith("Usage: tapeshelf-cli " + command + " "));
             QVERIFY(result.err.isEmpty());
         }
-        const Result overview = folder.run({"--help"});
+        const CliResult overview = folder.run({"--help"});
         QCOMPARE(overview.code, 0);
-        QCOMPARE(overview.out.filter("  tapeshelf-cli ").size(), 3);
+        QCOMPARE(overview.out.filter("  tapeshelf-cli ").size(), commands.size());
     }
 
     void exportCsv() {
-        Folder folder;
+        CliFolder folder;
         folder.write("cat.xml", kCatalog);
-        const Result all = folder.run({"export-csv", "cat.xml", "all.csv"});
+        const CliResult all = folder.run({"export-csv", "cat.xml", "all.csv"});
         QCOMPARE(all.code, 0);
         QCOMPARE(all.out, QStringList{"listings written to all.csv: 5"});
         CatalogDocument document;
@@ -122,7 +84,7 @@ class CliTest : public QObject {
 
         // The listings the window shows, in its order: years, then albums; by name in each.
         folder.write("tapeshelf.ini", "[Settings]\r\nWrongDate=False\r\n");
-        const Result shown = folder.run({"export-csv", "cat.xml", "shown.csv", "--shown"});
+        const CliResult shown = folder.run({"export-csv", "cat.xml", "shown.csv", "--shown"});
         QCOMPARE(shown.code, 0);
         QCOMPARE(shown.out, QStringList{"listings written to shown.csv: 4"});
         QStringList ids;
@@ -156,13 +118,13 @@ class CliTest : public QObject {
     void errors() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        Folder folder;
+        CliFolder folder;
         folder.write("cat.xml", kCatalog);
         folder.write("other.xml", "<catalog/>");
         folder.write("broken.xml", "<Catalog>");
         folder.write("binary.csv", QByteArray("\x1f\x8b\x08\0\0\0\0\0", 8));
         folder.write("names.csv", "Rating,Price\n1,2\n");
-        const Result result = folder.run(arguments);
+        const CliResult result = folder.run(arguments);
         QCOMPARE(result.code, 1);
         QCOMPARE(result.err.size(), 1);
         QVERIFY2(result.err[0].startsWith(message), qPrintable(result.err[0]));
@@ -171,7 +133,7 @@ class CliTest : public QObject {
     }
 
     void importCsv() {
-        Folder folder;
+        CliFolder folder;
         folder.write("cat.xml", kCatalog);
         const QByteArray formats = folder.read("formats.ini");
         folder.write("in.csv",
@@ -181,7 +143,7 @@ class CliTest : public QObject {
                      "tomorrow;Winterland;;\n");
         const QStringList arguments{"import-csv", "in.csv", "cat.xml", "--day-first"};
 
-        const Result dry = folder.run(arguments + QStringList{"--dry-run"});
+        const CliResult dry = folder.run(arguments + QStringList{"--dry-run"});
         QCOMPARE(dry.code, 0);
         QCOMPARE(dry.out.mid(dry.out.size() - 4),
                  (QStringList{"imported: 2", "skipped as duplicates: 1", "read with problems: 1",
@@ -189,7 +151,7 @@ class CliTest : public QObject {
         QCOMPARE(folder.read("cat.xml"), QByteArray(kCatalog));
         QCOMPARE(folder.read("formats.ini"), formats);
 
-        const Result result = folder.run(arguments);
+        const CliResult result = folder.run(arguments);
         QCOMPARE(result.code, 0);
         QVERIFY(result.err.isEmpty());
         QCOMPARE(result.out, (QStringList{"in.csv, row 4: the date \"tomorrow\" cannot be read",
@@ -209,7 +171,7 @@ class CliTest : public QObject {
         QVERIFY(folder.read("formats.ini").contains("DAT=Unclassified"));
 
         // The same file again: every row is catalogued now (a row skipped has no problems).
-        const Result again = folder.run(arguments);
+        const CliResult again = folder.run(arguments);
         QCOMPARE(again.code, 0);
         QCOMPARE(again.out.mid(again.out.size() - 4),
                  (QStringList{"imported: 0", "skipped as duplicates: 3", "read with problems: 0",
@@ -217,13 +179,14 @@ class CliTest : public QObject {
     }
 
     void importWithDelimiter() {
-        Folder folder;
+        CliFolder folder;
         folder.write("cat.xml", "<Catalog/>");
         folder.write("in.tsv", "Venue\tCity\nHall, A\tParis\n");
-        const Result chosen = folder.run({"import-csv", "in.tsv", "cat.xml", "--delimiter", ","});
+        const CliResult chosen =
+            folder.run({"import-csv", "in.tsv", "cat.xml", "--delimiter", ","});
         QCOMPARE(chosen.code, 1);  // read with commas the header names no field
         QCOMPARE(folder.read("cat.xml"), QByteArray("<Catalog/>"));
-        const Result tab = folder.run({"import-csv", "in.tsv", "cat.xml", "--delimiter=tab"});
+        const CliResult tab = folder.run({"import-csv", "in.tsv", "cat.xml", "--delimiter=tab"});
         QCOMPARE(tab.code, 0);
         CatalogDocument document;
         QVERIFY(document.load(folder.path("cat.xml")));
@@ -231,10 +194,10 @@ class CliTest : public QObject {
     }
 
     void exportHtml() {
-        Folder folder;
+        CliFolder folder;
         folder.write("cat.xml", kCatalog);
         const QByteArray formats = folder.read("formats.ini");
-        const Result result =
+        const CliResult result =
             folder.run({"export-html", "cat.xml", "page.html", "--format", "--notes"});
         QCOMPARE(result.code, 0);
         // No format (4) and a wrong date (3) stay out, as on the window's page.

@@ -1,11 +1,13 @@
 #include <QTest>
 #include <pugixml.hpp>
 
+#include "ScriptedQuestions.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "compare/CollectionCompare.h"
 #include "compare/OtherCollection.h"
 #include "compare/TradeList.h"
+#include "formats/FormatRegistry.h"
 
 // Pairing two collections: which recordings only one side holds, and which both hold.
 class CompareTest : public QObject {
@@ -149,6 +151,27 @@ class CompareTest : public QObject {
         QCOMPARE(ReadFileBytes(path), catalog);
         QCOMPARE(ReadFileBytes(userFile), QByteArray("<User/>"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // A CSV file's rows, their columns named by the header; its formats stay unregistered.
+    void otherSideCsv() {
+        ProgramFolder folder;
+        ScriptedQuestions dialogs;
+        FormatRegistry formats(dialogs);
+        const QByteArray csv = "Date,City,Media\r\n1977-05-08,Barton Hall,Reel\r\n5/9/77,X,\r\n";
+        const QString path = folder.write("other.csv", csv);
+        OtherCollection other;
+        QString error;
+        QVERIFY2(other.readCsv(path, nullptr, formats, &error), qPrintable(error));
+        QCOMPARE(other.size(), 2);
+        QCOMPARE(AttributeText(other.listings()[0], "Venue"), QStringLiteral("Barton Hall"));
+        QCOMPARE(AttributeText(other.listings()[0], "Format"), QStringLiteral("Reel"));
+        QCOMPARE(AttributeText(other.listings()[1], "Day"), QStringLiteral("9"));
+        QCOMPARE(formats.FindFormat("Reel"), -1);
+        QCOMPARE(ReadFileBytes(path), csv);
+        QVERIFY(!other.readCsv(folder.write("bin.csv", QByteArray("\x00\x01\x02\xff", 4)), nullptr,
+                               formats, &error));
+        QVERIFY(dialogs.asked().isEmpty());
     }
 
     void otherSideErrors() {
