@@ -1,77 +1,18 @@
 #include "catalog/CatalogDocument.h"
 
+#include <sys/stat.h>
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
-#include "support/modGlobal.h"
+#include "catalog/CatalogFileText.h"
+
+#include "support/FileReplace.h"
 
 namespace {
-
-// windows-1252 code points for the bytes 0x80 to 0x9F; the rest match ISO-8859-1.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-enum class Declared { Other, Latin1, Cp1252 };
-
-// Parsing in place, pugixml takes the buffer's last byte for its end mark, so text standing
-// after the root element loses its last character and a lone stray character after the root
-// would go unseen. A well-formed UTF-8 catalog ends in ">" or white space.
-bool EndsLikeADocument(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return true;
-    const char last = bytes.back();
-    return last == '>' || last == ' ' || last == '\t' || last == '\r' || last == '\n';
-}
-
-bool IsUtf16Or32(const QByteArray& bytes) {
-    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-           bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4));
-}
-
-bool HasByteOrderMark(const QByteArray& bytes) {
-    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-           bytes.startsWith("\xFE\xFF");
-}
-
-Declared DeclaredEncoding(const QByteArray& bytes) {
-    if (!bytes.startsWith("<?xml"))
-        return Declared::Other;
-    const int end = bytes.indexOf("?>");
-    if (end < 0)
-        return Declared::Other;
-    static const QRegularExpression encoding(
-        QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
-    if (!match.hasMatch())
-        return Declared::Other;
-    const QString name = match.captured(1).toLower();
-    if (name == QLatin1String("windows-1252") || name == QLatin1String("cp1252") ||
-        name == QLatin1String("x-cp1252"))
-        return Declared::Cp1252;
-    if (name == QLatin1String("iso-8859-1") || name == QLatin1String("latin1") ||
-        name == QLatin1String("iso_8859-1") || name == QLatin1String("latin-1") ||
-        name == QLatin1String("l1"))
-        return Declared::Latin1;
-    return Declared::Other;
-}
-
-QByteArray EightBitToUtf8(const QByteArray& bytes, Declared encoding) {
-    QString text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (encoding == Declared::Cp1252 && b >= 0x80 && b <= 0x9F)
-            text.append(QChar(kCp1252High[b - 0x80]));
-        else
-            text.append(QChar(b));
-    }
-    return text.toUtf8();
-}
 
 struct ByteArrayWriter : pugi::xml_writer {
     QByteArray bytes;
@@ -100,43 +41,54 @@ pugi::xml_node ContextOr(const pugi::xml_document& doc, pugi::xml_node context) 
 
 }  // namespace
 
-namespace {
-
 // The file's bytes in a buffer that pugixml can take over, read once: the document parses
 // in place and keeps the buffer, so a catalog is never copied in memory on the way in.
-struct FileBuffer {
+// One byte more than the text is allocated: parsing in place, pugixml takes the buffer's
+// last byte for its end mark, and a line break there is one that no document misses.
+struct CatalogFileBuffer {
     char* data = nullptr;
     size_t size = 0;
-    FileBuffer() = default;
-    FileBuffer(const FileBuffer&) = delete;
-    FileBuffer& operator=(const FileBuffer&) = delete;
-    ~FileBuffer() {
-        if (data)
-            pugi::get_memory_deallocation_function()(data);
+    CatalogFileBuffer() = default;
+    CatalogFileBuffer(const CatalogFileBuffer&) = delete;
+    CatalogFileBuffer& operator=(const CatalogFileBuffer&) = delete;
+    ~CatalogFileBuffer() { free(); }
+    bool allocate(size_t textSize) {
+        free();
+        data = static_cast<char*>(pugi::get_memory_allocation_function()(textSize + 1));
+        size = data ? textSize : 0;
+        return data != nullptr;
+    }
+    bool assign(const char* text, size_t textSize) {
+        if (!allocate(textSize))
+            return false;
+        std::memcpy(data, text, textSize);
+        return true;
     }
     char* release() {
         char* owned = data;
         data = nullptr;
         return owned;
     }
+    QByteArrayView text() const { return QByteArrayView(data, qsizetype(size)); }
+
+  private:
+    void free() {
+        if (data)
+            pugi::get_memory_deallocation_function()(release());
+    }
 };
 
-bool ReadWholeFile(QFile& file, FileBuffer& buffer) {
+namespace {
+
+bool ReadWholeFile(QFile& file, CatalogFileBuffer& buffer) {
     const qint64 expected = file.size();
     if (expected <= 0) {
         // Sequential or empty files: read as they come.
         const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        buffer.size = size_t(bytes.size());
-        buffer.data = static_cast<char*>(pugi::get_memory_allocation_function()(buffer.size + 1));
-        if (!buffer.data)
-            return false;
-        std::memcpy(buffer.data, bytes.constData(), buffer.size);
-        return true;
+        return file.error() == QFileDevice::NoError &&
+               buffer.assign(bytes.constData(), size_t(bytes.size()));
     }
-    buffer.data = static_cast<char*>(pugi::get_memory_allocation_function()(size_t(expected)));
-    if (!buffer.data)
+    if (!buffer.allocate(size_t(expected)))
         return false;
     qint64 done = 0;
     while (done < expected) {
@@ -150,76 +102,110 @@ bool ReadWholeFile(QFile& file, FileBuffer& buffer) {
     buffer.size = size_t(done);
     // A file that grew while it was read is read again as a whole, the slow way.
     if (!file.atEnd()) {
-        QByteArray rest = file.readAll();
+        QByteArray whole = QByteArray(buffer.data, qsizetype(buffer.size)) + file.readAll();
         if (file.error() != QFileDevice::NoError)
             return false;
-        char* grown = static_cast<char*>(
-            pugi::get_memory_allocation_function()(buffer.size + size_t(rest.size())));
-        if (!grown)
-            return false;
-        std::memcpy(grown, buffer.data, buffer.size);
-        std::memcpy(grown + buffer.size, rest.constData(), size_t(rest.size()));
-        pugi::get_memory_deallocation_function()(buffer.release());
-        buffer.data = grown;
-        buffer.size += size_t(rest.size());
+        return buffer.assign(whole.constData(), size_t(whole.size()));
     }
     return file.error() == QFileDevice::NoError;
 }
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_fragment;
 
+QString NotWellFormed(QByteArrayView text, qsizetype offset, const QString& description) {
+    QString what = description;
+    if (!what.isEmpty())
+        what[0] = what[0].toUpper();
+    return QStringLiteral("The file is not well-formed XML (%1): %2.")
+        .arg(PlaceText(PlaceOf(text, offset)), what);
+}
+
 }  // namespace
 
-template <typename Parse>
-bool CatalogDocument::Parsed(Parse parse) {
-    try {
-        const pugi::xml_parse_result result = parse();
-        if (!result || !HasOneRootAndNoStrayText(doc_)) {
-            doc_.reset();
-            return false;
-        }
-        return true;
-    } catch (...) {
-        doc_.reset();
-        return false;
-    }
+bool CatalogDocument::failLoad(CatalogLoadReport::Failure failure, const QString& reason) {
+    doc_.reset();
+    itemsRemoved();
+    report_ = CatalogLoadReport();
+    report_.failure = failure;
+    report_.reason = reason;
+    return false;
 }
 
 bool CatalogDocument::load(const QString& path) {
     // A failed load leaves an empty document, never the one loaded before.
-    doc_.reset();
-    itemsRemoved();
+    clear();
+    report_ = CatalogLoadReport();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return failLoad(CatalogLoadReport::Failure::NotFound,
+                            QStringLiteral("The file does not exist."));
+        return failLoad(CatalogLoadReport::Failure::NotReadable,
+                        QStringLiteral("The file cannot be read: %1.").arg(qt_error_string(error)));
+    }
+    if (S_ISDIR(info.st_mode))
+        return failLoad(CatalogLoadReport::Failure::NotReadable,
+                        QStringLiteral("It is a folder, not a file."));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    FileBuffer buffer;
-    if (!ReadWholeFile(file, buffer))
-        return false;
+    CatalogFileBuffer buffer;
+    if (!file.open(QIODevice::ReadOnly) || !ReadWholeFile(file, buffer))
+        return failLoad(CatalogLoadReport::Failure::NotReadable,
+                        QStringLiteral("The file cannot be read: %1.").arg(file.errorString()));
     file.close();
-    const QByteArray bytes = QByteArray::fromRawData(buffer.data, qsizetype(buffer.size));
-    const bool utf8 = !IsUtf16Or32(bytes) &&
-                      (HasByteOrderMark(bytes) || DeclaredEncoding(bytes) == Declared::Other);
-    if (utf8 && !EndsLikeADocument(bytes))
-        return false;
-    if (utf8)
-        return Parsed([&] {
-            return doc_.load_buffer_inplace_own(buffer.release(), bytes.size(), kParseOptions,
-                                                pugi::encoding_auto);
-        });
-    return loadBytes(bytes);
+    // Parsing in place changes the buffer: the place of a parse error is found in the file.
+    return loadBuffer(buffer, [&] {
+        QFile again(path);
+        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+    });
 }
 
 bool CatalogDocument::loadBytes(const QByteArray& bytes) {
-    itemsRemoved();
-    const Declared declared = HasByteOrderMark(bytes) ? Declared::Other : DeclaredEncoding(bytes);
-    return Parsed([&] {
-        if (declared == Declared::Other)
-            return doc_.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                    kParseOptions, pugi::encoding_auto);
-        const QByteArray utf8 = EightBitToUtf8(bytes, declared);
-        return doc_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kParseOptions,
-                                pugi::encoding_utf8);
-    });
+    clear();
+    report_ = CatalogLoadReport();
+    CatalogFileBuffer buffer;
+    if (!buffer.assign(bytes.constData(), size_t(bytes.size())))
+        return failLoad(CatalogLoadReport::Failure::NotReadable,
+                        QStringLiteral("There is not enough memory to read the file."));
+    return loadBuffer(buffer, [&] { return bytes; });
+}
+
+bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
+                                 const std::function<QByteArray()>& fileBytes) {
+    const CatalogFileText text = ReadCatalogFileText(buffer.text());
+    if (!text.asIs && !buffer.assign(text.utf8.constData(), size_t(text.utf8.size())))
+        return failLoad(CatalogLoadReport::Failure::NotReadable,
+                        QStringLiteral("There is not enough memory to read the file."));
+    if (!text.refusal.isEmpty())
+        return failLoad(CatalogLoadReport::Failure::NotWellFormed,
+                        NotWellFormed(buffer.text(), text.refusalAt, text.refusal));
+    const size_t size = buffer.size;
+    buffer.data[size] = '\n';
+    pugi::xml_parse_result result;
+    try {
+        result = doc_.load_buffer_inplace_own(buffer.release(), size + 1, kParseOptions,
+                                              pugi::encoding_utf8);
+    } catch (...) {
+        return failLoad(CatalogLoadReport::Failure::NotReadable,
+                        QStringLiteral("There is not enough memory to read the file."));
+    }
+    if (!result) {
+        const QByteArray original = text.asIs ? fileBytes() : text.utf8;
+        return failLoad(CatalogLoadReport::Failure::NotWellFormed,
+                        NotWellFormed(original, qsizetype(result.offset),
+                                      QString::fromUtf8(result.description())));
+    }
+    if (!HasOneRootAndNoStrayText(doc_))
+        return failLoad(CatalogLoadReport::Failure::NotWellFormed,
+                        QStringLiteral("The file is not well-formed XML: it must hold exactly "
+                                       "one element at its top, and no text outside it."));
+    report_.changeNotice = text.changeNotice;
+    return true;
+}
+
+QString CatalogDocument::rootElementName() const {
+    return QString::fromUtf8(doc_.document_element().name());
 }
 
 namespace {
@@ -259,58 +245,115 @@ const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 // deeper than this is written without indentation.
 constexpr int kDeepestIndented = 64;
 
-bool NestedDeeperThan(const pugi::xml_document& doc, int levels) {
-    // pugixml's own walk: it visits the nodes without a call into the library for each step.
-    struct DepthWalker : pugi::xml_tree_walker {
-        int levels = 0;
-        bool deeper = false;
-        bool for_each(pugi::xml_node&) override {
-            deeper = depth() > levels;
-            return !deeper;
+// pugixml writes a carriage return in element text as it is, and every XML reader takes it
+// for a line break ("a\r\nb" comes back as "a\nb"): it is written as a character reference.
+// pugixml's output holds no other carriage return (attribute values have theirs written as
+// references already), except within CDATA sections, where no reference is read: a section
+// holding one is written as plain text, which reads back as the same text.
+QByteArray WithCarriageReturnsReferenced(const pugi::xml_document& doc, unsigned format) {
+    pugi::xml_document copy;
+    copy.reset(doc);
+    struct CdataWalker : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node> sections;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() == pugi::node_cdata && IsCarriageReturnText(node))
+                sections.push_back(node);
+            return true;
         }
     } walker;
-    walker.levels = levels;
-    pugi::xml_node whole = doc;
-    whole.traverse(walker);
-    return walker.deeper;
+    copy.traverse(walker);
+    for (pugi::xml_node section : walker.sections) {
+        section.parent().insert_child_before(pugi::node_pcdata, section).set_value(section.value());
+        section.parent().remove_child(section);
+    }
+    ByteArrayWriter writer;
+    copy.save(writer, "\t", format, pugi::encoding_utf8);
+    QByteArray out(kDeclaration);
+    out.reserve(writer.bytes.size() + 64);
+    for (const char c : writer.bytes) {
+        if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
+    }
+    return out;
 }
 
-unsigned SaveFormat(bool tooDeep) {
-    return (tooDeep ? pugi::format_raw : pugi::format_indent) | pugi::format_no_declaration;
+unsigned SaveFormat(const SaveLayout& layout) {
+    return (layout.deepest > kDeepestIndented ? pugi::format_raw : pugi::format_indent) |
+           pugi::format_no_declaration;
 }
 
-unsigned SaveFormat(const pugi::xml_document& doc) {
-    return SaveFormat(NestedDeeperThan(doc, kDeepestIndented));
+QByteArray DocumentBytes(const pugi::xml_document& doc, const SaveLayout& layout) {
+    if (layout.carriageReturnInText)
+        return WithCarriageReturnsReferenced(doc, SaveFormat(layout));
+    ByteArrayWriter writer;
+    writer.bytes = QByteArray(kDeclaration);
+    doc.save(writer, "\t", SaveFormat(layout), pugi::encoding_utf8);
+    return writer.bytes;
 }
 
-bool SaveToFile(const pugi::xml_document& doc, const QString& path, unsigned format,
-                QString* error) {
+bool SaveToFile(const pugi::xml_document& doc, const QString& path, const SaveLayout& layout,
+                WriteFailure* failure) {
     return ReplaceFile(
         path,
         [&](QIODevice& file) {
+            if (layout.carriageReturnInText) {
+                const QByteArray bytes = DocumentBytes(doc, layout);
+                return file.write(bytes) == bytes.size();
+            }
             FileWriter writer(file);
             writer.write(kDeclaration, sizeof kDeclaration - 1);
-            doc.save(writer, "\t", format, pugi::encoding_utf8);
+            doc.save(writer, "\t", SaveFormat(layout), pugi::encoding_utf8);
             return writer.finish();
         },
-        error);
+        failure);
+}
+
+bool ToText(bool saved, const WriteFailure& failure, QString* error) {
+    if (!saved && error)
+        *error = FailureReason(failure, QStringLiteral("catalog"));
+    return saved;
 }
 
 }  // namespace
 
+bool IsCarriageReturnText(const pugi::xml_node& node) {
+    return (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) &&
+           std::strchr(node.value(), '\r') != nullptr;
+}
+
+SaveLayout LayoutOf(const pugi::xml_document& doc) {
+    // pugixml's own walk: it visits the nodes without a call into the library for each step.
+    struct LayoutWalker : pugi::xml_tree_walker {
+        SaveLayout layout;
+        bool for_each(pugi::xml_node& node) override {
+            layout.deepest = std::max(layout.deepest, depth());
+            layout.carriageReturnInText = layout.carriageReturnInText || IsCarriageReturnText(node);
+            return true;
+        }
+    } walker;
+    pugi::xml_node whole = doc;
+    whole.traverse(walker);
+    return walker.layout;
+}
+
 QByteArray CatalogDocument::toBytes() const {
-    ByteArrayWriter writer;
-    writer.bytes = QByteArray(kDeclaration);
-    doc_.save(writer, "\t", SaveFormat(doc_), pugi::encoding_utf8);
-    return writer.bytes;
+    return DocumentBytes(doc_, LayoutOf(doc_));
 }
 
 bool CatalogDocument::save(const QString& path, QString* error) const {
-    return SaveToFile(doc_, path, SaveFormat(doc_), error);
+    WriteFailure failure;
+    return ToText(save(path, &failure), failure, error);
 }
 
-bool CatalogDocument::saveWithDepth(const QString& path, int deepest, QString* error) const {
-    return SaveToFile(doc_, path, SaveFormat(deepest > kDeepestIndented), error);
+bool CatalogDocument::save(const QString& path, WriteFailure* failure) const {
+    return SaveToFile(doc_, path, LayoutOf(doc_), failure);
+}
+
+bool CatalogDocument::saveWithLayout(const QString& path, const SaveLayout& layout,
+                                     WriteFailure* failure) const {
+    return SaveToFile(doc_, path, layout, failure);
 }
 
 void CatalogDocument::createEmptyCatalog() {

@@ -2,7 +2,38 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
+
+class CatalogFileBuffer;
+struct WriteFailure;
+
+// What the layout of a saved catalog depends on.
+struct SaveLayout {
+    // How deep the deepest node is: the root element at 0, its children at 1, and so on.
+    // Nesting too deep is written without indentation.
+    int deepest = 0;
+    // Whether an element's text holds a carriage return, which is written as a reference.
+    bool carriageReturnInText = false;
+};
+SaveLayout LayoutOf(const pugi::xml_document& doc);
+// A text node holding a carriage return.
+bool IsCarriageReturnText(const pugi::xml_node& node);
+
+// What the last load of a catalog document found.
+struct CatalogLoadReport {
+    enum class Failure { None, NotFound, NotReadable, NotWellFormed };
+    Failure failure = Failure::None;
+    // Why the load failed, in words for the user: "The file does not exist.", "The file
+    // cannot be read: Permission denied.", "The file is not well-formed XML (line 3,
+    // column 17): Error parsing end element tag."; empty after a load that worked.
+    QString reason;
+    // Set after a load whose document is not what the file holds: the file was no valid
+    // text in its encoding, so it was read as windows-1252 or with its bad bytes replaced.
+    // Says so in words for the user. Such a catalog has unsaved changes from the start.
+    QString changeNotice;
+    bool contentDiffersFromFile() const { return !changeNotice.isEmpty(); }
+};
 
 // The open catalog: one XML document with XPath 1.0 selection. Windows read from it and
 // write through to it; there is no second copy of a listing.
@@ -12,19 +43,25 @@ class CatalogDocument {
     CatalogDocument(const CatalogDocument&) = delete;
     CatalogDocument& operator=(const CatalogDocument&) = delete;
 
-    // True when the file was read and is well-formed XML; false otherwise, never throws.
-    // Reads UTF-8, UTF-16/32 with a byte-order mark, and files declaring ISO-8859-1 or
-    // windows-1252.
+    // True when the file was read and is well-formed XML; false otherwise, never throws
+    // (loadReport() then says why). Reads UTF-8, UTF-16 and UTF-32 (with a byte-order mark
+    // or without), and files declaring ISO-8859-1 or windows-1252. A file the parser would
+    // read only in part or with values changed (a NUL character, a reference to no
+    // character, an entity of a document type) is refused as not well-formed.
     bool load(const QString& path);
-    // The same from bytes in memory.
+    // The same from bytes in memory, judged exactly as the same bytes in a file.
     bool loadBytes(const QByteArray& bytes);
+    const CatalogLoadReport& loadReport() const { return report_; }
+    // The name of the document's root element ("catalog" for a file that is no catalog
+    // because its root is named so), empty when there is none.
+    QString rootElementName() const;
     // Writes the whole document as UTF-8 with a declaration. The file that was there is
     // replaced only once the new one is completely written; false (with `error`) otherwise.
     bool save(const QString& path, QString* error = nullptr) const;
-    // The same for a caller that has just walked the whole document and knows how deep its
-    // deepest node is as the document stands now (the root element at 0, its children at 1,
-    // and so on): the layout of the file depends on it, and finding it is a walk of its own.
-    bool saveWithDepth(const QString& path, int deepest, QString* error = nullptr) const;
+    bool save(const QString& path, WriteFailure* failure) const;
+    // The same for a caller that has just walked the whole document and knows its layout
+    // as the document stands now: finding it is a walk of its own.
+    bool saveWithLayout(const QString& path, const SaveLayout& layout, WriteFailure* failure) const;
     // The document as the bytes `save` writes.
     QByteArray toBytes() const;
 
@@ -57,12 +94,12 @@ class CatalogDocument {
     void itemAdded(pugi::xml_node item) const;
 
   private:
-    // Runs the parse; a result that is no well-formed catalog file leaves an empty document.
-    template <typename Parse>
-    bool Parsed(Parse parse);
+    bool loadBuffer(CatalogFileBuffer& buffer, const std::function<QByteArray()>& fileBytes);
+    bool failLoad(CatalogLoadReport::Failure failure, const QString& reason);
     pugi::xml_node scanForItem(const char* id) const;
     void indexItems() const;
     pugi::xml_document doc_;
+    CatalogLoadReport report_;
     // Listings by a hash of their `ID` text (the first of each in document order); every
     // hit is checked against the element itself.
     mutable QHash<size_t, pugi::xml_node> itemsById_;

@@ -9,6 +9,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "support/AppError.h"
+#include "support/FileReplace.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -95,7 +96,7 @@ void RemoveEmptyAttributes(pugi::xml_node element) {
 class CleaningWalk : public pugi::xml_tree_walker {
   public:
     std::vector<pugi::xml_node> emptied;
-    int deepest = 0;  // below the root element; the root's children are at 1
+    SaveLayout layout;  // of the nodes that stay
 
     bool for_each(pugi::xml_node& node) override {
         const int level = depth() + 1;  // pugixml counts the root's children as 0
@@ -106,14 +107,15 @@ class CleaningWalk : public pugi::xml_tree_walker {
                 return true;
             }
         }
-        deepest = std::max(deepest, level);
+        layout.deepest = std::max(layout.deepest, level);
+        layout.carriageReturnInText = layout.carriageReturnInText || IsCarriageReturnText(node);
         return true;
     }
 };
 
 struct Cleaned {
     bool removedItem = false;
-    int deepest = 0;  // of the nodes that stay, the root element at 0
+    SaveLayout layout;
 };
 
 Cleaned Clean(pugi::xml_document& document) {
@@ -128,7 +130,7 @@ Cleaned Clean(pugi::xml_document& document) {
         cleaned.removedItem = cleaned.removedItem || std::strcmp(element.name(), "Item") == 0;
         element.parent().remove_child(element);
     }
-    cleaned.deepest = walk.deepest;
+    cleaned.layout = walk.layout;
     return cleaned;
 }
 
@@ -145,11 +147,20 @@ void CleanXML(CatalogDocument& document) {
         document.itemsRemoved();
 }
 
-bool CleanXMLAndSave(CatalogDocument& document, const QString& path, QString* error) {
+bool CleanXMLAndSave(CatalogDocument& document, const QString& path, WriteFailure* failure) {
     const Cleaned cleaned = Clean(document.document());
     if (cleaned.removedItem)
         document.itemsRemoved();
-    return document.saveWithDepth(path, cleaned.deepest, error);
+    return document.saveWithLayout(path, cleaned.layout, failure);
+}
+
+bool CleanXMLAndSave(CatalogDocument& document, const QString& path, QString* error) {
+    WriteFailure failure;
+    if (CleanXMLAndSave(document, path, &failure))
+        return true;
+    if (error)
+        *error = FailureReason(failure, QStringLiteral("catalog"));
+    return false;
 }
 
 QString ParseSetList(const QString& text) {

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 class CatalogDocument;
+struct WriteFailure;
 
 // Adding, copying, deleting and cleaning listings in the catalog document. The main window
 // keeps the tree and the editor panel in step; these functions only touch the document.
@@ -35,6 +36,7 @@ void CleanXML(CatalogDocument& document);
 // CleanXML, then CatalogDocument::save to `path`: the same file, with one walk over the
 // document for both (saving needs to know how deeply the cleaned document nests).
 bool CleanXMLAndSave(CatalogDocument& document, const QString& path, QString* error = nullptr);
+bool CleanXMLAndSave(CatalogDocument& document, const QString& path, WriteFailure* failure);
 
 // A track list written on one line with commas between the tracks, for display: one track
 // per line (CR LF), commas inside brackets kept. A text that already has line breaks only

@@ -1,20 +1,22 @@
 #include "export/modConvertTo12.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "support/AppError.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
+#include "support/FileReplace.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -144,64 +146,67 @@ QByteArray ReadWholeFile(const QString& path) {
     return bytes;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, WriteFailure* failure) {
+    return ReplaceFile(
+        path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, failure);
 }
 
-// Copies a file into the backup folder and reads the copy back: only a backup known to be
-// whole lets the conversion go on.
-void BackUp(const QString& path, const QByteArray& content, const QString& backupFolder) {
-    const QString backup = InFolder(backupFolder, FileTitle(path, true));
-    QString error;
-    if (!WriteWholeFile(backup, content, &error))
+// The mark a conversion leaves on the merged catalog: which user file went into it. A user
+// file that is still there with the same content is one whose removal did not happen.
+const char kConvertedMark[] = "ConvertedUserFile";
+
+QString UserFileMark(const QByteArray& userBytes) {
+    return QStringLiteral("sha256:") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(userBytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Names in the backup folder that no file has had: a stamp of the conversion's time and,
+// for a second conversion within the same second, a number.
+QStringList FreshBackupNames(const QString& folder, const QStringList& titles,
+                             const QString& extension) {
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    for (int number = 1;; ++number) {
+        const QString suffix = number == 1 ? stamp : stamp + QStringLiteral(" (%1)").arg(number);
+        QStringList names;
+        bool free = true;
+        for (const QString& title : titles) {
+            const QString name = InFolder(folder, title + QLatin1Char(' ') + suffix + extension);
+            free = free && !QFileInfo::exists(name);
+            names << name;
+        }
+        if (free)
+            return names;
+    }
+}
+
+QString ExtensionOf(const QString& path) {
+    const QString name = FileTitle(path, true);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString NotWritten(const QString& what, const QString& path, const WriteFailure& failure,
+                   const QString& subject) {
+    return FailedWriteMessage(what, path, FailureReason(failure, subject), kUnchanged.trimmed());
+}
+
+// Writes a backup copy and reads it back: only a backup known to be whole lets the
+// conversion go on.
+void BackUp(const QString& backup, const QByteArray& content, const QString& original) {
+    WriteFailure failure;
+    if (!WriteWholeFile(backup, content, &failure))
         throw AppError(ErrorNumber::PathFileAccess,
-                       QStringLiteral("Could not make the backup copy ") + backup +
-                           QStringLiteral(" (") + error + QStringLiteral(").") + kUnchanged);
+                       NotWritten(QStringLiteral("The backup copy of %1 could not be written.")
+                                      .arg(QDir::toNativeSeparators(original)),
+                                  backup, failure, QStringLiteral("backup copy")));
     QFile check(backup);
     if (!check.open(QIODevice::ReadOnly) || check.readAll() != content)
         throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The backup copy ") + backup +
-                                                        QStringLiteral(" does not match ") + path +
-                                                        QLatin1Char('.') + kUnchanged);
+                                                        QStringLiteral(" does not match ") +
+                                                        original + QLatin1Char('.') + kUnchanged);
 }
-
-// Replaces `target` by `source` in one step: either the old or the new file stands there.
-bool ReplaceFile(const QString& source, const QString& target, QString* error) {
-    std::error_code code;
-    std::filesystem::rename(std::filesystem::path(source.toStdWString()),
-                            std::filesystem::path(target.toStdWString()), code);
-    if (code)
-        *error = QString::fromLocal8Bit(code.message().c_str());
-    return !code;
-}
-
-// Removes the merged catalog written beside the target unless it was put in place.
-class StagingFile {
-  public:
-    explicit StagingFile(QString path) : path_(std::move(path)) {}
-    ~StagingFile() {
-        if (!placed_)
-            QFile::remove(path_);
-    }
-    void placed() { placed_ = true; }
-
-  private:
-    QString path_;
-    bool placed_ = false;
-};
 
 // Sets the normal pointer back on every way out.
 class BusyScope {
@@ -222,41 +227,47 @@ class BusyScope {
     bool ended_ = false;
 };
 
-// The merged catalog is written completely beside the old one first; then both old files are
-// backed up and the copies checked; only then does the merged file take the old one's place
-// and the user file go. A failure at any step leaves a complete catalog at the catalog's path
-// (the old one, or the merged one with the backups made).
+// Both old files are backed up under names of their own and the copies checked; only then
+// does the merged catalog replace the old one (through the program's one replace routine,
+// which keeps a link and the file's mode), and the user file goes. A failure at any step
+// leaves a complete catalog at the catalog's path (the old one, or the merged one with the
+// backups made).
 void StoreConversion(const CatalogDocument& merged, const QString& catalogPath,
-                     const QString& userPath, const QString& programFolder) {
-    const QString staging = ConversionStagingPath(catalogPath);
-    StagingFile stagingFile(staging);
-    QString error;
-    if (!merged.save(staging, &error))
-        throw AppError(ErrorNumber::PathFileAccess,
-                       QStringLiteral("Could not write the converted catalog ") + staging +
-                           QStringLiteral(" (") + error + QStringLiteral(").") + kUnchanged);
-
-    const QString backupFolder = InFolder(programFolder, QStringLiteral("Conversion Backup"));
+                     const QByteArray& oldCatalog, const QString& userPath,
+                     const QByteArray& userBytes, const QString& programFolder,
+                     ConversionBackups* made) {
+    const QString backupFolder = ConversionBackupFolder(programFolder, catalogPath);
     if (!QDir().mkpath(backupFolder))
         throw AppError(ErrorNumber::PathNotFound,
                        QStringLiteral("Could not create the backup folder ") + backupFolder +
                            QLatin1Char('.') + kUnchanged);
-    const QByteArray oldCatalog = ReadWholeFile(catalogPath);
-    BackUp(catalogPath, oldCatalog, backupFolder);
-    BackUp(userPath, ReadWholeFile(userPath), backupFolder);
+    const QStringList names =
+        FreshBackupNames(backupFolder, {FileTitle(catalogPath, false), FileTitle(userPath, false)},
+                         ExtensionOf(catalogPath));
+    // Copies of a conversion that did not happen are of no use to anyone.
+    bool placed = false;
+    const auto removeBackups = qScopeGuard([&] {
+        if (!placed)
+            for (const QString& name : names)
+                QFile::remove(name);
+    });
+    BackUp(names[0], oldCatalog, catalogPath);
+    BackUp(names[1], userBytes, userPath);
 
-    if (!ReplaceFile(staging, catalogPath, &error))
+    WriteFailure failure;
+    if (!merged.save(catalogPath, &failure))
         throw AppError(ErrorNumber::PathFileAccess,
-                       QStringLiteral("Could not replace ") + catalogPath +
-                           QStringLiteral(" by the converted catalog (") + error +
-                           QStringLiteral(").") + kUnchanged);
-    stagingFile.placed();
+                       NotWritten(QStringLiteral("The converted catalog could not be written."),
+                                  catalogPath, failure, QStringLiteral("converted catalog")));
+    placed = true;
+    if (made)
+        *made = ConversionBackups{names[0], names[1]};
 
     if (!QFile::remove(userPath)) {
-        // With the user file still there the catalog would be converted again, its added
-        // listings doubled: the old catalog goes back so that the pair stays as it was.
-        QString restoreError;
-        const bool restored = WriteWholeFile(catalogPath, oldCatalog, &restoreError);
+        // The mark keeps the next open from converting again; still, the pair goes back as
+        // it was, so that what the user sees matches the message.
+        WriteFailure restoreFailure;
+        const bool restored = WriteWholeFile(catalogPath, oldCatalog, &restoreFailure);
         throw AppError(
             ErrorNumber::PermissionDenied,
             QStringLiteral("Could not remove the old user file ") + userPath +
@@ -267,8 +278,41 @@ void StoreConversion(const CatalogDocument& merged, const QString& catalogPath,
     }
 }
 
+// A catalog whose mark names the user file beside it was converted already; the user file
+// is a leftover of a conversion that did not get to remove it.
+bool RemoveLeftoverUserFile(const QString& userPath, Dialogs& dialogs) {
+    if (dialogs.message(QStringLiteral("The selected catalog has already been converted to the "
+                                       "version 1.2 format, and the old user file %1 beside it "
+                                       "is left over from that conversion (its listings are in "
+                                       "the catalog).  Would you like to remove it now?")
+                            .arg(QDir::toNativeSeparators(userPath)),
+                        QStringLiteral("Conversion"), MsgButtons::YesNo,
+                        MsgIcon::Question) != MsgAnswer::Yes)
+        return true;
+    QFile user(userPath);
+    if (!user.remove())
+        dialogs.message(
+            QStringLiteral("The old user file could not be removed.\r\n\r\n%1\r\n\r\n%2")
+                .arg(QDir::toNativeSeparators(userPath), user.errorString()),
+            QStringLiteral("Conversion"), MsgButtons::OK, MsgIcon::Critical);
+    return true;
+}
+
 bool Convert(const QString& catalogPath, const QString& userPath, Dialogs& dialogs,
-             const QString& programFolder, const BusyPointer& busy) {
+             const QString& programFolder, const BusyPointer& busy, ConversionBackups* made) {
+    RemoveConversionLeftovers(catalogPath);
+    CatalogDocument catalog;
+    const bool catalogRead = catalog.load(catalogPath);
+    QByteArray userBytes;
+    if (catalogRead && catalog.catalog() && !userPath.isEmpty()) {
+        QFile user(userPath);
+        if (user.open(QIODevice::ReadOnly))
+            userBytes = user.readAll();
+        const QString mark = AttributeText(catalog.catalog(), kConvertedMark);
+        if (!mark.isEmpty() && mark == UserFileMark(userBytes))
+            return RemoveLeftoverUserFile(userPath, dialogs);
+    }
+
     if (dialogs.message(QStringLiteral("The selected catalog needs to be updated to the version "
                                        "1.2 format.  Would you like to do that now?"),
                         QStringLiteral("Confirm conversion"), MsgButtons::YesNo,
@@ -282,9 +326,8 @@ bool Convert(const QString& catalogPath, const QString& userPath, Dialogs& dialo
         return false;
     };
 
-    CatalogDocument catalog;
     CatalogDocument user;
-    if (!catalog.load(catalogPath))
+    if (!catalogRead)
         return refuse(QStringLiteral("Error reading catalog file."), kConversionTitle,
                       MsgIcon::Critical);
     if (!catalog.catalog())
@@ -293,7 +336,7 @@ bool Convert(const QString& catalogPath, const QString& userPath, Dialogs& dialo
     if (userPath.isEmpty())
         return refuse(QStringLiteral("File is already compatible."), QStringLiteral("Conversion"),
                       MsgIcon::Information);
-    if (!user.load(userPath))
+    if (!QFileInfo(userPath).isFile() || !user.loadBytes(userBytes))
         return refuse(QStringLiteral("Error reading user file."), kConversionTitle,
                       MsgIcon::Critical);
     const pugi::xml_node userRoot = user.document().document_element();
@@ -303,7 +346,20 @@ bool Convert(const QString& catalogPath, const QString& userPath, Dialogs& dialo
 
     MergeUserItems(catalog.catalog(), userRoot);
     CleanXML(catalog);
-    StoreConversion(catalog, catalogPath, userPath, programFolder);
+    SetAttributeText(catalog.catalog(), kConvertedMark, UserFileMark(userBytes));
+    StoreConversion(catalog, catalogPath, ReadWholeFile(catalogPath), userPath, userBytes,
+                    programFolder, made);
+
+    // What reading changed is in the merged catalog now: the user is told once.
+    QStringList notices;
+    for (const CatalogDocument* read : {&catalog, &user})
+        if (read->loadReport().contentDiffersFromFile())
+            notices << read->loadReport().changeNotice;
+    if (!notices.isEmpty()) {
+        busyScope.end();
+        dialogs.message(notices.join(QStringLiteral("\r\n\r\n")), QStringLiteral("Conversion"),
+                        MsgButtons::OK, MsgIcon::Information);
+    }
     return true;
 }
 
@@ -325,8 +381,28 @@ QString ConversionStagingPath(const QString& catalogPath) {
     return catalogPath + QStringLiteral(".converted");
 }
 
+void RemoveConversionLeftovers(const QString& catalogPath) {
+    const QString staging = ConversionStagingPath(catalogPath);
+    if (QFileInfo(staging).isFile() && !QFileInfo(staging).isSymLink())
+        QFile::remove(staging);
+}
+
+QString ConversionBackupFolder(const QString& programFolder, const QString& catalogPath) {
+    const QFileInfo catalog(catalogPath);
+    const QString folder = catalog.absolutePath();
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    QString name = QFileInfo(folder).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("root");
+    return InFolder(InFolder(programFolder, QStringLiteral("Conversion Backup")),
+                    name + QLatin1Char(' ') + key);
+}
+
 bool ConvertFileTo12(const QString& catalogPath, const QString& userPath, Dialogs& dialogs,
-                     const QString& programFolder, const BusyPointer& busy) {
-    return Guarded(dialogs, "modConvertTo12", "ConvertFileTo12", false,
-                   [&] { return Convert(catalogPath, userPath, dialogs, programFolder, busy); });
+                     const QString& programFolder, const BusyPointer& busy,
+                     ConversionBackups* backups) {
+    return Guarded(dialogs, "modConvertTo12", "ConvertFileTo12", false, [&] {
+        return Convert(catalogPath, userPath, dialogs, programFolder, busy, backups);
+    });
 }

@@ -196,13 +196,17 @@ void clsINI::SaveFile() {
         if (s + 1 < sections_.size())
             lines << QString();
     }
-    QString error;
+    QString reason;
+    WriteFailure failure;
     if (fileName_.isEmpty())
-        error = QStringLiteral("Bad file name or number");
-    else if (WriteTextFile(fileName_, JoinCrLf(lines), &error))
+        reason = QStringLiteral("Bad file name or number");
+    else if (WriteTextFile(fileName_, JoinCrLf(lines), &failure))
         return;
-    dialogs_.message(QStringLiteral("clsINI.SaveFile: ") + error,
-                     QStringLiteral("Could not save INI file."), MsgButtons::OK, MsgIcon::Critical);
+    else
+        reason = FailureReason(failure, QStringLiteral("settings file"));
+    dialogs_.message(
+        FailedWriteMessage(QStringLiteral("The settings could not be saved."), fileName_, reason),
+        QStringLiteral("Could not save INI file."), MsgButtons::OK, MsgIcon::Critical);
 }
 
 void clsINI::LoadINI(const QString& fileName) {

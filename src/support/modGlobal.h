@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-class QIODevice;
+#include "support/FileReplace.h"
 
 class Shell;
 
@@ -24,16 +24,6 @@ qint64 LeadingNumber(QStringView text);
 
 // The program folder joined with a file name, in the platform's separators.
 QString InFolder(const QString& folder, const QString& fileName);
-
-// Writes a text file whole: lines end in CR LF, the file is replaced only once the new
-// content is completely written. On failure returns false and fills `error`.
-bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);
-
-// Replaces the file at `path` with what `write` puts into the device (returning false when a
-// write failed). The old file stays whole until the new content is completely written and
-// flushed; on failure returns false and fills `error`.
-bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
-                 QString* error = nullptr);
 
 // Joins lines with CR LF after each line.
 QString JoinCrLf(const QStringList& lines);

@@ -8,6 +8,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/clsStack.h support/clsStack.cpp
   support/clsINI.h support/clsINI.cpp
   support/modGlobal.h support/modGlobal.cpp
+  support/FileReplace.h support/FileReplace.cpp
   support/DesktopShortcut.h support/DesktopShortcut.cpp
   support/ProgramLocation.h support/ProgramLocation.cpp
   support/MainLayout.h support/MainLayout.cpp

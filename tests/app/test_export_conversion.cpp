@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "export/modConvertTo12.h"
 #include "session/CatalogSession.h"
 
 // Opening a catalog that has a user file of the earlier layout beside it.
@@ -40,8 +41,10 @@ class ExportConversionTest : public QObject {
         QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("3")), "Format"),
                  QStringLiteral("FLAC"));
         QVERIFY(!QFile::exists(o.user));
-        QCOMPARE(ReadFileBytes(o.f.folder.file(QStringLiteral("Conversion Backup/Shows User.xml"))),
-                 o.userBytes);
+        const QDir backups(ConversionBackupFolder(o.f.folder.path(), o.catalog));
+        const QStringList userCopies = backups.entryList({QStringLiteral("Shows User *.xml")});
+        QCOMPARE(userCopies.size(), 1);
+        QCOMPARE(ReadFileBytes(backups.filePath(userCopies.first())), o.userBytes);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(o.f.dialogs.failures(), QStringList());
     }

@@ -18,13 +18,15 @@ class FaultsFilesTest : public QObject {
         return "<?xml version=\"1.0\"?>\r\n<Catalog><Item ID=\"1\" Venue=\"Hall\"/></Catalog>\r\n";
     }
 
-    // What the scripted dialogs were asked, one line per message.
+    // What the scripted dialogs were asked, one line per message: its first line of text,
+    // up to a colon.
     static QString Asked(const ScriptedDialogs& dialogs) {
         QString lines;
         for (const ScriptedDialogs::Question& q : dialogs.asked())
             lines += QString::fromLatin1(KindName(q.kind)) + QLatin1Char('|') + q.title +
-                     QLatin1Char('|') + q.text.section(QLatin1Char(':'), 0, 0) + QLatin1Char('|') +
-                     QString::number(int(q.buttons)) + QLatin1Char('|') +
+                     QLatin1Char('|') +
+                     q.text.section(QLatin1Char(':'), 0, 0).section(QStringLiteral("\r\n"), 0, 0) +
+                     QLatin1Char('|') + QString::number(int(q.buttons)) + QLatin1Char('|') +
                      QString::number(int(q.icon)) + QLatin1Char('\n');
         return lines;
     }
@@ -151,7 +153,8 @@ class FaultsFilesTest : public QObject {
         if (readOnlyFolder)
             MakeFolderReadOnly(f.folder.path());
         const QString expected =
-            QStringLiteral("message|Could not save INI file.|clsINI.SaveFile|%1|%2\n")
+            QStringLiteral(
+                "message|Could not save INI file.|The settings could not be saved.|%1|%2\n")
                 .arg(int(MsgButtons::OK))
                 .arg(int(MsgIcon::Critical));
         const int result = RunInChildProcess(

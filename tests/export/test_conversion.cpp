@@ -1,16 +1,33 @@
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "export/modConvertTo12.h"
+#include "support/FileReplace.h"
 #include "support/clsStack.h"
+
+namespace {
+// The write calls of the replace routine, counted: the one numbered `failAtWrite` finds the
+// disk full.
+int writes = 0;
+int failAtWrite = 0;
+ssize_t CountedWrite(int fd, const void* data, size_t size) {
+    if (++writes == failAtWrite) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return write(fd, data, size);
+}
+}  // namespace
 
 // The conversion of a catalog of the earlier two-file layout, over the fixture pair in
 // tests/fixtures/conversion.
@@ -32,13 +49,18 @@ class ConversionTest : public QObject {
             catalogBytes = ReadFileBytes(catalog);
             userBytes = ReadFileBytes(user);
         }
-        QString backup(const QString& name = {}) const {
-            return folder.file(QStringLiteral("Conversion Backup") +
-                               (name.isEmpty() ? QString() : QLatin1Char('/') + name));
-        }
+        ConversionBackups made;
+        // The backup folder of the pair's folder.
+        QString backups() const { return ConversionBackupFolder(folder.path(), catalog); }
+        QStringList backupFiles() const { return QDir(backups()).entryList(QDir::Files); }
         bool convert(ScriptedQuestions& dialogs, const QString& userPath) {
-            return ConvertFileTo12(catalog, userPath, dialogs, folder.path(),
-                                   [this](bool on) { busy << on; });
+            return ConvertFileTo12(
+                catalog, userPath, dialogs, folder.path(), [this](bool on) { busy << on; }, &made);
+        }
+        // The pair as it was before any conversion.
+        void restore() const {
+            folder.write(QStringLiteral("Music/Shows.xml"), catalogBytes);
+            folder.write(QStringLiteral("Music/Shows User.xml"), userBytes);
         }
         bool convert(ScriptedQuestions& dialogs) { return convert(dialogs, user); }
         bool untouched() const {
@@ -147,21 +169,117 @@ class ConversionTest : public QObject {
         QCOMPARE(ElementText(merged.catalog().child("Type")), QStringLiteral("Soundboard"));
 
         // Both old files are kept whole in the backup folder; the user file is gone.
-        QCOMPARE(ReadFileBytes(pair.backup(QStringLiteral("Shows.xml"))), pair.catalogBytes);
-        QCOMPARE(ReadFileBytes(pair.backup(QStringLiteral("Shows User.xml"))), pair.userBytes);
+        QCOMPARE(ReadFileBytes(pair.made.catalog), pair.catalogBytes);
+        QCOMPARE(ReadFileBytes(pair.made.user), pair.userBytes);
+        QCOMPARE(QFileInfo(pair.made.catalog).path(), pair.backups());
+        QVERIFY(QFileInfo(pair.made.catalog).fileName().startsWith(QStringLiteral("Shows 2")));
+        QVERIFY(QFileInfo(pair.made.user).fileName().startsWith(QStringLiteral("Shows User 2")));
         QVERIFY(!QFile::exists(pair.user));
         QVERIFY(!QFile::exists(ConversionStagingPath(pair.catalog)));
         QCOMPARE(dialogs_.failures(), QStringList());
+        // The merged catalog carries the mark of the user file that went into it.
+        QVERIFY(AttributeText(merged.catalog(), "ConvertedUserFile").startsWith("sha256:"));
     }
 
-    void backupReplacesEarlierCopies() {
+    // Every conversion keeps copies under names never used before, also within one second;
+    // a catalog of the same name in another folder keeps its copies apart.
+    void backupsAreNeverOverwritten() {
         Pair pair;
-        pair.folder.write(QStringLiteral("Conversion Backup/Shows.xml"), "older");
-        pair.folder.write(QStringLiteral("Conversion Backup/Shows User.xml"), "older");
         dialogs_.answerMessage(MsgAnswer::Yes);
         QVERIFY(pair.convert(dialogs_));
-        QCOMPARE(ReadFileBytes(pair.backup(QStringLiteral("Shows.xml"))), pair.catalogBytes);
-        QCOMPARE(ReadFileBytes(pair.backup(QStringLiteral("Shows User.xml"))), pair.userBytes);
+        const ConversionBackups first = pair.made;
+        pair.restore();
+        pair.folder.write(QStringLiteral("Music/Shows.xml"), pair.catalogBytes + "\n");
+        dialogs_.answerMessage(MsgAnswer::Yes);
+        QVERIFY(pair.convert(dialogs_));
+        QVERIFY(pair.made.catalog != first.catalog && pair.made.user != first.user);
+        QCOMPARE(ReadFileBytes(first.catalog), pair.catalogBytes);
+        QCOMPARE(ReadFileBytes(pair.made.catalog), pair.catalogBytes + "\n");
+        QCOMPARE(pair.backupFiles().size(), 4);
+
+        QDir(pair.folder.path()).mkdir(QStringLiteral("Other"));
+        const QString other = pair.folder.copyFixture(QStringLiteral("conversion/Shows.xml"),
+                                                      QStringLiteral("Other/Shows.xml"));
+        const QString otherUser = pair.folder.copyFixture(
+            QStringLiteral("conversion/Shows User.xml"), QStringLiteral("Other/Shows User.xml"));
+        ConversionBackups made;
+        dialogs_.answerMessage(MsgAnswer::Yes);
+        QVERIFY(ConvertFileTo12(other, otherUser, dialogs_, pair.folder.path(), {}, &made));
+        QVERIFY(QFileInfo(made.catalog).path() != pair.backups());
+        QCOMPARE(QFileInfo(made.catalog).path(), ConversionBackupFolder(pair.folder.path(), other));
+        QCOMPARE(pair.backupFiles().size(), 4);
+    }
+
+    // The program died after the merged catalog took the old one's place but before the
+    // user file was removed: the next open recognises the conversion by its mark, converts
+    // nothing again (the added listings are not doubled) and only offers to remove the user
+    // file. A killed conversion's merged file beside the catalog goes too.
+    void convertedCatalogIsNotConvertedAgain_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("leftover removed") << true;
+        QTest::newRow("leftover kept") << false;
+    }
+    void convertedCatalogIsNotConvertedAgain() {
+        QFETCH(bool, remove);
+        Pair pair;
+        dialogs_.answerMessage(MsgAnswer::Yes);
+        QVERIFY(pair.convert(dialogs_));
+        const QByteArray converted = ReadFileBytes(pair.catalog);
+        pair.folder.write(QStringLiteral("Music/Shows User.xml"), pair.userBytes);
+        pair.folder.write(QStringLiteral("Music/Shows.xml.converted"), "<Catalog>");
+        dialogs_.clear();
+        dialogs_.answerMessage(remove ? MsgAnswer::Yes : MsgAnswer::No);
+        QVERIFY(pair.convert(dialogs_));
+        QCOMPARE(dialogs_.asked().size(), 1);
+        QCOMPARE(dialogs_.last().text,
+                 QStringLiteral("The selected catalog has already been converted to the version "
+                                "1.2 format, and the old user file %1 beside it is left over "
+                                "from that conversion (its listings are in the catalog).  Would "
+                                "you like to remove it now?")
+                     .arg(QDir::toNativeSeparators(pair.user)));
+        QCOMPARE(dialogs_.last().title, QStringLiteral("Conversion"));
+        QCOMPARE(dialogs_.last().buttons, MsgButtons::YesNo);
+        QCOMPARE(dialogs_.last().icon, MsgIcon::Question);
+        QCOMPARE(ReadFileBytes(pair.catalog), converted);
+        QCOMPARE(QFile::exists(pair.user), !remove);
+        QVERIFY(!QFile::exists(ConversionStagingPath(pair.catalog)));
+        QCOMPARE(pair.backupFiles().size(), 2);
+    }
+
+    // A catalog of the earlier program in its 8-bit text: the conversion reads it as
+    // windows-1252, says so once, and the merged catalog is UTF-8.
+    void eightBitCatalogIsConvertedAndSaidSo() {
+        Pair pair;
+        pair.folder.write(QStringLiteral("Music/Shows.xml"),
+                          "<Catalog><Item ID=\"99\" Venue=\"Z\xFCrich\"/></Catalog>");
+        dialogs_.answerMessage(MsgAnswer::Yes).answerMessage(MsgAnswer::OK);
+        QVERIFY(pair.convert(dialogs_));
+        QCOMPARE(dialogs_.asked().size(), 2);
+        QVERIFY(dialogs_.last().text.contains(QStringLiteral("read as windows-1252")));
+        QCOMPARE(dialogs_.last().icon, MsgIcon::Information);
+        CatalogDocument merged;
+        QVERIFY(merged.load(pair.catalog));
+        QVERIFY(!merged.loadReport().contentDiffersFromFile());
+        QCOMPARE(AttributeText(merged.findItem(QStringLiteral("99")), "Venue"),
+                 QStringLiteral("Z\u00FCrich"));
+    }
+
+    // The conversion replaces the catalog through the program's one replace routine: a
+    // catalog reached through a link stays a link, and a private catalog stays private.
+    void linkAndModeAreKept() {
+        Pair pair;
+        const QString real = pair.folder.file(QStringLiteral("Music/Real Shows.xml"));
+        QVERIFY(QFile::rename(pair.catalog, real));
+        QVERIFY(QFile::link(QStringLiteral("Real Shows.xml"), pair.catalog));
+        const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QVERIFY(QFile::setPermissions(real, privateFile));
+        dialogs_.answerMessage(MsgAnswer::Yes);
+        QVERIFY(pair.convert(dialogs_));
+        QVERIFY(QFileInfo(pair.catalog).isSymLink());
+        QVERIFY(ReadFileBytes(real).contains("ConvertedUserFile"));
+        QCOMPARE(QFile::permissions(real), privateFile);
     }
 
     void declinedLeavesBothFiles() {
@@ -169,7 +287,7 @@ class ConversionTest : public QObject {
         dialogs_.answerMessage(MsgAnswer::No);
         QVERIFY(!pair.convert(dialogs_));
         QVERIFY(pair.untouched());
-        QVERIFY(!QFile::exists(pair.backup()));
+        QVERIFY(!QFile::exists(pair.backups()));
         QVERIFY(pair.busy.isEmpty());
     }
 
@@ -219,38 +337,45 @@ class ConversionTest : public QObject {
         QCOMPARE(dialogs_.last().buttons, MsgButtons::OK);
         QCOMPARE(int(dialogs_.last().icon), icon);
         QVERIFY(pair.untouched());
-        QVERIFY(!QFile::exists(pair.backup()));
+        QVERIFY(!QFile::exists(pair.backups()));
         QCOMPARE(pair.busy, (QList<bool>{true, false}));
     }
 
-    // Each obstacle makes one step of storing the conversion fail: writing the merged catalog,
-    // creating the backup folder, or the second backup copy after the first was made.
+    // One step of storing the conversion fails: creating the backup folder, the second
+    // backup copy after the first was made, or writing the merged catalog after both.
     void failedStepKeepsTheOldCatalog_data() {
-        QTest::addColumn<QString>("obstacle");
-        QTest::addColumn<bool>("asFolder");
-        QTest::newRow("merged catalog cannot be written") << "Music/Shows.xml.converted" << true;
-        QTest::newRow("backup folder cannot be made") << "Conversion Backup" << false;
-        QTest::newRow("second backup copy fails") << "Conversion Backup/Shows User.xml" << true;
+        QTest::addColumn<bool>("backupFolderIsAFile");
+        QTest::addColumn<int>("failingWrite");
+        QTest::newRow("backup folder cannot be made") << true << 0;
+        QTest::newRow("second backup copy fails") << false << 2;
+        QTest::newRow("merged catalog cannot be written") << false << 3;
     }
     void failedStepKeepsTheOldCatalog() {
-        QFETCH(QString, obstacle);
-        QFETCH(bool, asFolder);
+        QFETCH(bool, backupFolderIsAFile);
+        QFETCH(int, failingWrite);
         Pair pair;
-        if (asFolder)
-            QVERIFY(QDir().mkpath(pair.folder.file(obstacle) + QStringLiteral("/inside")));
-        else
-            pair.folder.write(obstacle, "a file");
+        if (backupFolderIsAFile)
+            pair.folder.write(QStringLiteral("Conversion Backup"), "a file");
+        const FileWriteCalls saved = ReplaceFileCalls();
+        writes = 0;
+        failAtWrite = failingWrite;
+        ReplaceFileCalls().write = CountedWrite;
         dialogs_.answerMessage(MsgAnswer::Yes).expectErrorReport();
-        QVERIFY(!pair.convert(dialogs_));
+        const bool converted = pair.convert(dialogs_);
+        ReplaceFileCalls() = saved;
+        QVERIFY(!converted);
         QVERIFY(dialogs_.last().information.startsWith(QStringLiteral("Error #")));
         QVERIFY(dialogs_.last().information.endsWith(
             QStringLiteral("\r\nModule: modConvertTo12\r\nProcedure: ConvertFileTo12\r\n")));
         QVERIFY2(dialogs_.last().text.contains(
                      QStringLiteral("The catalog was not converted; its files are unchanged.")),
                  qPrintable(dialogs_.last().text));
+        if (failingWrite > 0)
+            QVERIFY2(dialogs_.last().text.contains(QStringLiteral("No space left on device")),
+                     qPrintable(dialogs_.last().text));
         QCOMPARE(ReadFileBytes(pair.catalog), pair.catalogBytes);
         QCOMPARE(ReadFileBytes(pair.user), pair.userBytes);
-        QVERIFY(!QFileInfo(ConversionStagingPath(pair.catalog)).isFile());
+        QCOMPARE(pair.backupFiles(), QStringList());
         QCOMPARE(pair.busy, (QList<bool>{true, false}));
         QCOMPARE(dialogs_.failures(), QStringList());
     }
@@ -279,10 +404,13 @@ class ConversionTest : public QObject {
         const bool converted = pair.convert(dialogs_);
         setrlimit(RLIMIT_FSIZE, &saved);
         QVERIFY(!converted);
-        QVERIFY(
-            dialogs_.last().text.contains(QStringLiteral("Could not write the converted catalog")));
+        QVERIFY2(
+            dialogs_.last().text.contains(
+                QStringLiteral("The converted catalog could not be written.\r\n\r\n") +
+                QDir::toNativeSeparators(pair.catalog) + QStringLiteral("\r\n\r\nFile too large")),
+            qPrintable(dialogs_.last().text));
         QVERIFY(pair.untouched());
-        QVERIFY(!QFile::exists(pair.backup()));
+        QCOMPARE(pair.backupFiles(), QStringList());
         QCOMPARE(QDir(QFileInfo(pair.catalog).path()).entryList(QDir::Files),
                  (QStringList{"Shows User.xml", "Shows.xml"}));
     }
@@ -305,7 +433,7 @@ class ConversionTest : public QObject {
             dialogs_.last().text.contains(QStringLiteral("Could not remove the old user file")));
         QVERIFY(dialogs_.last().text.contains(QStringLiteral("its files are unchanged")));
         QVERIFY(pair.untouched());
-        QCOMPARE(ReadFileBytes(pair.backup(QStringLiteral("Shows.xml"))), pair.catalogBytes);
+        QCOMPARE(ReadFileBytes(pair.made.catalog), pair.catalogBytes);
     }
 
   private:

@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FuzzDialogs dialogs;
     dialogs.questionAnswer = MsgAnswer::Yes;
-    const bool converted = ConvertFileTo12(catalogPath, userPath, dialogs, dir.path());
+    ConversionBackups backups;
+    const bool converted =
+        ConvertFileTo12(catalogPath, userPath, dialogs, dir.path(), {}, &backups);
     FUZZ_CHECK(dialogs.reports == 0);
     FUZZ_CHECK(!QFile::exists(ConversionStagingPath(catalogPath)));
 
@@ -72,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(!QFile::exists(userPath));
-    const QString backups = dir.filePath(QStringLiteral("Conversion Backup"));
-    FUZZ_CHECK(ReadAll(backups + QStringLiteral("/Shows.xml")) == catalogBytes);
-    FUZZ_CHECK(ReadAll(backups + QStringLiteral("/Shows User.xml")) == userBytes);
+    FUZZ_CHECK(ReadAll(backups.catalog) == catalogBytes);
+    FUZZ_CHECK(ReadAll(backups.user) == userBytes);
 
     CatalogDocument old;
     FUZZ_CHECK(old.loadBytes(catalogBytes));
@@ -83,5 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(merged.catalog());
     // Every merged listing carries a type, so cleaning removes none.
     FUZZ_CHECK(ListingCount(merged) == ListingCount(old) + AddedCount(userBytes));
+
+    // The user file put back, as if the program had died before removing it: the catalog is
+    // known as converted and stays as it is.
+    const QByteArray mergedBytes = ReadAll(catalogPath);
+    Write(userPath, userBytes);
+    FuzzDialogs again;
+    again.questionAnswer = MsgAnswer::Yes;
+    FUZZ_CHECK(ConvertFileTo12(catalogPath, userPath, again, dir.path()));
+    FUZZ_CHECK(again.messages == 1 && again.reports == 0);
+    FUZZ_CHECK(ReadAll(catalogPath) == mergedBytes);
+    FUZZ_CHECK(!QFile::exists(userPath));
     return 0;
 }

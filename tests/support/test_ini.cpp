@@ -258,7 +258,8 @@ class IniTest : public QObject {
         dialogs.answerMessage(MsgAnswer::OK);
         ini.WriteValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
         QCOMPARE(dialogs.count(ScriptedQuestions::Kind::Message), 1);
-        QCOMPARE(dialogs.last().text, QStringLiteral("clsINI.SaveFile: Bad file name or number"));
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("The settings could not be saved.\r\n\r\nBad file name or number"));
         QCOMPARE(dialogs.last().title, QStringLiteral("Could not save INI file."));
         QCOMPARE(dialogs.last().buttons, MsgButtons::OK);
         QCOMPARE(dialogs.last().icon, MsgIcon::Critical);
@@ -290,8 +291,15 @@ class IniTest : public QObject {
                                QStringLiteral("a value longer than the limit"));
                 const bool reported =
                     dialogs.count(ScriptedQuestions::Kind::Message) == 1 &&
-                    dialogs.last().text.startsWith(QStringLiteral("clsINI.SaveFile: ")) &&
-                    dialogs.last().text.size() > 17 &&
+                    dialogs.last().text.startsWith(
+                        QStringLiteral("The settings could not be saved.\r\n\r\n") +
+                        QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n")) &&
+                    dialogs.last().text.endsWith(
+                        readOnlyFolder
+                            ? QStringLiteral("The folder %1 cannot be written, so the settings "
+                                             "file could not be saved safely (Permission denied).")
+                                  .arg(QDir::toNativeSeparators(folder.path()))
+                            : QStringLiteral("File too large")) &&
                     dialogs.last().title == QStringLiteral("Could not save INI file.");
                 const bool kept = ini.ReadString(QStringLiteral("S"), QStringLiteral("b")) ==
                                   QStringLiteral("a value longer than the limit");
