@@ -4,16 +4,22 @@
 CliCommand ExportCsvCommand();
 CliCommand ImportCsvCommand();
 CliCommand ExportHtmlCommand();
+CliCommand ScanCommand();
+CliCommand VerifyCommand();
 CliCommand CompareCommand();
 CliCommand TradeListCommand();
+CliCommand StatsCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
         ExportCsvCommand(),
         ImportCsvCommand(),
         ExportHtmlCommand(),
+        ScanCommand(),
+        VerifyCommand(),
         CompareCommand(),
         TradeListCommand(),
+        StatsCommand(),
     };
     return commands;
 }

@@ -8,6 +8,9 @@ set(TAPESHELF_CLI_SOURCES
   cli/ExportCsvCommand.cpp
   cli/ImportCsvCommand.cpp
   cli/ExportHtmlCommand.cpp
+  cli/ScanCommand.cpp
+  cli/VerifyCommand.cpp
   cli/CompareCommand.cpp
   cli/TradeListCommand.cpp
+  cli/StatsCommand.cpp
 )

@@ -5,4 +5,5 @@ list(APPEND TAPESHELF_CORE_SOURCES
 )
 list(APPEND TAPESHELF_UI_SOURCES
   stats/frmStatistics.h stats/frmStatistics.cpp
+  stats/TreeStatistics.h stats/TreeStatistics.cpp
 )

@@ -60,7 +60,7 @@ class CliTest : public QObject {
     void helpForEachCommand() {
         CliFolder folder;
         const QStringList commands{"export-csv", "import-csv", "export-html", "compare",
-                                   "trade-list"};
+                                   "trade-list", "scan",       "verify",      "stats"};
         for (const QString& command : commands) {
             const CliResult result = folder.run({command, "--help"});
             QCOMPARE(result.code, 0);
