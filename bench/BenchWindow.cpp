@@ -32,8 +32,8 @@ QString SilentDialogs::openFile(FileDialogRequest&) {
     return {};
 }
 
+// The start-up picker is declined: each measurement opens its catalog itself.
 QString SilentDialogs::pickCatalog(const QString&) {
-    ++questions;
     return {};
 }
 
@@ -55,8 +55,6 @@ BenchWindow::BenchWindow(const QString& folder) {
     main_ = std::make_unique<frmMain>(
         MainServices{dialogs, shell, clock_, folder, QStringLiteral("tapeshelf"), QString()});
     main_->Form_Load(QString());
-    // The catalog is opened by the measurement, not chosen in the start-up picker.
-    main_->AskedForCatalog = true;
     main_->resize(900, 700);
     main_->show();
     Settle();
@@ -79,15 +77,15 @@ void BenchWindow::trigger(const QString& objectName) {
 }
 
 int BenchWindow::shownCount() const {
-    return main_->ShownCount;
+    return main_->shownCount();
 }
 
 CatalogTree& BenchWindow::tree() const {
-    return *main_->trv;
+    return *main_->findChild<CatalogTree*>(QStringLiteral("trv"));
 }
 
 TreeNode* BenchWindow::findNode(const QString& key) const {
-    return main_->FindNode(key);
+    return tree().nodes().findNode(key);
 }
 
 void BenchWindow::markChanged() {

@@ -1,220 +1,196 @@
 #pragma once
 
-#include <QGroupBox>  // the editor frame `fra`, used by several parts
-#include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <QVector>
 #include <memory>
 #include <pugixml.hpp>
-#include <vector>
 
 #include "app/MainServices.h"
+#include "support/ErrorReport.h"
+#include "support/WindowDialogs.h"
 
 class CatalogDocument;
 class CatalogSession;
+class CatalogTree;
 class clsINI;
 class clsStack;
 class FormatRegistry;
 class ImageList;
-struct ListingSummary;
-enum class ViewFilter;
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class CatalogTree;
+class ListingEditor;
+class TreeBuilder;
 class TreeNode;
-class QToolButton;
+class QAction;
+class QMenu;
+enum class ViewFilter;
 
-// The main window is the program: the catalog tree on the left, the editor panel on the
-// right, the menus above. Its parts live in their own files:
+// The main window: the menus above, the catalog tree on the left and the editor panel on the
+// right. It wires parts that each do one job:
+//   CatalogSession  the open catalog, opening, saving, recent files, unsaved changes
+//   CatalogTree     the tree's nodes and view; TreeBuilder fills it from the listings
+//   ListingEditor   the editor panel `fra`
+// Each menu handler is a private slot of the name the error reports show, a line or two that
+// calls its part. Its files:
 //   frmMain.cpp          start-up, opening catalogs, recent files, shutdown
-//   frmMain_tree.cpp     the catalog tree
-//   frmMain_formats.cpp  the format registry, the image list, the format boxes
+//   frmMain_menus.cpp    the menus and their connections
+//   frmMain_tree.cpp     building the tree, the caption, the tree's clicks
+//   frmMain_formats.cpp  the format registry and the format lists
 //   frmMain_types.cpp    recording types and "Types to Show"
-//   frmMain_panel.cpp    the editor panel
 //   frmMain_items.cpp    new, copied and deleted listings
 //   frmMain_view.cpp     view options and filters
 //   frmMain_keys.cpp     keyboard, popup menu and edit commands
 //   frmMain_web.cpp      web sources and help
 //   frmMain_file.cpp     the file commands
-//   frmMain_layout.cpp   window position, size limits and the layout of tree and panel
+//   frmMain_windows.cpp  the other windows: search, lists, setup, webpage
+//   frmMain_layout.cpp   window position and the layout of tree and panel
 class frmMain : public QMainWindow {
     Q_OBJECT
   public:
     explicit frmMain(MainServices services, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // ---- Start-up, opening and shutdown ----
+    // Start-up: the settings, the formats and the catalog named by the command line (or
+    // the most recent one, when the settings say so).
     void Form_Load(const QString& commandLine);
-    void Form_Activate();
-    void Form_Unload(bool& cancel);
+    // Opens the catalog; when it cannot be read, the catalog open before is read again.
     void OpenCatalog(const QString& path);
-    QString CatalogPathFromCommandLine(const QString& commandLine) const;
-    void EnableCatalogCommands(bool enabled);
-    // The catalog being worked on; exists from start-up until the window is unloaded.
+    // The catalog being worked on; exists from start-up on.
     CatalogSession& session() { return *session_; }
+    // The listings the tree shows, as the caption counts them.
+    int shownCount() const;
 
-    // ---- The catalog tree ----
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private slots:
+    void Form_Activate();
+    void Form_Resize();
+    void mnuFileNewItem_Click();
+    void mnuFileNewCatalog_Click();
+    void mnuFileOpenCatalog_Click();
+    void mnuFileMRU_Click(int index);
+    void mnuFileSave_Click();
+    void mnuFileMakeCatalogShortcut_Click();
+    void mnuFileExit_Click();
+    void mnuEditRefresh_Click();
+    void mnuEditSearch_Click();
+    void mnuEditSelectAll_Click();
+    void mnuEditCopyListing_Click();
+    void mnuEditDeleteListing_Click();
+    void mnuViewFilter_Click(int index);
+    void mnuEditGroupsItem_Click(int index);
+    void mnuOptionsSetupTypes_Click();
+    void mnuEditShowWrongDate_Click();
+    void mnuEditShowYearTotals_Click();
+    void mnuOptionsOpenMRUOnStartup_Click();
+    void mnuListType_Click(int index);
+    void mnuViewAsWebPage_Click();
+    void mnuFileExportType_Click(int index);
+    void mnuFileImportType_Click(int index);
+    void mnuWebSourcesOpen_Click(int index);
+    void mnuWebSourcesSetup_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+    void mnuPopupFormat_Click(int index);
+    void trv_NodeClick(TreeNode* node);
+    void trv_Expand(TreeNode* node);
+    void trv_Collapse(TreeNode* node);
+
+  private:
+    // A recording procedure of this window (module "frm"): the body runs guarded, a failure
+    // is reported and the procedure returns `fallback`.
+    template <typename Body>
+    void guarded(const char* procName, Body&& body) {
+        Guarded(services_.dialogs, "frm", procName, std::forward<Body>(body));
+    }
+    template <typename Result, typename Body>
+    Result guarded(const char* procName, Result fallback, Body&& body) {
+        return Guarded(services_.dialogs, "frm", procName, fallback, std::forward<Body>(body));
+    }
+
+    // ---- Start-up, opening and shutdown ----
+    void Form_Unload(bool& cancel);
+    void ActivateSoon();
+    void StartSession();
+    QString CatalogPathFromCommandLine(const QString& commandLine) const;
+    bool OpenCatalogOnce(const QString& path);
+    void EnableCatalogCommands(bool enabled);
+    void ShowRecentFiles(const QStringList& paths);
+    CatalogDocument& Document();
+    QString CurrentCatalogName() const;
+
+    // ---- Menus ----
+    void BuildMenus();
+    void ConnectMenus();
+
+    // ---- The tree ----
+    void BuildParts();
     void LoadShows();
-    void LoadShowList(const QVector<pugi::xml_node>& items);
-    TreeNode* AddShowToTree(pugi::xml_node item);
-    QString VerifyParentNode(pugi::xml_node item);
-    TreeNode* AddNode(const QString& key, const QString& text, const QString& image,
-                      TreeNode* parent);
-    void AddYearCount(TreeNode* group);
+    // Empties the tree, adds the listings and selects the first node.
+    void ShowListings(const QVector<pugi::xml_node>& items);
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
-    TreeNode* FindNode(const QString& key) const;
-    static QString NodeKey(const TreeNode* node);
-    static QString NodeImage(const TreeNode* node);
-    void SetNodeImage(TreeNode* node, const QString& imageKey);
-    void SetNodeText(TreeNode* node, const QString& text);
-    void RemoveNode(TreeNode* node);
-    int ShownCount = 0;
+    void UpdateSelectedImage(const QString& imageKey);
+    void UpdateSelectedGroupTotals();
+    void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
 
-  private:
-    void BeginTreeBatch();
-    void EndTreeBatch();
-    TreeNode* AddSummaryToTree(const ListingSummary& listing);
-    void ReselectAfterMove(TreeNode* node, bool wasCurrent);
-    QString VerifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
-    // The key and text of each year's group, made once.
-    QHash<qint64, std::pair<QString, QString>> yearGroups_;
-    // The format names met by the build, one text each, shared by their listings.
-    QVector<QString> formatTexts_;
-
-  public:
     // ---- Formats ----
     void LoadFormats();
-    void FillFormatBoxes();
-    FormatRegistry& Formats() { return *Formats_; }
-    // The pictures of the tree and the format boxes.
-    ImageList& iml() { return *iml_; }
-    // The "Filter" entry that is ticked.
-    ViewFilter TickedFilter() const;
-
-  private:
-    // A format joined the registry: its image, format box item and popup entry.
     void AddFormatToLists(int index, bool hasIcon);
     void AddPopupFormatEntry(const QString& caption);
-    std::shared_ptr<ImageList> iml_;  // shared: frmMain.cpp need not see the type
 
-  public:
     // ---- Recording types ----
     void LoadTypes();
     // The same from the catalog's `Type` elements, found by the walk at opening.
     void LoadTypes(const QVector<pugi::xml_node>& typeElements);
     QAction* AddTypeMenuItem(const QString& typeName);
     QAction* FindTypeMenuItem(const QString& typeName) const;
-    void mnuEditGroupsItem_Click(int index);
+    bool IsTypeShown(const QString& typeName);
 
-    // ---- The editor panel ----
-    void ShowHideInfoFrame(bool show);
-    void trv_NodeClick(TreeNode* node);
-    void RefreshListingImage();
-    void cmdClearDate_Click();
-    void SetItemAttribute(const char* name, const QString& value);
-    // The format choice, also reached from the tree's icon click and popup.
-    void icbFormat_Click();
-    void chkWrongDate_Click();
-    void trv_Expand(TreeNode* node);
-    void trv_Collapse(TreeNode* node);
-    // True while a listing is shown and not being filled: a box's change is the user's.
-    // (The fill runs with PanelFilling raised; the boxes report the user's changes through
-    // their own signals, so no one-shot mark for the format box is needed.)
-    bool PanelTakesEdits() const;
-    // Every control of the panel, hidden while no listing is shown.
-    QList<QWidget*> PanelControls() const;
-    void FillPanel(const QString& id);
-    pugi::xml_node CurrentItem;
-    pugi::xml_node CurrentSetList;
-    pugi::xml_node CurrentNotes;
-    pugi::xml_node CurrentComment;
-    bool PanelFilling = false;
-
-    // ---- Item operations ----
-    void mnuFileNewItem_Click();
-    void mnuEditCopyListing_Click();
-    void mnuEditDeleteListing_Click();
+    // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);
     void DeleteShow(const QString& key);
-    // Selects and shows a listing that has just been added.
     void ShowAddedListing(pugi::xml_node item);
 
-    // ---- View options ----
-    bool PassesFilter(const QString& format, const QString& wrongDate);
-    void mnuViewFilter_Click(int index);
-    void mnuEditShowWrongDate_Click();
-    void mnuEditShowYearTotals_Click();
-    void mnuOptionsOpenMRUOnStartup_Click();
-    int FilterIndex() const;
-
-    // ---- Keyboard, popup and edit commands ----
-    // Sees every key press of the window before the focused control does, and the tree's
-    // mouse clicks; refuses in-place editing of node labels.
+    // ---- Keyboard ----
     void InstallKeyPreview();
-    // True when the key was used (the control does not get it).
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     TreeNode* PreviousNode(TreeNode* node) const;
     TreeNode* NextNode(TreeNode* node) const;
-    // The Ctrl+Shift walk: the nearest listing before or after `from` that shows a format.
     TreeNode* NearestListingWithFormat(TreeNode* from, bool forward) const;
-    void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
-    // Where the selected listing's icon is drawn, in the tree's viewport; empty when no
-    // listing is selected.
-    QRect SelectedListingIconRect() const;
-    void mnuPopupFormat_Click(int index);
-    void mnuEditSelectAll_Click();
 
-    // ---- Web sources and help ----
+    // ---- View options ----
+    // The "Filter" entry that is ticked.
+    ViewFilter TickedFilter() const;
+
+    // ---- Web sources ----
     void LoadWebSources();
     void LoadWebSources(const QVector<pugi::xml_node>& sourceElements);
-    void mnuWebSourcesOpen_Click(int index);
-    void mnuHelpContents_Click();
-    void mnuHelpAbout_Click();
-
-    // ---- File commands ----
-    void mnuFileNewCatalog_Click();
-    void mnuFileOpenCatalog_Click();
-    void mnuFileMRU_Click(int index);
-    bool mnuFileSave_Click();
-    void mnuFileMakeCatalogShortcut_Click();
-    void mnuFileExit_Click();
-    void mnuEditRefresh_Click();
-
-    // ---- Other windows ----
-    void mnuEditSearch_Click();
-    void mnuListType_Click(int index);
-    void mnuOptionsSetupTypes_Click();
-    void mnuWebSourcesSetup_Click();
-    void mnuViewAsWebPage_Click();
-    void mnuFileExportType_Click(int index);
-    void mnuFileImportType_Click(int index);
-    // The listings of the tree's listing nodes, in tree order.
-    QVector<pugi::xml_node> ShownListings() const;
 
     // ---- Layout ----
-    // Puts the tree and the editor frame on the client area, where Form_Resize places them.
     void BuildMainLayout();
-    void Form_Resize();
     void LoadFormPosition();
     void SaveFormPosition();
 
-    // ---- State shared by the parts ----
-    MainServices& services() { return services_; }
-    CatalogDocument& Document();
-    clsINI& SettingsFile() { return *SettingsFile_; }
+    MainServices services_;
+    std::unique_ptr<clsStack> ErrorStack_;
+    std::unique_ptr<clsINI> SettingsFile_;
+    std::unique_ptr<FormatRegistry> Formats_;
+    std::unique_ptr<ImageList> iml_;
+    std::unique_ptr<CatalogSession> session_;
+    std::unique_ptr<TreeBuilder> builder_;
+    CatalogTree* trv = nullptr;
+    // The listings of the tree's listing nodes, in tree order.
+    QVector<pugi::xml_node> ShownListings() const;
+    ListingEditor* fra = nullptr;
     QString HelpFile;
     bool AskedForCatalog = false;
+    bool unloaded_ = false;
 
-    // ---- Menus ----
     QMenu* mnuFile = nullptr;
     QAction* mnuFileNewSource = nullptr;
     QAction* mnuFileNewCatalog = nullptr;
@@ -256,74 +232,4 @@ class frmMain : public QMainWindow {
     QAction* mnuHelpAbout = nullptr;
     QMenu* mnuPopup = nullptr;
     QVector<QAction*> mnuPopupFormat;
-
-    // ---- The tree and the editor panel ----
-    CatalogTree* trv = nullptr;
-    QGroupBox* fra = nullptr;
-    QLabel* lblType = nullptr;
-    QComboBox* cboType = nullptr;
-    QLabel* lblYear = nullptr;
-    QComboBox* cboYear = nullptr;
-    QLabel* lblMonth = nullptr;
-    QComboBox* cboMonth = nullptr;
-    QLabel* lblDay = nullptr;
-    QComboBox* cboDay = nullptr;
-    QLabel* lblVenue = nullptr;
-    QLineEdit* txtVenue = nullptr;
-    QLabel* lblShow = nullptr;
-    QLineEdit* txtShow = nullptr;
-    QLabel* lblLength = nullptr;
-    QLineEdit* txtLength = nullptr;
-    QLabel* lblSource = nullptr;
-    QLineEdit* txtSource = nullptr;
-    QLabel* lblGrade = nullptr;
-    QLineEdit* txtGrade = nullptr;
-    QCheckBox* chkWrongDate = nullptr;
-    QLabel* lblFormat = nullptr;
-    QComboBox* icbFormat = nullptr;
-    QLabel* lblSeeder = nullptr;
-    QLineEdit* txtSeeder = nullptr;
-    QLabel* lblStoredIn = nullptr;
-    QLineEdit* txtStoredIn = nullptr;
-    QLabel* lblDateLabel = nullptr;
-    QLabel* lblDateAdded = nullptr;
-    QToolButton* cmdClearDate = nullptr;
-    QLabel* lblSetList = nullptr;
-    QPlainTextEdit* txtSetList = nullptr;
-    QLabel* lblSetNotes = nullptr;
-    QPlainTextEdit* txtSetNotes = nullptr;
-    QLabel* lblComments = nullptr;
-    QPlainTextEdit* txtComment = nullptr;
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void BuildMenus();
-    void ActivateSoon();
-    void FillDateBoxes();
-    void MakeGradeUpperCase();
-    void ClearTree();
-    void BuildTree();
-    void BuildPanel();
-    void ConnectPanel();
-    void StartSession();
-    void ShowRecentFiles(const QStringList& paths);
-    void ForgetPanelElements();
-    // The catalog's file name without folder and extension; empty before start-up.
-    QString CurrentCatalogName() const;
-    bool OpenCatalogOnce(const QString& path);
-
-    MainServices services_;
-    std::unique_ptr<clsStack> ErrorStack_;
-    std::unique_ptr<CatalogSession> session_;
-    std::unique_ptr<clsINI> SettingsFile_;
-    std::unique_ptr<FormatRegistry> Formats_;
-    bool openingFallback_ = false;
-    bool unloaded_ = false;
 };

@@ -14,13 +14,12 @@
 #include "support/modGlobal.h"
 
 namespace {
-const char* const kModule = "frm";
 const QString kCatalogFilter = QStringLiteral("XML Files (*.xml)|*.xml|All files (*.*)|*.*");
 const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 
 void frmMain::mnuFileNewCatalog_Click() {
-    Guarded(services_.dialogs, kModule, "mnuFileNewCatalog_Click", [&] {
+    guarded("mnuFileNewCatalog_Click", [&] {
         if (!session_->mayLeaveCatalog())
             return;
         FileDialogRequest request;
@@ -35,7 +34,7 @@ void frmMain::mnuFileNewCatalog_Click() {
 }
 
 void frmMain::mnuFileOpenCatalog_Click() {
-    Guarded(services_.dialogs, kModule, "mnuFileOpenCatalog_Click", [&] {
+    guarded("mnuFileOpenCatalog_Click", [&] {
         if (!session_->mayLeaveCatalog())
             return;
         FileDialogRequest request;
@@ -57,12 +56,12 @@ void frmMain::mnuFileMRU_Click(int index) {
         OpenCatalog(path);
 }
 
-bool frmMain::mnuFileSave_Click() {
-    return session_->save();
+void frmMain::mnuFileSave_Click() {
+    session_->save();
 }
 
 void frmMain::mnuFileMakeCatalogShortcut_Click() {
-    Guarded(services_.dialogs, kModule, "mnuFileMakeCatalogShortcut_Click", [&] {
+    guarded("mnuFileMakeCatalogShortcut_Click", [&] {
         const QString title = QStringLiteral("Shortcut Name");
         const std::optional<QString> name = services_.dialogs.prompt(
             QStringLiteral("This will create a shortcut to this catalog on your desktop.") + kCrLf +
@@ -107,5 +106,5 @@ void frmMain::mnuFileExit_Click() {
 }
 
 void frmMain::mnuEditRefresh_Click() {
-    Guarded(services_.dialogs, kModule, "mnuEditRefresh_Click", [&] { LoadShows(); });
+    guarded("mnuEditRefresh_Click", [&] { LoadShows(); });
 }

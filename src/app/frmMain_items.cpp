@@ -1,24 +1,23 @@
 #include "app/frmMain.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
+#include "editor/ListingEditor.h"
+#include "formats/FormatRegistry.h"
 #include "session/CatalogSession.h"
-#include "support/ErrorReport.h"
-#include "support/WindowDialogs.h"
+#include "tree/CatalogTree.h"
+#include "tree/TreeBuilder.h"
 
 namespace {
-const char* const kModule = "frm";
 const QString kCantAdd = QStringLiteral("Can't Add");
 }  // namespace
 
 void frmMain::mnuFileNewItem_Click() {
-    Guarded(services_.dialogs, kModule, "mnuFileNewItem_Click", [&] {
-        if (cboType->count() == 0) {
+    guarded("mnuFileNewItem_Click", [&] {
+        if (fra->typeBox().count() == 0) {
             services_.dialogs.message(QStringLiteral("You are currently not viewing any recording "
                                                      "types so none can be added."),
                                       kCantAdd, MsgButtons::OK, MsgIcon::Information);
@@ -26,7 +25,8 @@ void frmMain::mnuFileNewItem_Click() {
         }
         // A new listing has no format: a filter that shows only lossless or only lossy
         // listings would leave it out of the tree, where nobody could see or edit it.
-        if (!PassesFilter(QString(), QString())) {
+        if (!ListingPassesFilter(*Formats_, TickedFilter(), mnuEditShowWrongDate->isChecked(),
+                                 QString(), QString())) {
             services_.dialogs.message(
                 QStringLiteral("The current filter does not show listings without a format, "
                                "so none can be added.  Choose Filter, All to add a listing."),
@@ -34,21 +34,19 @@ void frmMain::mnuFileNewItem_Click() {
             return;
         }
         const qint32 id = GetNextID(Document());
-        CurrentSetList = CurrentNotes = CurrentComment = {};
-        CurrentItem = AppendNewListing(Document(), id, cboType->itemText(0));
-        ShowAddedListing(CurrentItem);
+        fra->clearListing();
+        ShowAddedListing(AppendNewListing(Document(), id, fra->typeBox().itemText(0)));
     });
 }
 
 void frmMain::AddNewShowToList(pugi::xml_node item) {
     const qint32 id = GetNextID(Document());
-    CurrentSetList = CurrentNotes = CurrentComment = {};
-    CurrentItem = AppendCopyOfListing(Document(), item, id);
-    ShowAddedListing(CurrentItem);
+    fra->clearListing();
+    ShowAddedListing(AppendCopyOfListing(Document(), item, id));
 }
 
 void frmMain::ShowAddedListing(pugi::xml_node item) {
-    TreeNode* node = AddShowToTree(item);
+    TreeNode* node = builder_->add(item);
     if (node)
         trv->setCurrentNode(node);
     UpdateCaption();
@@ -57,28 +55,28 @@ void frmMain::ShowAddedListing(pugi::xml_node item) {
     trv_NodeClick(trv->currentNode());
     if (node) {
         trv->scrollToNode(node);
-        if (cboType->isVisible())
-            cboType->setFocus();
+        fra->focusType();
     }
     session_->setModified(true);
 }
 
 void frmMain::mnuEditCopyListing_Click() {
-    Guarded(services_.dialogs, kModule, "mnuEditCopyListing_Click", [&] {
-        if (!CurrentItem)
+    guarded("mnuEditCopyListing_Click", [&] {
+        const pugi::xml_node item = fra->listing();
+        if (!item)
             return;
-        if (chkWrongDate->isChecked() &&
+        if (fra->wrongDate() &&
             services_.dialogs.message(QStringLiteral("Are you sure you want to make a copy of a "
                                                      "listing marked as a wrong date?"),
                                       QStringLiteral("Verification"), MsgButtons::YesNo,
                                       MsgIcon::Question) == MsgAnswer::No)
             return;
-        AddNewShowToList(CurrentItem);
+        AddNewShowToList(item);
     });
 }
 
 void frmMain::mnuEditDeleteListing_Click() {
-    Guarded(services_.dialogs, kModule, "mnuEditDeleteListing_Click", [&] {
+    guarded("mnuEditDeleteListing_Click", [&] {
         TreeNode* selected = trv->currentNode();
         if (!selected)
             return;
@@ -87,21 +85,19 @@ void frmMain::mnuEditDeleteListing_Click() {
                 QStringLiteral("Delete Confirmation"), MsgButtons::YesNo,
                 MsgIcon::None) == MsgAnswer::No)
             return;
-        DeleteShow(NodeKey(selected));
+        DeleteShow(selected->key());
     });
 }
 
 void frmMain::DeleteShow(const QString& key) {
     const QString id = key.mid(1);
     // The panel must let go of the element before it is freed.
-    if (CurrentItem && AttributeText(CurrentItem, "ID") == id)
-        CurrentItem = CurrentSetList = CurrentNotes = CurrentComment = {};
+    if (fra->listing() && AttributeText(fra->listing(), "ID") == id)
+        fra->clearListing();
     if (!RemoveListing(Document(), id))
-        throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-    ShownCount -= 1;
+        throw StandardError(ErrorNumber::ObjectRequired);
+    builder_->removeListing(trv->nodes().findNode(key));
     UpdateCaption();
-    if (TreeNode* node = FindNode(key))
-        RemoveNode(node);
     trv_NodeClick(trv->currentNode());
     session_->setModified(true);
 }

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
+#include "editor/ListingEditor.h"
 #include "formats/ImageList.h"
 #include "tree/CatalogTree.h"
 
@@ -20,8 +21,6 @@
 #include "support/WindowDialogs.h"
 
 namespace {
-const char* const kModule = "frm";
-
 // Ctrl alone and Ctrl with Shift; any other combination (Alt among them) is neither. The
 // keypad mark only says where the key sits.
 enum class KeyShift { Other, Ctrl, CtrlShift };
@@ -151,16 +150,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::keyPressEvent(QKeyEvent* event) {
-    QMainWindow::keyPressEvent(event);
-}
-
 bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    return Guarded(services_.dialogs, kModule, "Form_KeyDown", false, [&] {
+    return guarded("Form_KeyDown", false, [&] {
         TreeNode* selected = SelectedNode(trv);
         if (!selected)
             return false;
-        const QString before = NodeKey(selected);
+        const QString before = selected->key();
         TreeNode* target = selected;
         const KeyShift shift = ShiftState(modifiers);
         if (shift == KeyShift::CtrlShift) {
@@ -186,7 +181,7 @@ bool frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         // Copying and deleting select another node themselves.
         TreeNode* now = SelectedNode(trv);
-        if (!now || NodeKey(now) == before)
+        if (!now || now->key() == before)
             return false;
         trv_NodeClick(now);
         return true;
@@ -218,45 +213,23 @@ TreeNode* frmMain::NextNode(TreeNode* node) const {
     return next ? next : node;
 }
 
-QRect frmMain::SelectedListingIconRect() const {
-    if (!IsListingSelected())
-        return {};
-    TreeNode* node = SelectedNode(trv);
-    // The rectangle the tree's style gives the item's picture, laid out as the tree draws it.
-    QStyleOptionViewItem option;
-    option.initFrom(trv->viewport());
-    option.rect = trv->visualNodeRect(node);
-    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
-    option.icon = iml_->Icon(node->image());
-    option.text = node->text();
-    option.font = trv->font();
-    option.fontMetrics = QFontMetrics(trv->font());
-    option.decorationPosition = QStyleOptionViewItem::Left;
-    option.decorationAlignment = Qt::AlignCenter;
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    const int side = trv->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, trv);
-    option.decorationSize = trv->iconSize().isValid() ? trv->iconSize() : QSize(side, side);
-    option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
-    return trv->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, trv);
-}
-
 void frmMain::trv_MouseUp(Qt::MouseButton button, const QPoint& position) {
-    Guarded(services_.dialogs, kModule, "trv_MouseUp", [&] {
+    guarded("trv_MouseUp", [&] {
         if (!IsListingSelected())
             return;
-        if (button == Qt::LeftButton && SelectedListingIconRect().contains(position)) {
+        if (button == Qt::LeftButton && trv->iconRect(trv->currentNode()).contains(position)) {
             // A wrong-date mark is cleared first; after that each click moves to the next
             // format, and from the last one back to none.
-            if (chkWrongDate->isChecked()) {
-                chkWrongDate->click();
+            if (fra->wrongDate()) {
+                fra->clearWrongDate();
                 return;
             }
-            const int next = icbFormat->currentIndex() + 1;
-            icbFormat->setCurrentIndex(next < icbFormat->count() ? next : 0);
+            const int next = fra->formatIndex() + 1;
+            fra->chooseFormat(next < fra->formatCount() ? next : 0);
         } else if (button == Qt::RightButton) {
             for (int i = 0; i < mnuPopupFormat.size(); ++i) {
                 mnuPopupFormat[i]->setCheckable(true);
-                mnuPopupFormat[i]->setChecked(i == icbFormat->currentIndex());
+                mnuPopupFormat[i]->setChecked(i == fra->formatIndex());
             }
             mnuPopup->popup(trv->viewport()->mapToGlobal(position));
         }
@@ -264,7 +237,7 @@ void frmMain::trv_MouseUp(Qt::MouseButton button, const QPoint& position) {
 }
 
 void frmMain::mnuPopupFormat_Click(int index) {
-    icbFormat->setCurrentIndex(index);
+    fra->chooseFormat(index);
 }
 
 // Only text boxes: a combo box's edit field and the format box keep their selection.

@@ -1,18 +1,14 @@
-#include <QLabel>
-#include <QPlainTextEdit>
+#include "app/frmMain.h"
+
 #include <QResizeEvent>
 #include <functional>
-#include "tree/CatalogTree.h"
 
-#include "app/frmMain.h"
-#include "support/ErrorReport.h"
+#include "editor/ListingEditor.h"
 #include "support/FormPosition.h"
 #include "support/MainLayout.h"
-#include "support/WindowDialogs.h"
+#include "tree/CatalogTree.h"
 
 namespace {
-
-const char* const kModule = "frm";
 
 // Runs `onResize` whenever the watched widget changes size.
 class ResizeWatcher : public QObject {
@@ -54,43 +50,31 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     Form_Resize();
 }
 
+// The tree fills the left of the client area, the frame keeps its width beside it.
 void frmMain::Form_Resize() {
     if (isMinimized() || !trv || !fra || !trv->parentWidget())
         return;
-    Guarded(services_.dialogs, kModule, "Form_Resize", [&] {
+    guarded("Form_Resize", [&] {
         const QWidget* client = trv->parentWidget();
         MainLayoutInput in;
         in.scaleWidth = PixelsToTwips(client->width());
         in.scaleHeight = PixelsToTwips(client->height());
         in.treeTop = PixelsToTwips(trv->y());
         in.frameWidth = PixelsToTwips(fra->width());
-        in.setListTop = PixelsToTwips(txtSetList->y());
-        in.setNotesLabelHeight = PixelsToTwips(lblSetNotes->height());
-        in.commentsLabelHeight = PixelsToTwips(lblComments->height());
+        fra->measureTexts(in);
         const MainLayoutResult out = ComputeMainLayout(in);
-
         trv->setGeometry(ToPixels(out.tree));
         fra->setGeometry(ToPixels(out.frame));
-        // A frame arranged by a layout manager sizes its boxes itself.
-        if (fra->layout())
-            return;
-        txtSetList->resize(txtSetList->width(), std::max(0, TwipsToPixels(out.setListHeight)));
-        lblSetNotes->move(lblSetNotes->x(), TwipsToPixels(out.setNotesLabelTop));
-        txtSetNotes->setGeometry(TwipsToPixels(out.setNotesLeft), TwipsToPixels(out.setNotesTop),
-                                 txtSetNotes->width(),
-                                 std::max(0, TwipsToPixels(out.setNotesHeight)));
-        lblComments->move(lblComments->x(), TwipsToPixels(out.commentsLabelTop));
-        txtComment->setGeometry(TwipsToPixels(out.commentLeft), TwipsToPixels(out.commentTop),
-                                txtComment->width(), std::max(0, TwipsToPixels(out.commentHeight)));
+        fra->placeTexts(out);
     });
 }
 
 void frmMain::LoadFormPosition() {
-    Guarded(services_.dialogs, kModule, "LoadFormPosition",
+    guarded("LoadFormPosition",
             [&] { ::LoadFormPosition(this, QStringLiteral("Main"), *SettingsFile_); });
 }
 
 void frmMain::SaveFormPosition() {
-    Guarded(services_.dialogs, kModule, "SaveFormPosition",
+    guarded("SaveFormPosition",
             [&] { ::SaveFormPosition(this, QStringLiteral("Main"), *SettingsFile_); });
 }

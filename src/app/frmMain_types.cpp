@@ -1,18 +1,15 @@
 #include "app/frmMain.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
-#include <QSignalBlocker>
 
 #include "catalog/CatalogDocument.h"
+#include "editor/ListingEditor.h"
 #include "session/CatalogSession.h"
 #include "support/ErrorReport.h"
-#include "support/WindowDialogs.h"
 #include "support/clsINI.h"
 
 namespace {
-const char* const kModule = "frm";
 // The six types every catalog has; the entries of the catalog's own types follow them.
 constexpr int kBuiltInTypes = 6;
 
@@ -41,10 +38,8 @@ QAction* frmMain::AddTypeMenuItem(const QString& typeName) {
     entry->setChecked(shown);
     connect(entry, &QAction::triggered, this, [this, index] { mnuEditGroupsItem_Click(index); });
     mnuEditGroupsItem << entry;
-    if (shown && cboType) {
-        const QSignalBlocker quiet(cboType);
-        cboType->addItem(typeName);
-    }
+    if (shown && fra)
+        fra->addType(typeName);
     return entry;
 }
 
@@ -64,23 +59,21 @@ void frmMain::LoadTypes() {
 }
 
 void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
-    Guarded(services_.dialogs, kModule, "LoadTypes", [&] {
-        // Refilling the Type box is not the user choosing a type for the listing shown.
-        const QSignalBlocker quiet(cboType);
+    guarded("LoadTypes", [&] {
         // Later, not now: the entry being removed may be the one whose click runs this.
         while (mnuEditGroupsItem.size() > kBuiltInTypes) {
             QAction* entry = mnuEditGroupsItem.takeLast();
             mnuEditGroups->removeAction(entry);
             entry->deleteLater();
         }
-        cboType->clear();
+        fra->clearTypes();
         const QString section = CurrentCatalogName();
         for (int i = 0; i < kBuiltInTypes; ++i) {
             QAction* entry = mnuEditGroupsItem[i];
             const QString typeName = entry->data().toString();
             entry->setChecked(SettingsFile_->ReadBool(section, ShowKey(typeName), true));
             if (entry->isChecked())
-                cboType->addItem(typeName);
+                fra->addType(typeName);
         }
         for (const pugi::xml_node type : typeElements)
             AddTypeMenuItem(ElementText(type));
@@ -89,7 +82,7 @@ void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
 
 // The menu has already inverted the entry's check mark when this runs.
 void frmMain::mnuEditGroupsItem_Click(int index) {
-    Guarded(services_.dialogs, kModule, "mnuEditGroupsItem_Click", [&] {
+    guarded("mnuEditGroupsItem_Click", [&] {
         QAction* entry = mnuEditGroupsItem.value(index);
         if (!entry)
             return;
@@ -98,4 +91,15 @@ void frmMain::mnuEditGroupsItem_Click(int index) {
         LoadTypes();
         LoadShows();
     });
+}
+
+// A type the catalog does not list yet joins its types; this is no edit of the user's, so
+// Save stays as it is, and the next Save writes the element.
+bool frmMain::IsTypeShown(const QString& typeName) {
+    QAction* entry = FindTypeMenuItem(typeName);
+    if (!entry) {
+        SetElementText(Document().catalog().append_child("Type"), typeName);
+        entry = AddTypeMenuItem(typeName);
+    }
+    return entry && entry->isChecked();
 }

@@ -9,12 +9,10 @@
 #include "support/ErrorReport.h"
 #include "support/Shell.h"
 #include "support/WebAddress.h"
-#include "support/WindowDialogs.h"
 #include "support/frmAbout.h"
+#include "support/modGlobal.h"
 
 namespace {
-const char* const kModule = "frm";
-
 // A menu shows "&&" as one "&"; the address itself is kept whole in the entry's data.
 QString MenuCaption(const QString& text) {
     QString caption = text;
@@ -32,7 +30,7 @@ void frmMain::LoadWebSources() {
 }
 
 void frmMain::LoadWebSources(const QVector<pugi::xml_node>& sourceElements) {
-    Guarded(services_.dialogs, kModule, "LoadWebSources", [&] {
+    guarded("LoadWebSources", [&] {
         while (mnuWebSourcesOpen.size() > 1)
             delete mnuWebSourcesOpen.takeLast();
         mnuWebSourcesDash->setVisible(false);
@@ -79,8 +77,7 @@ void frmMain::mnuWebSourcesOpen_Click(int index) {
 }
 
 void frmMain::mnuHelpContents_Click() {
-    if (!HelpFile.isEmpty())
-        services_.shell.showHelp(HelpFile, 1000);
+    ShowHelp(services_.shell, 1000, QString(), HelpFile);
 }
 
 void frmMain::mnuHelpAbout_Click() {

@@ -1,17 +1,15 @@
 list(APPEND TAPESHELF_UI_SOURCES
   app/MainServices.h
   app/frmMain.h app/frmMain.cpp
+  app/frmMain_menus.cpp
   app/frmMain_tree.cpp
   app/frmMain_formats.cpp
   app/frmMain_types.cpp
-  app/frmMain_panel.cpp
   app/frmMain_items.cpp
   app/frmMain_view.cpp
   app/frmMain_keys.cpp
   app/frmMain_web.cpp
   app/frmMain_file.cpp
-  app/frmMain_export.cpp
-  app/frmMain_search.cpp
-  app/frmMain_lists.cpp
+  app/frmMain_windows.cpp
   app/frmMain_layout.cpp
 )

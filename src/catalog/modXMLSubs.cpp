@@ -245,6 +245,11 @@ bool IsConcertType(QStringView typeName) {
            typeName != QLatin1String("Video");
 }
 
+bool HasTitle(QStringView typeName) {
+    return typeName == QLatin1String("Album") || typeName == QLatin1String("Bootleg") ||
+           typeName == QLatin1String("Outtakes") || typeName == QLatin1String("Video");
+}
+
 namespace {
 // The number, zero-filled on the left to `width` digits, appended without a temporary.
 void AppendPadded(QString& out, qint64 number, int width) {

@@ -43,6 +43,8 @@ QString ListingType(pugi::xml_node item);
 QString ListingTypeOf(const ListingFields& listing);
 // Concerts, listings without a type and every catalog-defined type have full dates.
 bool IsConcertType(QStringView typeName);
+// Albums, bootlegs, outtakes and videos have a title: their `Venue` holds it.
+bool HasTitle(QStringView typeName);
 
 QString DateText(pugi::xml_node item);
 QString TitleText(pugi::xml_node item);

@@ -192,7 +192,7 @@ void ImageList::RemoveFormatImages() {
 QPixmap ImageList::LoadBitmap(const QString& path) {
     QImage image(path);
     if (image.isNull())
-        throw AppError(481, QStringLiteral("Invalid picture"));
+        throw StandardError(ErrorNumber::InvalidPicture);
     image = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb silver = kSilver.rgb();
     for (int y = 0; y < image.height(); ++y) {

@@ -23,19 +23,23 @@ class AppError : public std::exception {
 
 // Stable numbers of the program's own failures, with their classic descriptions.
 namespace ErrorNumber {
-constexpr int InvalidArgument = 5;    // "Invalid procedure call or argument"
-constexpr int Overflow = 6;           // "Overflow"
-constexpr int OutOfRange = 9;         // "Subscript out of range"
-constexpr int TypeMismatch = 13;      // "Type mismatch"
-constexpr int FileNotFound = 53;      // "File not found"
-constexpr int FileAlreadyOpen = 55;   // "File already open"
-constexpr int DiskFull = 61;          // "Disk full"
-constexpr int PermissionDenied = 70;  // "Permission denied"
-constexpr int PathFileAccess = 75;    // "Path/File access error"
-constexpr int PathNotFound = 76;      // "Path not found"
-constexpr int ObjectRequired = 424;   // "Object required"
-constexpr int DuplicateKey = 35602;   // "Key is not unique in collection"
-constexpr int XmlQuery = 1001;        // an XPath query the document could not evaluate
+constexpr int InvalidArgument = 5;      // "Invalid procedure call or argument"
+constexpr int Overflow = 6;             // "Overflow"
+constexpr int OutOfMemory = 7;          // "Out of memory"
+constexpr int OutOfRange = 9;           // "Subscript out of range"
+constexpr int TypeMismatch = 13;        // "Type mismatch"
+constexpr int InternalError = 51;       // "Internal error"
+constexpr int FileNotFound = 53;        // "File not found"
+constexpr int FileAlreadyOpen = 55;     // "File already open"
+constexpr int DiskFull = 61;            // "Disk full"
+constexpr int PermissionDenied = 70;    // "Permission denied"
+constexpr int PathFileAccess = 75;      // "Path/File access error"
+constexpr int PathNotFound = 76;        // "Path not found"
+constexpr int ObjectRequired = 424;     // "Object required"
+constexpr int InvalidPicture = 481;     // "Invalid picture"
+constexpr int ElementNotFound = 35601;  // "Element not found"
+constexpr int DuplicateKey = 35602;     // "Key is not unique in collection"
+constexpr int XmlQuery = 1001;          // an XPath query the document could not evaluate
 }  // namespace ErrorNumber
 
 // The standing description of a failure number ("File not found" for 53); empty text for a
@@ -46,10 +50,14 @@ inline QString ErrorDescription(int number) {
             return QStringLiteral("Invalid procedure call or argument");
         case ErrorNumber::Overflow:
             return QStringLiteral("Overflow");
+        case ErrorNumber::OutOfMemory:
+            return QStringLiteral("Out of memory");
         case ErrorNumber::OutOfRange:
             return QStringLiteral("Subscript out of range");
         case ErrorNumber::TypeMismatch:
             return QStringLiteral("Type mismatch");
+        case ErrorNumber::InternalError:
+            return QStringLiteral("Internal error");
         case ErrorNumber::FileNotFound:
             return QStringLiteral("File not found");
         case ErrorNumber::FileAlreadyOpen:
@@ -64,6 +72,10 @@ inline QString ErrorDescription(int number) {
             return QStringLiteral("Path not found");
         case ErrorNumber::ObjectRequired:
             return QStringLiteral("Object required");
+        case ErrorNumber::ElementNotFound:
+            return QStringLiteral("Element not found");
+        case ErrorNumber::InvalidPicture:
+            return QStringLiteral("Invalid picture");
         case ErrorNumber::DuplicateKey:
             return QStringLiteral("Key is not unique in collection");
         default:

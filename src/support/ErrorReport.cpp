@@ -26,10 +26,10 @@ AppError ToAppError(std::exception_ptr failure) {
         return AppError(ErrorNumber::XmlQuery, QString::fromUtf8(error.what()),
                         QStringLiteral("pugixml"));
     } catch (const std::bad_alloc&) {
-        return AppError(7, QStringLiteral("Out of memory"));
+        return StandardError(ErrorNumber::OutOfMemory);
     } catch (const std::exception& error) {
         return AppError(ErrorNumber::InvalidArgument, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        return AppError(51, QStringLiteral("Internal error"));
+        return StandardError(ErrorNumber::InternalError);
     }
 }

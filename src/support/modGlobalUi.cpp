@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include "tree/CatalogTree.h"
 
 namespace {
 
@@ -54,9 +53,4 @@ void SetRedraw(QWidget* window, bool on) {
     window->setUpdatesEnabled(on);
     if (on)
         window->update();
-}
-
-void ClearTree(CatalogTree* tree) {
-    tree->selectionModel()->clear();
-    tree->nodes().clear();
 }

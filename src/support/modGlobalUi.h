@@ -4,7 +4,6 @@
 
 class QComboBox;
 class QLineEdit;
-class CatalogTree;
 class QWidget;
 
 // General routines of the windows.
@@ -15,5 +14,3 @@ void FillDateBoxes(QComboBox* year, QComboBox* month, QComboBox* day, const QDat
 void MakeUpperCase(QLineEdit* box);
 // Drawing of the window off (false) or on (true).
 void SetRedraw(QWidget* window, bool on);
-// Removes every node of the tree.
-void ClearTree(CatalogTree* tree);

@@ -1,6 +1,8 @@
 #include "tree/CatalogTree.h"
 
 #include <QItemSelectionModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 #include <string_view>
 
@@ -366,7 +368,7 @@ void CatalogTreeModel::endBuild() {
 // ---- The view ----
 
 CatalogTree::CatalogTree(const ImageList* images, QWidget* parent)
-    : QTreeView(parent), nodes_(new CatalogTreeModel(images, this)) {
+    : QTreeView(parent), images_(images), nodes_(new CatalogTreeModel(images, this)) {
     setModel(nodes_);
     setHeaderHidden(true);
     setUniformRowHeights(true);  // lets the view lay out 100,000 rows without measuring
@@ -394,11 +396,6 @@ bool CatalogTree::isNodeSelected(const TreeNode* node) const {
     return index.isValid() && selectionModel()->isSelected(index);
 }
 
-bool CatalogTree::isNodeExpanded(const TreeNode* node) const {
-    const QModelIndex index = nodes_->indexOf(node);
-    return index.isValid() && isExpanded(index);
-}
-
 void CatalogTree::setNodeExpanded(TreeNode* node, bool expanded) {
     const QModelIndex index = nodes_->indexOf(node);
     if (index.isValid())
@@ -413,6 +410,33 @@ void CatalogTree::scrollToNode(const TreeNode* node) {
 
 QRect CatalogTree::visualNodeRect(const TreeNode* node) const {
     return visualRect(nodes_->indexOf(node));
+}
+
+QRect CatalogTree::iconRect(const TreeNode* node) const {
+    if (!node)
+        return {};
+    // The rectangle the tree's style gives the item's picture, laid out as the tree draws it.
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    option.rect = visualNodeRect(node);
+    option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+    if (images_)
+        option.icon = images_->Icon(node->image());
+    option.text = node->text();
+    option.font = font();
+    option.fontMetrics = QFontMetrics(font());
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    option.decorationSize = iconSize().isValid() ? iconSize() : QSize(side, side);
+    option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
+void CatalogTree::clearNodes() {
+    selectionModel()->clear();
+    nodes_->clear();
 }
 
 void CatalogTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

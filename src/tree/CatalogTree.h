@@ -168,16 +168,21 @@ class CatalogTree : public QTreeView {
     explicit CatalogTree(const ImageList* images, QWidget* parent = nullptr);
 
     CatalogTreeModel& nodes() const { return *nodes_; }
+    // The pictures of the nodes; null for a tree without pictures.
+    const ImageList* images() const { return images_; }
     int topLevelNodeCount() const { return nodes_->topLevelCount(); }
     TreeNode* topLevelNode(int row) const { return nodes_->topLevel(row); }
     TreeNode* currentNode() const;
     // Makes the node current and selected (null: none).
     void setCurrentNode(TreeNode* node);
     bool isNodeSelected(const TreeNode* node) const;
-    bool isNodeExpanded(const TreeNode* node) const;
     void setNodeExpanded(TreeNode* node, bool expanded);
     void scrollToNode(const TreeNode* node);
     QRect visualNodeRect(const TreeNode* node) const;
+    // Where the node's picture is drawn, in the viewport; empty for no node.
+    QRect iconRect(const TreeNode* node) const;
+    // Removes every node.
+    void clearNodes();
 
   signals:
     void currentNodeChanged(TreeNode* current);
@@ -188,5 +193,6 @@ class CatalogTree : public QTreeView {
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
+    const ImageList* images_;
     CatalogTreeModel* nodes_;
 };

@@ -2,3 +2,6 @@
 list(APPEND TAPESHELF_UI_SOURCES
   tree/CatalogTree.h tree/CatalogTree.cpp
 )
+list(APPEND TAPESHELF_UI_SOURCES
+  tree/TreeBuilder.h tree/TreeBuilder.cpp
+)

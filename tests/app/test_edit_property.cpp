@@ -63,28 +63,28 @@ class EditPropertyTest : public QObject {
         }
 
         QString currentId() const {
-            return w.CurrentItem ? AttributeText(w.CurrentItem, "ID") : QString();
+            return Editor(w)->listing() ? AttributeText(Editor(w)->listing(), "ID") : QString();
         }
         bool panelShowsListing() const {
-            return w.CurrentItem && w.fra->isVisible() && w.fra->isEnabled();
+            return Editor(w)->listing() && Editor(w)->isVisible() && Editor(w)->isEnabled();
         }
 
         void select() {
             const QStringList ids = listings.keys();
             if (ids.isEmpty())
                 return;
-            TreeNode* node = w.FindNode(QStringLiteral("s") + ids[pick(ids.size())]);
+            TreeNode* node = FindNode(w, QStringLiteral("s") + ids[pick(ids.size())]);
             QVERIFY(node);
-            w.trv->setCurrentNode(node);
+            Tree(w)->setCurrentNode(node);
             QVERIFY(panelShowsListing());
         }
 
         void newListing() {
-            w.mnuFileNewSource->trigger();
+            Find<QAction>(w, "mnuFileNewSource")->trigger();
             const QString id = currentId();
             QVERIFY(!listings.contains(id));
             Typed typed;
-            typed.attributes[QStringLiteral("Type")] = w.cboType->itemText(0);
+            typed.attributes[QStringLiteral("Type")] = Find<QComboBox>(w, "cboType")->itemText(0);
             listings.insert(id, typed);
         }
 
@@ -92,10 +92,10 @@ class EditPropertyTest : public QObject {
             if (!panelShowsListing())
                 return;
             const QString from = currentId();
-            const bool wrongDate = w.chkWrongDate->isChecked();
+            const bool wrongDate = Find<QCheckBox>(w, "chkWrongDate")->isChecked();
             if (wrongDate)
                 f.dialogs.answerMessage(MsgAnswer::Yes);
-            w.mnuEditCopyListing->trigger();
+            Find<QAction>(w, "mnuEditCopyListing")->trigger();
             if (wrongDate)
                 QCOMPARE(f.dialogs.last().title, QStringLiteral("Verification"));
             const QString id = currentId();
@@ -111,7 +111,7 @@ class EditPropertyTest : public QObject {
             const QString id = currentId();
             const bool yes = pick(4) != 0;
             f.dialogs.answerMessage(yes ? MsgAnswer::Yes : MsgAnswer::No);
-            w.mnuEditDeleteListing->trigger();
+            Find<QAction>(w, "mnuEditDeleteListing")->trigger();
             QCOMPARE(f.dialogs.last().text,
                      QStringLiteral("Are you sure you want to delete this listing?"));
             QCOMPARE(f.dialogs.last().title, QStringLiteral("Delete Confirmation"));
@@ -119,7 +119,7 @@ class EditPropertyTest : public QObject {
             QCOMPARE(f.dialogs.last().icon, MsgIcon::None);
             if (yes)
                 listings.remove(id);
-            QCOMPARE(bool(w.Document().findItem(id)), !yes);
+            QCOMPARE(bool(w.session().document().findItem(id)), !yes);
         }
 
         // Replaces a one-line box's text by typing; the box shows what reaches the listing
@@ -128,16 +128,16 @@ class EditPropertyTest : public QObject {
             if (!panelShowsListing())
                 return;
             const std::pair<QLineEdit*, const char*> boxes[] = {
-                {w.txtVenue, "Venue"},
-                {w.txtShow, "Show"},
-                {w.txtLength, "Length"},
-                {w.txtSource, "Source"},
-                {w.txtGrade, "Grade"},
-                {w.txtSeeder, "Seeder"},
-                {w.txtStoredIn, "Stored"},
-                {w.cboYear->lineEdit(), "Year"},
-                {w.cboMonth->lineEdit(), "Month"},
-                {w.cboDay->lineEdit(), "Day"},
+                {Find<QLineEdit>(w, "txtVenue"), "Venue"},
+                {Find<QLineEdit>(w, "txtShow"), "Show"},
+                {Find<QLineEdit>(w, "txtLength"), "Length"},
+                {Find<QLineEdit>(w, "txtSource"), "Source"},
+                {Find<QLineEdit>(w, "txtGrade"), "Grade"},
+                {Find<QLineEdit>(w, "txtSeeder"), "Seeder"},
+                {Find<QLineEdit>(w, "txtStoredIn"), "Stored"},
+                {Find<QComboBox>(w, "cboYear")->lineEdit(), "Year"},
+                {Find<QComboBox>(w, "cboMonth")->lineEdit(), "Month"},
+                {Find<QComboBox>(w, "cboDay")->lineEdit(), "Day"},
             };
             const auto& [box, attribute] = boxes[pick(int(std::size(boxes)))];
             if (!box->isVisible())
@@ -161,7 +161,9 @@ class EditPropertyTest : public QObject {
             if (!panelShowsListing())
                 return;
             const std::pair<QPlainTextEdit*, const char*> boxes[] = {
-                {w.txtSetList, "SetList"}, {w.txtSetNotes, "Notes"}, {w.txtComment, "Comment"}};
+                {Find<QPlainTextEdit>(w, "txtSetList"), "SetList"},
+                {Find<QPlainTextEdit>(w, "txtSetNotes"), "Notes"},
+                {Find<QPlainTextEdit>(w, "txtComment"), "Comment"}};
             const auto& [box, element] = boxes[pick(3)];
             QStringList lines;
             const int count = pick(6) == 0 ? 0 : 1 + pick(4);
@@ -182,30 +184,31 @@ class EditPropertyTest : public QObject {
         void chooseType() {
             if (!panelShowsListing())
                 return;
-            w.cboType->setFocus();
-            QTest::keyClick(w.cboType, pick(2) ? Qt::Key_Down : Qt::Key_Up);
-            listings[currentId()].attributes[QStringLiteral("Type")] = w.cboType->currentText();
+            Find<QComboBox>(w, "cboType")->setFocus();
+            QTest::keyClick(Find<QComboBox>(w, "cboType"), pick(2) ? Qt::Key_Down : Qt::Key_Up);
+            listings[currentId()].attributes[QStringLiteral("Type")] =
+                Find<QComboBox>(w, "cboType")->currentText();
         }
 
         void chooseFormat() {
             if (!panelShowsListing())
                 return;
-            w.icbFormat->setFocus();
+            Find<QComboBox>(w, "icbFormat")->setFocus();
             const Qt::Key keys[] = {Qt::Key_F, Qt::Key_M, Qt::Key_S, Qt::Key_Delete};
-            QTest::keyClick(w.icbFormat, keys[pick(4)]);
+            QTest::keyClick(Find<QComboBox>(w, "icbFormat"), keys[pick(4)]);
         }
 
         void markWrongDate() {
             if (panelShowsListing())
-                QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
+                QTest::mouseClick(Find<QCheckBox>(w, "chkWrongDate"), Qt::LeftButton);
         }
 
         // Save, and the file holds the window's document, cleaned, with all that was typed.
         void saveAndCompare() {
-            QVERIFY(w.mnuFileSave_Click());
+            QVERIFY(w.session().save());
             QVERIFY(!w.session().isModified());
             CatalogDocument inMemory;
-            QVERIFY(inMemory.loadBytes(w.Document().toBytes()));
+            QVERIFY(inMemory.loadBytes(w.session().document().toBytes()));
             CleanXML(inMemory);
             CatalogDocument saved;
             QVERIFY(saved.load(path));
@@ -249,7 +252,8 @@ class EditPropertyTest : public QObject {
         w.show();
 
         Run run{f, w, QRandomGenerator(seed), {}, path};
-        for (const pugi::xpath_node& found : w.Document().selectNodes(QStringLiteral("//Item"))) {
+        for (const pugi::xpath_node& found :
+             w.session().document().selectNodes(QStringLiteral("//Item"))) {
             Typed typed;
             typed.attributes[QStringLiteral("Venue")] = AttributeText(found.node(), "Venue");
             run.listings.insert(AttributeText(found.node(), "ID"), typed);
@@ -297,7 +301,7 @@ class EditPropertyTest : public QObject {
         // Reopened, the window shows every listing again.
         w.OpenCatalog(path);
         QCOMPARE(w.session().path(), path);
-        QCOMPARE(w.ShownCount, run.listings.size());
+        QCOMPARE(w.shownCount(), run.listings.size());
         QCOMPARE(f.dialogs.failures(), QStringList());
         QCOMPARE(f.dialogs.pending(), 0);
     }

@@ -36,9 +36,10 @@ class ExportConversionTest : public QObject {
         frmMain& w = o.f.start(o.catalog);
         QCOMPARE(o.f.dialogs.last().title, QStringLiteral("Confirm conversion"));
         QCOMPARE(w.session().path(), o.catalog);
-        QVERIFY(w.trv->isEnabled());
-        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(6));
-        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("3")), "Format"),
+        QVERIFY(Tree(w)->isEnabled());
+        QCOMPARE(w.session().document().selectNodes(QStringLiteral("/Catalog/Item")).size(),
+                 size_t(6));
+        QCOMPARE(AttributeText(w.session().document().findItem(QStringLiteral("3")), "Format"),
                  QStringLiteral("FLAC"));
         QVERIFY(!QFile::exists(o.user));
         const QDir backups(ConversionBackupFolder(o.f.folder.path(), o.catalog));
@@ -54,7 +55,7 @@ class ExportConversionTest : public QObject {
         o.f.dialogs.answerMessage(MsgAnswer::No);
         frmMain& w = o.f.start(o.catalog);
         QVERIFY(w.session().path().isEmpty());
-        QVERIFY(!w.trv->isEnabled());
+        QVERIFY(!Tree(w)->isEnabled());
         QCOMPARE(ReadFileBytes(o.catalog), o.catalogBytes);
         QCOMPARE(ReadFileBytes(o.user), o.userBytes);
         QVERIFY(!QDir(o.f.folder.file(QStringLiteral("Conversion Backup"))).exists());

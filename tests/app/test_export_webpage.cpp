@@ -30,7 +30,7 @@ class ExportWebPageTest : public QObject {
                 return dialog.result();
             });
             f.dialogs.answerSaveFile(page);
-            w->mnuViewAsWebPage->trigger();
+            Find<QAction>(*w, "mnuViewAsWebPage")->trigger();
             return QString::fromUtf8(ReadFileBytes(page)).split(QStringLiteral("\r\n"));
         }
         // The venue and colour of each listing row group, in page order.
@@ -64,7 +64,7 @@ class ExportWebPageTest : public QObject {
 
     void listingsLeftOutOfTheTreeAreNotExported() {
         Opened o;
-        o.w->mnuViewFilter[1]->trigger();  // Lossless Only
+        Entry(*o.w, "mnuViewFilter", 1)->trigger();  // Lossless Only
         QCOMPARE(Opened::Rows(o.exportPage()), (QStringList{"Bar &amp; Grill &lt;East&gt; #FFFFCC",
                                                             "Arena #CCFFFF", "Club #FFFFCC"}));
         QCOMPARE(o.f.dialogs.failures(), QStringList());

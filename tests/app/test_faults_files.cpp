@@ -74,8 +74,8 @@ class FaultsFilesTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), before);
         frmMain& w = f.start(path);
         w.show();
-        w.trv->setCurrentNode(w.FindNode(QStringLiteral("s7")));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" (late show)"));
+        Tree(w)->setCurrentNode(FindNode(w, QStringLiteral("s7")));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" (late show)"));
         QVERIFY(w.session().isModified());
 
         if (pathIsAFolder) {
@@ -94,7 +94,7 @@ class FaultsFilesTest : public QObject {
                 if (readOnlyFolder)
                     f.dialogs.answerMessage(MsgAnswer::Yes);
                 f.dialogs.answerMessage(MsgAnswer::OK);
-                if (w.mnuFileSave_Click())
+                if (w.session().save())
                     return 1;
                 const ScriptedDialogs::Question& q = f.dialogs.last();
                 const bool askedForBackup =
@@ -124,7 +124,7 @@ class FaultsFilesTest : public QObject {
             QCOMPARE(ReadFileBytes(path), before);
         }
 
-        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(w.session().save());
         CatalogDocument saved;
         QVERIFY(saved.load(path));
         QCOMPARE(AttributeText(saved.findItem(QStringLiteral("7")), "Venue"),
@@ -163,13 +163,14 @@ class FaultsFilesTest : public QObject {
                     f.dialogs.answerMessage(MsgAnswer::OK);
                 frmMain& w = f.start(catalog);
                 if (!Same(Asked(f.dialogs), expected) || w.session().path() != catalog ||
-                    w.session().recentFiles().first() != catalog || w.ShownCount != 1)
+                    w.session().recentFiles().first() != catalog || w.shownCount() != 1)
                     return 1;
                 f.dialogs.clear();
                 for (int i = 0; i < 10; ++i)
                     f.dialogs.answerMessage(MsgAnswer::OK);
-                w.mnuEditShowWrongDate->trigger();
-                if (!Same(Asked(f.dialogs), expected) || w.mnuEditShowWrongDate->isChecked())
+                Find<QAction>(w, "mnuEditShowWrongDate")->trigger();
+                if (!Same(Asked(f.dialogs), expected) ||
+                    Find<QAction>(w, "mnuEditShowWrongDate")->isChecked())
                     return 2;
                 return 0;
             },

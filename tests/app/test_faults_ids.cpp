@@ -56,15 +56,15 @@ class FaultsIdsTest : public QObject {
         frmMain& w = f.start(path);
         w.show();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::ErrorReport), errorReports);
-        const QStringList before = Ids(w.Document());
+        const QStringList before = Ids(w.session().document());
 
         // Two new listings and a copy of the second one.
-        w.mnuFileNewSource->trigger();
-        w.mnuFileNewSource->trigger();
-        w.mnuEditCopyListing->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
+        Find<QAction>(w, "mnuEditCopyListing")->trigger();
         QCOMPARE(f.dialogs.failures(), QStringList());
-        QCOMPARE(Ids(w.Document()), before + added);
-        QVERIFY(w.mnuFileSave_Click());
+        QCOMPARE(Ids(w.session().document()), before + added);
+        QVERIFY(w.session().save());
 
         CatalogDocument saved;
         QVERIFY(saved.load(path));

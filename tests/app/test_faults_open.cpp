@@ -63,7 +63,7 @@ class FaultsOpenTest : public QObject {
             f.folder.write(QStringLiteral("Bad.xml"), content);
 
         frmMain& w = f.start(good);
-        QCOMPARE(w.ShownCount, 20);
+        QCOMPARE(w.shownCount(), 20);
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(bad);
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
@@ -74,7 +74,7 @@ class FaultsOpenTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
         // The catalog that was open before is open again, and neither file has changed.
         QCOMPARE(w.session().path(), good);
-        QCOMPARE(w.ShownCount, 20);
+        QCOMPARE(w.shownCount(), 20);
         QCOMPARE(w.session().recentFiles(), QStringList{good});
         QVERIFY(!w.session().isModified());
         QVERIFY(f.close());
@@ -103,9 +103,10 @@ class FaultsOpenTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Big.xml"), content);
         frmMain& w = f.start(path);
         QCOMPARE(w.session().path(), path);
-        QCOMPARE(w.ShownCount, 1);
+        QCOMPARE(w.shownCount(), 1);
         QCOMPARE(f.dialogs.asked().size(), 0);
-        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"), venue);
+        QCOMPARE(AttributeText(w.session().document().findItem(QStringLiteral("1")), "Venue"),
+                 venue);
         QVERIFY(f.close());
         QCOMPARE(ReadFileBytes(path), content);
     }
@@ -119,10 +120,11 @@ class FaultsOpenTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Big.xml"), content);
         frmMain& w = f.start(path);
         w.session().setModified(true);
-        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(w.session().save());
         w.OpenCatalog(path);
-        QCOMPARE(w.ShownCount, 1);
-        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"), venue);
+        QCOMPARE(w.shownCount(), 1);
+        QCOMPARE(AttributeText(w.session().document().findItem(QStringLiteral("1")), "Venue"),
+                 venue);
         QCOMPARE(f.dialogs.asked().size(), 0);
     }
 };

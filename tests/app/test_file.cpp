@@ -54,7 +54,7 @@ class FileCommandsTest : public QObject {
             f.dialogs.last().text.startsWith(QStringLiteral("The catalog could not be saved to ") +
                                              QDir::toNativeSeparators(path)),
             qPrintable(f.dialogs.last().text));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
     }
 
   private slots:
@@ -66,13 +66,14 @@ class FileCommandsTest : public QObject {
                           "<Type/><Type>Soundboard</Type>");
         SelectNode(w, QStringLiteral("s2"));
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtStoredIn, QStringLiteral("Shelf"));
-        QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
-        QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);  // WrongDate now present and empty
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>(w, "txtStoredIn"), QStringLiteral("Shelf"));
+        QTest::mouseClick(Find<QCheckBox>(w, "chkWrongDate"), Qt::LeftButton);
+        QTest::mouseClick(Find<QCheckBox>(w, "chkWrongDate"),
+                          Qt::LeftButton);  // WrongDate now present and empty
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
 
-        QVERIFY(w.mnuFileSave_Click());
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(w.session().save());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
         ExpectClean(w.session().path());
         CatalogDocument saved;
         QVERIFY(saved.load(w.session().path()));
@@ -85,16 +86,16 @@ class FileCommandsTest : public QObject {
         QCOMPARE(saved.selectNodes(QStringLiteral("/Catalog/Type")).size(), size_t(1));
 
         // The panel shows the listing again, with fresh texts that take edits.
-        QVERIFY(w.fra->isEnabled());
-        QCOMPARE(AttributeText(w.CurrentItem, "ID"), QStringLiteral("1"));
-        QVERIFY(w.CurrentItem.child("SetList"));
-        w.txtSetList->setFocus();
-        QTest::keyClicks(w.txtSetList, QStringLiteral("Intro"));
-        QCOMPARE(ElementText(w.CurrentItem.child("SetList")), QStringLiteral("Intro"));
+        QVERIFY(Editor(w)->isEnabled());
+        QCOMPARE(AttributeText(Editor(w)->listing(), "ID"), QStringLiteral("1"));
+        QVERIFY(Editor(w)->listing().child("SetList"));
+        Find<QPlainTextEdit>(w, "txtSetList")->setFocus();
+        QTest::keyClicks(Find<QPlainTextEdit>(w, "txtSetList"), QStringLiteral("Intro"));
+        QCOMPARE(ElementText(Editor(w)->listing().child("SetList")), QStringLiteral("Intro"));
 
         w.session().setModified(false);
         w.OpenCatalog(w.session().path());
-        QVERIFY(w.FindNode(QStringLiteral("s1")));
+        QVERIFY(FindNode(w, QStringLiteral("s1")));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -102,7 +103,7 @@ class FileCommandsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Type></Type><WebSource/>");
         w.session().setModified(true);
-        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(w.session().save());
         CatalogDocument saved;
         QVERIFY(saved.load(w.session().path()));
         QVERIFY(saved.catalog());
@@ -126,7 +127,7 @@ class FileCommandsTest : public QObject {
         const QByteArray before = ReadFileBytes(path);
         frmMain& w = f.start(path);
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" Two"));
 
         const QFile::Permissions permissions = QFile::permissions(QFileInfo(path).absolutePath());
         rlimit limit{};
@@ -141,7 +142,7 @@ class FileCommandsTest : public QObject {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         f.dialogs.answerMessage(MsgAnswer::OK);
-        const bool result = w.mnuFileSave_Click();
+        const bool result = w.session().save();
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QFile::setPermissions(QFileInfo(path).absolutePath(), permissions);
@@ -152,9 +153,9 @@ class FileCommandsTest : public QObject {
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
                  QStringList{QStringLiteral("Shows.xml")});
         // The panel still writes, and the next save goes through.
-        QTest::keyClicks(w.txtVenue, QStringLiteral("!"));
-        QCOMPARE(AttributeText(w.CurrentItem, "Venue"), QStringLiteral("Hall Two!"));
-        QVERIFY(w.mnuFileSave_Click());
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral("!"));
+        QCOMPARE(AttributeText(Editor(w)->listing(), "Venue"), QStringLiteral("Hall Two!"));
+        QVERIFY(w.session().save());
         CatalogDocument reread;
         QVERIFY(reread.load(path));
         QCOMPARE(AttributeText(reread.findItem(QStringLiteral("1")), "Venue"),
@@ -191,7 +192,7 @@ class FileCommandsTest : public QObject {
         const QString path = w.session().path();
         const QByteArray before = ReadFileBytes(path);
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" Two"));
         // A catalog of the earlier layout whose conversion is declined.
         const QString old = f.folder.write(QStringLiteral("Old.xml"), Catalog(""));
         f.folder.write(QStringLiteral("Old User.xml"), "<User/>");
@@ -199,15 +200,15 @@ class FileCommandsTest : public QObject {
         w.OpenCatalog(old);
         QCOMPARE(w.session().path(), path);
         // The changes went with the document they were made in: there is nothing to save.
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
 
         f.dialogs.answerMessage(MsgAnswer::OK);
-        QVERIFY(!w.mnuFileSave_Click());
+        QVERIFY(!w.session().save());
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
         QCOMPARE(f.dialogs.last().text,
                  QStringLiteral("No catalog is open, so nothing was saved."));
         QCOMPARE(ReadFileBytes(path), before);
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -217,7 +218,7 @@ class FileCommandsTest : public QObject {
         const QString first = w.session().path();
         const QString path = f.folder.file(QStringLiteral("Fresh.xml"));
         f.dialogs.answerSaveFile(path);
-        w.mnuFileNewCatalog->trigger();
+        Find<QAction>(w, "mnuFileNewCatalog")->trigger();
         const FileDialogRequest& request = f.dialogs.last().request;
         QCOMPARE(request.title, QStringLiteral("New Catalog"));
         QCOMPARE(request.filter, QStringLiteral("XML Files (*.xml)|*.xml|All files (*.*)|*.*"));
@@ -232,7 +233,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(w.session().path(), path);
         QCOMPARE(w.session().recentFiles(), (QStringList{path, first}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Fresh"));
-        QCOMPARE(w.trv->topLevelNodeCount(), 0);
+        QCOMPARE(Tree(w)->topLevelNodeCount(), 0);
     }
 
     void newCatalogThatCannotBeWrittenKeepsTheOpenOne() {
@@ -240,18 +241,18 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         const QString first = w.session().path();
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" Two"));
         f.dialogs.answerMessage(MsgAnswer::No);  // the save question
         f.dialogs.answerSaveFile(f.folder.file(QStringLiteral("missing/Fresh.xml")));
         f.dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuFileNewCatalog->trigger();
+        Find<QAction>(w, "mnuFileNewCatalog")->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("New Catalog"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
         QCOMPARE(w.session().path(), first);
-        QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"),
+        QCOMPARE(AttributeText(w.session().document().findItem(QStringLiteral("1")), "Venue"),
                  QStringLiteral("Hall Two"));
-        QVERIFY(w.mnuFileSave->isEnabled());
-        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
+        QVERIFY(w.session().save());
         QVERIFY(ReadFileBytes(first).contains("Hall Two"));
     }
 
@@ -260,9 +261,9 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
         w.session().setModified(true);
         f.dialogs.answerMessage(MsgAnswer::Cancel);
-        w.mnuFileNewCatalog->trigger();
+        Find<QAction>(w, "mnuFileNewCatalog")->trigger();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::SaveFile), 0);
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
     }
 
     void openCatalogProposesTheOpenOne() {
@@ -271,17 +272,17 @@ class FileCommandsTest : public QObject {
         const QString other =
             f.folder.write(QStringLiteral("Other.xml"), Catalog("<Item ID='5' Type='Album'/>"));
         f.dialogs.answerOpenFile(other);
-        w.mnuFileOpenCatalog->trigger();
+        Find<QAction>(w, "mnuFileOpenCatalog")->trigger();
         const FileDialogRequest& request = f.dialogs.last().request;
         QCOMPARE(request.title, QStringLiteral("Open Catalog"));
         QCOMPARE(request.filter, QStringLiteral("XML Files (*.xml)|*.xml|All files (*.*)|*.*"));
         QCOMPARE(request.folder, f.folder.path());
         QCOMPARE(request.fileName, f.folder.file(QStringLiteral("Shows.xml")));
         QCOMPARE(w.session().path(), other);
-        QVERIFY(w.FindNode(QStringLiteral("s5")));
+        QVERIFY(FindNode(w, QStringLiteral("s5")));
 
         f.dialogs.answerOpenFile(QString());
-        w.mnuFileOpenCatalog->trigger();
+        Find<QAction>(w, "mnuFileOpenCatalog")->trigger();
         QCOMPARE(w.session().path(), other);
     }
 
@@ -306,12 +307,12 @@ class FileCommandsTest : public QObject {
         const QString other =
             f.folder.write(QStringLiteral("Other.xml"), Catalog("<Item ID='5' Type='Album'/>"));
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtVenue, QStringLiteral("Hall"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral("Hall"));
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
         f.dialogs.answerMessage(MsgAnswer(answer));
         if (opened)
             f.dialogs.answerOpenFile(other);
-        w.mnuFileOpenCatalog->trigger();
+        Find<QAction>(w, "mnuFileOpenCatalog")->trigger();
         QCOMPARE(f.dialogs.asked().first().text, QStringLiteral("Save your changes?"));
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::OpenFile), opened ? 1 : 0);
         QCOMPARE(w.session().path(), opened ? other : first);
@@ -320,7 +321,7 @@ class FileCommandsTest : public QObject {
             QCOMPARE(ReadFileBytes(first), before);
         // Yes leaves nothing unsaved, No opens the other catalog unchanged; Cancel keeps Save
         // as it was.
-        QCOMPARE(w.mnuFileSave->isEnabled(), !written && !opened);
+        QCOMPARE(Find<QAction>(w, "mnuFileSave")->isEnabled(), !written && !opened);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -339,15 +340,15 @@ class FileCommandsTest : public QObject {
         w.OpenCatalog(other);
         w.OpenCatalog(f.folder.file(QStringLiteral("Shows.xml")));
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
-        QCOMPARE(w.mnuFileMRU[1]->data().toString(), other);
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" Two"));
+        QCOMPARE(Entry(w, "mnuFileMRU", 1)->data().toString(), other);
         f.dialogs.answerMessage(MsgAnswer(answer));
-        w.mnuFileMRU[1]->trigger();
+        Entry(w, "mnuFileMRU", 1)->trigger();
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Save your changes?"));
         QCOMPARE(w.session().path() == other, opened);
-        QCOMPARE(w.mnuFileSave->isEnabled(), !opened);
+        QCOMPARE(Find<QAction>(w, "mnuFileSave")->isEnabled(), !opened);
         if (!opened)
-            QCOMPARE(AttributeText(w.Document().findItem(QStringLiteral("1")), "Venue"),
+            QCOMPARE(AttributeText(w.session().document().findItem(QStringLiteral("1")), "Venue"),
                      QStringLiteral("Hall Two"));
     }
 
@@ -364,7 +365,7 @@ class FileCommandsTest : public QObject {
         w.OpenCatalog(f.folder.write(fileName, Catalog("")));
         QCOMPARE(QFileInfo(w.session().path()).fileName(), fileName);
         f.dialogs.answerPrompt(QStringLiteral("My shows"));
-        w.mnuFileMakeCatalogShortcut->trigger();
+        Find<QAction>(w, "mnuFileMakeCatalogShortcut")->trigger();
         QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::Prompt);
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Shortcut Name"));
         QCOMPARE(f.dialogs.last().text,
@@ -381,11 +382,11 @@ class FileCommandsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "");
         f.dialogs.answerPrompt(QString());
-        w.mnuFileMakeCatalogShortcut->trigger();
+        Find<QAction>(w, "mnuFileMakeCatalogShortcut")->trigger();
         QCOMPARE(f.dialogs.last().information, QStringLiteral("Shows Tapeshelf"));
         QVERIFY(f.shell.shortcuts.isEmpty());
         f.dialogs.answerPrompt(std::nullopt);
-        w.mnuFileMakeCatalogShortcut->trigger();
+        Find<QAction>(w, "mnuFileMakeCatalogShortcut")->trigger();
         QVERIFY(f.shell.shortcuts.isEmpty());
         QVERIFY(f.dialogs.failures().isEmpty());
     }
@@ -400,7 +401,7 @@ class FileCommandsTest : public QObject {
         file.close();
         frmMain& w = f.start(path);
         f.dialogs.answerPrompt(QStringLiteral("Away"));
-        w.mnuFileMakeCatalogShortcut->trigger();
+        Find<QAction>(w, "mnuFileMakeCatalogShortcut")->trigger();
         QCOMPARE(f.shell.shortcuts.size(), 1);
         QCOMPARE(f.shell.shortcuts[0].arguments, QStringList{path});
     }
@@ -424,7 +425,7 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "");
         f.shell.shortcutResult = ShortcutResult(result);
         f.dialogs.answerPrompt(QStringLiteral("Name")).answerMessage(MsgAnswer::OK);
-        w.mnuFileMakeCatalogShortcut->trigger();
+        Find<QAction>(w, "mnuFileMakeCatalogShortcut")->trigger();
         QCOMPARE(f.dialogs.last().text, text);
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Shortcut Name"));
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
@@ -444,7 +445,7 @@ class FileCommandsTest : public QObject {
         frmMain& w = Open(f, "");
         f.shell.shortcutResults = {ShortcutResult::Exists, ShortcutResult::Created};
         f.dialogs.answerPrompt(QStringLiteral("Shows")).answerMessage(MsgAnswer(answer));
-        w.mnuFileMakeCatalogShortcut->trigger();
+        Find<QAction>(w, "mnuFileMakeCatalogShortcut")->trigger();
         QCOMPARE(f.dialogs.last().text,
                  QStringLiteral("There is a shortcut named \"Shows\" on your desktop already.  "
                                 "Do you want to replace it?"));
@@ -459,19 +460,19 @@ class FileCommandsTest : public QObject {
     void refreshRebuildsTheTreeFromTheDocument() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        pugi::xml_node added = w.Document().catalog().append_child("Item");
+        pugi::xml_node added = w.session().document().catalog().append_child("Item");
         SetAttributeText(added, "ID", QStringLiteral("2"));
         SetAttributeText(added, "Type", QStringLiteral("Album"));
-        QVERIFY(!w.FindNode(QStringLiteral("s2")));
-        w.mnuEditRefresh->trigger();
-        QVERIFY(w.FindNode(QStringLiteral("s2")));
-        QVERIFY(w.FindNode(QStringLiteral("s1")));
+        QVERIFY(!FindNode(w, QStringLiteral("s2")));
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QVERIFY(FindNode(w, QStringLiteral("s2")));
+        QVERIFY(FindNode(w, QStringLiteral("s1")));
     }
 
     void exitClosesTheWindow() {
         MainWindowFixture f;
         frmMain& w = Open(f, "");
-        w.mnuFileExit->trigger();
+        Find<QAction>(w, "mnuFileExit")->trigger();
         QVERIFY(!w.isVisible());
     }
 };

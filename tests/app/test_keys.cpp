@@ -45,29 +45,28 @@ class KeysTest : public QObject {
             w->show();
             w->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(w));
-            w->trv->expandAll();
+            Tree(*w)->expandAll();
         }
         ~Window() { QCOMPARE(f.dialogs.failures(), QStringList()); }
 
         void select(const QString& key) {
-            TreeNode* node = w->FindNode(key);
+            TreeNode* node = FindNode(*w, key);
             QVERIFY2(node, qPrintable(key));
-            w->trv->setCurrentNode(node);
-            w->trv_NodeClick(node);
+            Tree(*w)->setCurrentNode(node);
             QCOMPARE(Selected(), key);
         }
-        QString Selected() const { return frmMain::NodeKey(w->trv->currentNode()); }
-        pugi::xml_node item(const char* id) const { return w->Document().findItem(id); }
+        QString Selected() const { return NodeKey(Tree(*w)->currentNode()); }
+        pugi::xml_node item(const char* id) const { return w->session().document().findItem(id); }
         QString attribute(const char* id, const char* name) const {
             return AttributeText(item(id), name);
         }
         QWidget* widget(const QString& name) const {
-            return name == QLatin1String("trv") ? w->trv : w->findChild<QWidget*>(name);
+            return name == QLatin1String("trv") ? Tree(*w) : w->findChild<QWidget*>(name);
         }
         void clickIcon(Qt::MouseButton button = Qt::LeftButton) {
-            const QRect icon = w->SelectedListingIconRect();
+            const QRect icon = SelectedListingIconRect(*w);
             QVERIFY(!icon.isEmpty());
-            QTest::mouseClick(w->trv->viewport(), button, {}, icon.center());
+            QTest::mouseClick(Tree(*w)->viewport(), button, {}, icon.center());
         }
     };
 
@@ -109,14 +108,14 @@ class KeysTest : public QObject {
         QFETCH(QString, to);
         Window t;
         t.select(from);
-        t.w->trv->setFocus();
-        QTest::keyClick(t.w->trv, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        Tree(*t.w)->setFocus();
+        QTest::keyClick(Tree(*t.w), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(t.Selected(), to);
-        QVERIFY(t.w->trv->isNodeSelected(t.w->trv->currentNode()));
+        QVERIFY(Tree(*t.w)->isNodeSelected(Tree(*t.w)->currentNode()));
         // The panel follows the selection.
-        QCOMPARE(t.w->txtVenue->isVisible(), to.startsWith(QLatin1Char('s')));
+        QCOMPARE(Find<QLineEdit>(*t.w, "txtVenue")->isVisible(), to.startsWith(QLatin1Char('s')));
         if (to.startsWith(QLatin1Char('s')))
-            QCOMPARE(AttributeText(t.w->CurrentItem, "ID"), to.mid(1));
+            QCOMPARE(AttributeText(Editor(*t.w)->listing(), "ID"), to.mid(1));
     }
 
     // The window sees the key before the control with the focus; the move is made once.
@@ -134,14 +133,14 @@ class KeysTest : public QObject {
         QVERIFY(target);
         target->setFocus();
         QCOMPARE(t.w->focusWidget(), target);
-        const QString venue = t.w->txtVenue->text();
+        const QString venue = Find<QLineEdit>(*t.w, "txtVenue")->text();
         QTest::keyClick(target, Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(t.Selected(), QStringLiteral("s2"));
         QTest::keyClick(target, Qt::Key_F1);
         QCOMPARE(t.f.shell.helpContexts, QList<int>{1000});
         QTest::keyClick(target, Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(t.Selected(), QStringLiteral("s1"));
-        QCOMPARE(t.w->txtVenue->text(), venue);
+        QCOMPARE(Find<QLineEdit>(*t.w, "txtVenue")->text(), venue);
         QCOMPARE(t.attribute("1", "Format"), QStringLiteral("FLAC"));
         QVERIFY(!t.w->session().isModified());
         // Alt with Ctrl is no walking key: a text box keeps it, and the tree stays.
@@ -161,7 +160,7 @@ class KeysTest : public QObject {
         Window t;
         t.select(QStringLiteral("s4"));
         const auto items = [&] {
-            return t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size();
+            return t.w->session().document().selectNodes(QStringLiteral("/Catalog/Item")).size();
         };
         const size_t before = items();
         t.widget(focus)->setFocus();
@@ -189,30 +188,32 @@ class KeysTest : public QObject {
             frmMain& w = f.start();
             w.show();
             QVERIFY(QTest::qWaitForWindowActive(&w));
-            QVERIFY(!w.mnuEdit->menuAction()->isEnabled());
+            QVERIFY(!Find<QMenu>(w, "mnuEdit")->menuAction()->isEnabled());
             QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
             QTest::keyClick(&w, Qt::Key_F5);
             QCOMPARE(f.dialogs.asked().size(), 0);
         }
         Window t;
         t.select(QStringLiteral("s1"));
-        t.w->txtSetList->setFocus();
+        Find<QPlainTextEdit>(*t.w, "txtSetList")->setFocus();
         t.f.dialogs.driveModal(QStringLiteral("frmSearch"), [](QDialog&) { return 0; });
-        QTest::keyClick(t.w->txtSetList, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(Find<QPlainTextEdit>(*t.w, "txtSetList"), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(t.f.dialogs.count(ScriptedDialogs::Kind::Modal), 1);
     }
 
     void copyAndDeleteKeysDoNothingUnderAFilter() {
         Window t;
-        t.w->mnuViewFilter[1]->trigger();  // Lossless Only
+        Entry(*t.w, "mnuViewFilter", 1)->trigger();  // Lossless Only
         t.select(QStringLiteral("s1"));
-        QVERIFY(!t.w->mnuEditCopyListing->isEnabled());
-        QVERIFY(!t.w->mnuEditDeleteListing->isEnabled());
-        t.w->trv->setFocus();
-        const auto items = t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size();
-        QTest::keyClick(t.w->trv, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::keyClick(t.w->trv, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(t.w->Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), items);
+        QVERIFY(!Find<QAction>(*t.w, "mnuEditCopyListing")->isEnabled());
+        QVERIFY(!Find<QAction>(*t.w, "mnuEditDeleteListing")->isEnabled());
+        Tree(*t.w)->setFocus();
+        const auto items =
+            t.w->session().document().selectNodes(QStringLiteral("/Catalog/Item")).size();
+        QTest::keyClick(Tree(*t.w), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(Tree(*t.w), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(t.w->session().document().selectNodes(QStringLiteral("/Catalog/Item")).size(),
+                 items);
         QCOMPARE(t.Selected(), QStringLiteral("s1"));
         QVERIFY(!t.w->session().isModified());
     }
@@ -224,7 +225,7 @@ class KeysTest : public QObject {
         for (int i = 0; i < 4; ++i) {
             t.clickIcon();
             formats << t.attribute("2", "Format");
-            QCOMPARE(frmMain::NodeImage(t.w->FindNode(QStringLiteral("s2"))),
+            QCOMPARE(NodeImage(FindNode(*t.w, QStringLiteral("s2"))),
                      formats.last().isEmpty() ? QStringLiteral("Unchecked")
                                               : QStringLiteral("Format") + formats.last());
         }
@@ -249,13 +250,12 @@ class KeysTest : public QObject {
     void iconClickClearsAWrongDateFirst() {
         Window t;
         t.select(QStringLiteral("s3"));
-        QVERIFY(t.w->chkWrongDate->isChecked());
+        QVERIFY(Find<QCheckBox>(*t.w, "chkWrongDate")->isChecked());
         t.clickIcon();
         QCOMPARE(t.attribute("3", "WrongDate"), QString());
         QVERIFY(t.item("3").attribute("WrongDate"));  // cleared, not removed
         QCOMPARE(t.attribute("3", "Format"), QStringLiteral("FLAC"));
-        QCOMPARE(frmMain::NodeImage(t.w->FindNode(QStringLiteral("s3"))),
-                 QStringLiteral("FormatFLAC"));
+        QCOMPARE(NodeImage(FindNode(*t.w, QStringLiteral("s3"))), QStringLiteral("FormatFLAC"));
         t.clickIcon();
         QCOMPARE(t.attribute("3", "Format"), QStringLiteral("MP3"));
     }
@@ -273,14 +273,14 @@ class KeysTest : public QObject {
         frmMain& w = f.start(path);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.trv->expandAll();
-        TreeNode* node = w.FindNode(QStringLiteral("s5"));
-        w.trv->setCurrentNode(node);
-        const QRect icon = w.SelectedListingIconRect();
+        Tree(w)->expandAll();
+        TreeNode* node = FindNode(w, QStringLiteral("s5"));
+        Tree(w)->setCurrentNode(node);
+        const QRect icon = SelectedListingIconRect(w);
         QCOMPARE(icon.size(), QSize(16, 16));
         // Unselected, so the picture is drawn as it is.
-        w.trv->clearSelection();
-        const QImage shot = w.trv->viewport()->grab().toImage();
+        Tree(w)->clearSelection();
+        const QImage shot = Tree(w)->viewport()->grab().toImage();
         const QRgb pure = qRgb(255, 0, 0);
         for (int x = icon.left(); x <= icon.right(); ++x)
             for (int y = icon.top(); y <= icon.bottom(); ++y)
@@ -292,18 +292,18 @@ class KeysTest : public QObject {
     void clicksAwayFromTheIconChangeNothing() {
         Window t;
         t.select(QStringLiteral("s1"));
-        const QRect icon = t.w->SelectedListingIconRect();
-        const QRect row = t.w->trv->visualNodeRect(t.w->FindNode(QStringLiteral("s1")));
+        const QRect icon = SelectedListingIconRect(*t.w);
+        const QRect row = Tree(*t.w)->visualNodeRect(FindNode(*t.w, QStringLiteral("s1")));
         QVERIFY(row.contains(icon));
         // On the text, and left of the icon where the tree draws its lines.
-        QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(Tree(*t.w)->viewport(), Qt::LeftButton, {},
                           QPoint(icon.right() + 40, icon.center().y()));
-        QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(Tree(*t.w)->viewport(), Qt::LeftButton, {},
                           QPoint(icon.left() - 3, icon.center().y()));
         QCOMPARE(t.attribute("1", "Format"), QStringLiteral("FLAC"));
         // A group node has no format to change.
         t.select(QStringLiteral("y1995"));
-        QVERIFY(t.w->SelectedListingIconRect().isEmpty());
+        QVERIFY(SelectedListingIconRect(*t.w).isEmpty());
         QVERIFY(!t.w->session().isModified());
     }
 
@@ -320,15 +320,15 @@ class KeysTest : public QObject {
         Window t;
         t.select(listing);
         t.clickIcon(Qt::RightButton);
-        QVERIFY(t.w->mnuPopup->isVisible());
+        QVERIFY(Find<QMenu>(*t.w, "mnuPopup")->isVisible());
         QStringList captions;
         QList<int> checked;
-        for (int i = 0; i < t.w->mnuPopupFormat.size(); ++i) {
-            captions << t.w->mnuPopupFormat[i]->text();
-            if (t.w->mnuPopupFormat[i]->isChecked())
+        for (int i = 0; i < Entries(*t.w, "mnuPopupFormat").size(); ++i) {
+            captions << Entry(*t.w, "mnuPopupFormat", i)->text();
+            if (Entry(*t.w, "mnuPopupFormat", i)->isChecked())
                 checked << i;
         }
-        t.w->mnuPopup->close();
+        Find<QMenu>(*t.w, "mnuPopup")->close();
         QCOMPARE(captions, (QStringList{"<Don't Have>", "&FLAC", "&MP3", "&Odd"}));
         QCOMPARE(checked, QList<int>{ticked});
         QVERIFY(!t.w->session().isModified());
@@ -337,50 +337,50 @@ class KeysTest : public QObject {
     void popupEntriesSetTheFormat() {
         Window t;
         t.select(QStringLiteral("s1"));
-        t.w->mnuPopupFormat[2]->trigger();
+        Entry(*t.w, "mnuPopupFormat", 2)->trigger();
         QCOMPARE(t.attribute("1", "Format"), QStringLiteral("MP3"));
         QCOMPARE(t.attribute("1", "DateAdded"), QStringLiteral("2001-02-03"));
-        t.w->mnuPopupFormat[0]->trigger();
+        Entry(*t.w, "mnuPopupFormat", 0)->trigger();
         QCOMPARE(t.attribute("1", "Format"), QString());
         QCOMPARE(t.attribute("1", "DateAdded"), QString());
-        QCOMPARE(frmMain::NodeImage(t.w->FindNode(QStringLiteral("s1"))),
-                 QStringLiteral("Unchecked"));
+        QCOMPARE(NodeImage(FindNode(*t.w, QStringLiteral("s1"))), QStringLiteral("Unchecked"));
     }
 
     void selectAllOnlyInTextBoxes() {
         Window t;
         t.select(QStringLiteral("s1"));
-        t.w->txtSetList->setPlainText(QStringLiteral("One\nTwo"));
-        t.w->txtSetList->setFocus();
-        QTest::keyClick(t.w->txtSetList, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(t.w->txtSetList->textCursor().selectedText(), QStringLiteral("One\u2029Two"));
+        Find<QPlainTextEdit>(*t.w, "txtSetList")->setPlainText(QStringLiteral("One\nTwo"));
+        Find<QPlainTextEdit>(*t.w, "txtSetList")->setFocus();
+        QTest::keyClick(Find<QPlainTextEdit>(*t.w, "txtSetList"), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Find<QPlainTextEdit>(*t.w, "txtSetList")->textCursor().selectedText(),
+                 QStringLiteral("One\u2029Two"));
 
-        t.w->txtVenue->setFocus();
+        Find<QLineEdit>(*t.w, "txtVenue")->setFocus();
         QCoreApplication::processEvents();
-        t.w->txtVenue->deselect();
-        QTest::keyClick(t.w->txtVenue, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(t.w->txtVenue->selectedText(), QStringLiteral("A"));
+        Find<QLineEdit>(*t.w, "txtVenue")->deselect();
+        QTest::keyClick(Find<QLineEdit>(*t.w, "txtVenue"), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Find<QLineEdit>(*t.w, "txtVenue")->selectedText(), QStringLiteral("A"));
 
-        t.w->cboYear->setFocus();
+        Find<QComboBox>(*t.w, "cboYear")->setFocus();
         QCoreApplication::processEvents();
-        t.w->cboYear->lineEdit()->deselect();
-        QTest::keyClick(t.w->cboYear, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(!t.w->cboYear->lineEdit()->hasSelectedText());
-        QCOMPARE(t.w->cboYear->currentText(), QStringLiteral("1994"));
+        Find<QComboBox>(*t.w, "cboYear")->lineEdit()->deselect();
+        QTest::keyClick(Find<QComboBox>(*t.w, "cboYear"), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!Find<QComboBox>(*t.w, "cboYear")->lineEdit()->hasSelectedText());
+        QCOMPARE(Find<QComboBox>(*t.w, "cboYear")->currentText(), QStringLiteral("1994"));
     }
 
     void labelsAreNeverEditedInPlace() {
         Window t;
         t.select(QStringLiteral("s1"));
-        TreeNode* node = t.w->FindNode(QStringLiteral("s1"));
-        const QRect row = t.w->trv->visualNodeRect(node);
-        t.w->trv->setFocus();
-        QTest::mouseClick(t.w->trv->viewport(), Qt::LeftButton, {}, row.center());
-        QTest::mouseDClick(t.w->trv->viewport(), Qt::LeftButton, {}, row.center());
-        QTest::keyClick(t.w->trv, Qt::Key_F2);
-        t.w->trv->edit(t.w->trv->nodes().indexOf(node));
-        QCOMPARE(t.w->trv->findChildren<QLineEdit*>().size(), 0);
-        QCOMPARE(t.w->trv->editTriggers(), QAbstractItemView::NoEditTriggers);
+        TreeNode* node = FindNode(*t.w, QStringLiteral("s1"));
+        const QRect row = Tree(*t.w)->visualNodeRect(node);
+        Tree(*t.w)->setFocus();
+        QTest::mouseClick(Tree(*t.w)->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(Tree(*t.w)->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::keyClick(Tree(*t.w), Qt::Key_F2);
+        Tree(*t.w)->edit(Tree(*t.w)->nodes().indexOf(node));
+        QCOMPARE(Tree(*t.w)->findChildren<QLineEdit*>().size(), 0);
+        QCOMPARE(Tree(*t.w)->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 };
 

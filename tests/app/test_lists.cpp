@@ -29,8 +29,8 @@ class ListsTest : public QObject {
                        "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\nOdd=Other\r\n");
         const QString path = f.folder.copyFixture(QStringLiteral("lists/Lists.xml"));
         frmMain& w = f.start(path);
-        if (!w.mnuEditShowWrongDate->isChecked())
-            w.mnuEditShowWrongDate->trigger();
+        if (!Find<QAction>(w, "mnuEditShowWrongDate")->isChecked())
+            Find<QAction>(w, "mnuEditShowWrongDate")->trigger();
         return w;
     }
 
@@ -53,12 +53,12 @@ class ListsTest : public QObject {
             list.close();
             return int(QDialog::Rejected);
         });
-        f.window->mnuListType[index]->trigger();
+        Entry(*f.window, "mnuListType", index)->trigger();
         return shown;
     }
 
     static bool HasType(frmMain& w, const QString& name) {
-        for (pugi::xml_node type : w.Document().catalog().children("Type"))
+        for (pugi::xml_node type : w.session().document().catalog().children("Type"))
             if (ElementText(type) == name)
                 return true;
         return false;
@@ -88,8 +88,8 @@ class ListsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Start(f);
         // The listings that no list takes are in the tree all the same.
-        QCOMPARE(frmMain::NodeImage(w.FindNode("s6")), QStringLiteral("WrongDate"));
-        QCOMPARE(frmMain::NodeImage(w.FindNode("s4")), QStringLiteral("FormatOdd"));
+        QCOMPARE(NodeImage(FindNode(w, "s6")), QStringLiteral("WrongDate"));
+        QCOMPARE(NodeImage(FindNode(w, "s4")), QStringLiteral("FormatOdd"));
         const Shown shown = OpenList(f, index);
         QCOMPARE(shown.title, title);
         QCOMPARE(shown.entries, entries);
@@ -99,7 +99,7 @@ class ListsTest : public QObject {
     void filteredTreeLimitsTheLists() {
         MainWindowFixture f;
         frmMain& w = Start(f);
-        w.mnuViewFilter[1]->trigger();  // Lossless Only
+        Entry(w, "mnuViewFilter", 1)->trigger();  // Lossless Only
         const Shown lossy = OpenList(f, 1);
         QCOMPARE(lossy.title, QStringLiteral("List: Lossy - 0 out of 2"));
         QVERIFY(lossy.entries.isEmpty());
@@ -116,9 +116,9 @@ class ListsTest : public QObject {
             QTest::mouseClick(search.cmdOK, Qt::LeftButton);
             return search.result();
         });
-        w.mnuEditSearch->trigger();
-        QVERIFY(w.FindNode("s6"));
-        QVERIFY(!w.FindNode("s3"));
+        Find<QAction>(w, "mnuEditSearch")->trigger();
+        QVERIFY(FindNode(w, "s6"));
+        QVERIFY(!FindNode(w, "s3"));
         const Shown need = OpenList(f, 2);
         QCOMPARE(need.title, QStringLiteral("List: Need Lossless - 3 out of 4"));
         QCOMPARE(need.entries,
@@ -148,8 +148,9 @@ class ListsTest : public QObject {
             list.setGeometry(60, 70, list.width() + 120, list.height() + 40);
             placed = QRect(list.pos(), list.size());
         });
-        QCOMPARE(f.window->SettingsFile().ReadString("List", "Left"),
-                 QString::number(placed.x() * 15));
+        clsINI settings(f.dialogs);
+        settings.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
+        QCOMPARE(settings.ReadString("List", "Left"), QString::number(placed.x() * 15));
         QRect again;
         OpenList(f, 3, [&](frmList& list) { again = QRect(list.pos(), list.size()); });
         QCOMPARE(again, placed);
@@ -171,13 +172,13 @@ class ListsTest : public QObject {
             QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         });
-        w.mnuOptionsSetupTypes->trigger();
+        Find<QAction>(w, "mnuOptionsSetupTypes")->trigger();
         QVERIFY(HasType(w, "Soundboard"));
         QVERIFY(!HasType(w, "Unused"));
-        QVERIFY(w.FindTypeMenuItem("Soundboard"));
-        QVERIFY(!w.FindTypeMenuItem("Unused"));
-        QVERIFY(w.FindNode("s9"));
-        QCOMPARE(frmMain::NodeKey(w.FindNode("s9")->parent()), QStringLiteral("Soundboard"));
+        QVERIFY(TypeEntry(w, "Soundboard"));
+        QVERIFY(!TypeEntry(w, "Unused"));
+        QVERIFY(FindNode(w, "s9"));
+        QCOMPARE(NodeKey(FindNode(w, "s9")->parent()), QStringLiteral("Soundboard"));
         QVERIFY(w.session().isModified());
     }
 
@@ -194,13 +195,14 @@ class ListsTest : public QObject {
             setup.cmdOK->click();
             return dialog.result();
         });
-        w.mnuOptionsSetupTypes->trigger();
+        Find<QAction>(w, "mnuOptionsSetupTypes")->trigger();
         QCOMPARE(f.dialogs.pending(), 0);
         QVERIFY(HasType(w, "Desk"));
         QVERIFY(HasType(w, "Soundboard"));
-        QVERIFY(w.FindTypeMenuItem("Desk"));
-        QCOMPARE(AttributeText(w.Document().findItem("9"), "Type"), QStringLiteral("Soundboard"));
-        QCOMPARE(frmMain::NodeKey(w.FindNode("s9")->parent()), QStringLiteral("Soundboard"));
+        QVERIFY(TypeEntry(w, "Desk"));
+        QCOMPARE(AttributeText(w.session().document().findItem("9"), "Type"),
+                 QStringLiteral("Soundboard"));
+        QCOMPARE(NodeKey(FindNode(w, "s9")->parent()), QStringLiteral("Soundboard"));
     }
 };
 

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
-#include "session/CatalogSession.h"
 #include "catalog/CatalogDocument.h"
 #include "lists/frmSetup.h"
+#include "session/CatalogSession.h"
 
 // The list setup dialog as the main window opens it from its menus.
 class ListsSetupTest : public QObject {
@@ -54,7 +54,8 @@ class ListsSetupTest : public QObject {
                 shown << setup.lst->item(row)->text();
             return PressEscape(dialog);
         });
-        (types ? w.mnuOptionsSetupTypes : w.mnuWebSourcesSetup)->trigger();
+        (types ? Find<QAction>(w, "mnuOptionsSetupTypes") : Find<QAction>(w, "mnuWebSourcesSetup"))
+            ->trigger();
         QCOMPARE(f.dialogs.pending(), 0);
         QCOMPARE(f.dialogs.asked().first().title, caption);
         QCOMPARE(shown, entries);
@@ -72,14 +73,16 @@ class ListsSetupTest : public QObject {
             QTest::mouseClick(setup.cmdAdd, Qt::LeftButton);
             return PressEscape(dialog);
         });
-        w.mnuWebSourcesSetup->trigger();
+        Find<QAction>(w, "mnuWebSourcesSetup")->trigger();
         QCOMPARE(f.dialogs.asked().at(2).text,
                  QStringLiteral("\"outtakes\" matches a reserved word and is not allowed."));
-        QCOMPARE(ElementText(w.Document().catalog().last_child()), QStringLiteral("Live"));
-        QCOMPARE(NodeName(w.Document().catalog().last_child()), QStringLiteral("WebSource"));
+        QCOMPARE(ElementText(w.session().document().catalog().last_child()),
+                 QStringLiteral("Live"));
+        QCOMPARE(NodeName(w.session().document().catalog().last_child()),
+                 QStringLiteral("WebSource"));
         // The web sources menu was rebuilt when the dialog closed.
-        QCOMPARE(w.mnuWebSourcesOpen.size(), 2);
-        QCOMPARE(w.mnuWebSourcesOpen[1]->data().toString(), QStringLiteral("Live"));
+        QCOMPARE(Entries(w, "mnuWebSourcesOpen").size(), 2);
+        QCOMPARE(Entry(w, "mnuWebSourcesOpen", 1)->data().toString(), QStringLiteral("Live"));
     }
 
     void newTypeHasItsEntryInTypesToShowAfterClosing() {
@@ -90,11 +93,11 @@ class ListsSetupTest : public QObject {
             QTest::mouseClick(static_cast<frmSetup&>(dialog).cmdAdd, Qt::LeftButton);
             return PressEscape(dialog);
         });
-        QVERIFY(!w.FindTypeMenuItem(QStringLiteral("Live")));
-        w.mnuOptionsSetupTypes->trigger();
+        QVERIFY(!TypeEntry(w, QStringLiteral("Live")));
+        Find<QAction>(w, "mnuOptionsSetupTypes")->trigger();
         QCOMPARE(f.dialogs.pending(), 0);
-        QVERIFY(w.FindTypeMenuItem(QStringLiteral("Live")));
-        QVERIFY(w.FindTypeMenuItem(QStringLiteral("Demo")));
+        QVERIFY(TypeEntry(w, QStringLiteral("Live")));
+        QVERIFY(TypeEntry(w, QStringLiteral("Demo")));
     }
 };
 

@@ -55,32 +55,35 @@ class MenusTest : public QObject {
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
                                       "&Web sources d>", "&Help >"}));
         QCOMPARE(
-            Entries(w.mnuFile),
+            Entries(Find<QMenu>(w, "mnuFile")),
             (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
                          "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>", "&Compare h",
                          "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
-        QCOMPARE(Entries(w.mnuFileExport), (QStringList{"CSV", "CSV (Shown Listings)..."}));
-        QCOMPARE(Entries(w.mnuFileImport), QStringList{"CSV..."});
-        QCOMPARE(Entries(w.mnuEdit),
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
+                 (QStringList{"CSV", "CSV (Shown Listings)..."}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
                  (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
                               "-", "&Copy Current Listing to New\tShift+Ctrl+Ins d",
                               "&Delete Current Listing\tShift+Ctrl+Del d"}));
-        QCOMPARE(Entries(w.mnuOptions),
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuOptions")),
                  (QStringList{"&Filter >", "&Types to Show >", "-", "&Setup Types", "-",
                               "Show \"&Wrong Date\" Items c", "Show &Year Totals c", "-",
                               "Open most recent catalog at startup c"}));
-        QCOMPARE(Entries(w.mnuFilter), (QStringList{"&All c", "&Lossless Only c", "L&ossy Only c",
-                                                    "&Need Lossless c", "&Do Not Have c"}));
-        QCOMPARE(Entries(w.mnuEditGroups),
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFilter")),
+                 (QStringList{"&All c", "&Lossless Only c", "L&ossy Only c", "&Need Lossless c",
+                              "&Do Not Have c"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuEditGroups")),
                  (QStringList{"&Album c", "&Concert c", "&Bootleg c", "&Interview c", "&Outtakes c",
                               "&Video c"}));
-        QCOMPARE(Entries(w.mnuView), (QStringList{"&Lossless", "L&ossy", "&Need Lossless",
-                                                  "&Do Not Have", "-", "As &Webpage"}));
-        QCOMPARE(Entries(w.mnuWebSources), (QStringList{" h", "- h", "&Setup"}));
-        QCOMPARE(Entries(w.mnuHelp), (QStringList{"&Contents\tF1 [F1]", "&About"}));
-        QVERIFY(!w.trv->isEnabled());
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuView")),
+                 (QStringList{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have", "-",
+                              "As &Webpage"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuWebSources")), (QStringList{" h", "- h", "&Setup"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuHelp")), (QStringList{"&Contents\tF1 [F1]", "&About"}));
+        QVERIFY(!Tree(w)->isEnabled());
         // The popup belongs to the tree, never to the bar.
-        QVERIFY(!w.menuBar()->actions().contains(w.mnuPopup->menuAction()));
+        QVERIFY(!w.menuBar()->actions().contains(Find<QMenu>(w, "mnuPopup")->menuAction()));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -92,29 +95,30 @@ class MenusTest : public QObject {
         frmMain& w = f.start(path);
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit >", "&Options >", "&View >",
                                       "&Web sources >", "&Help >"}));
-        QVERIFY(w.trv->isEnabled());
-        QVERIFY(w.mnuFileNewSource->isEnabled());
-        QVERIFY(w.mnuFileMakeCatalogShortcut->isEnabled());
-        QVERIFY(w.mnuFileExport->menuAction()->isEnabled());
-        QVERIFY(w.mnuFileImport->menuAction()->isEnabled());
+        QVERIFY(Tree(w)->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileNewSource")->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
+        QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
         // Opening changes nothing else: Save, Copy and Delete keep their states.
-        QVERIFY(!w.mnuFileSave->isEnabled());
-        QVERIFY(!w.mnuFileCompare->isVisible());
-        QCOMPARE(Entries(w.mnuFile).mid(11, 2), (QStringList{"&1 Shows", "-"}));
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isVisible());
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(11, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
         w.session().close();
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(f.folder.file(QStringLiteral("Missing.xml")));
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
-        QVERIFY(!w.trv->isEnabled());
-        QVERIFY(!w.mnuFileNewSource->isEnabled());
-        QVERIFY(!w.mnuFileMakeCatalogShortcut->isEnabled());
-        for (QMenu* menu : {w.mnuFileExport, w.mnuFileImport, w.mnuEdit, w.mnuOptions, w.mnuView,
-                            w.mnuWebSources})
+        QVERIFY(!Tree(w)->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
+        for (QMenu* menu : {Find<QMenu>(w, "mnuFileExport"), Find<QMenu>(w, "mnuFileImport"),
+                            Find<QMenu>(w, "mnuEdit"), Find<QMenu>(w, "mnuOptions"),
+                            Find<QMenu>(w, "mnuView"), Find<QMenu>(w, "mnuWebSources")})
             QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));
-        QVERIFY(w.mnuFile->menuAction()->isEnabled());
-        QVERIFY(w.mnuHelp->menuAction()->isEnabled());
+        QVERIFY(Find<QMenu>(w, "mnuFile")->menuAction()->isEnabled());
+        QVERIFY(Find<QMenu>(w, "mnuHelp")->menuAction()->isEnabled());
     }
 };
 

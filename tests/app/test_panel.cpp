@@ -23,7 +23,7 @@ class PanelTest : public QObject {
     }
 
     static pugi::xml_node Item(frmMain& w, const char* id) {
-        return w.Document().findItem(QString::fromLatin1(id));
+        return w.session().document().findItem(QString::fromLatin1(id));
     }
 
     static QString Attr(frmMain& w, const char* id, const char* name) {
@@ -43,28 +43,28 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Month='03' Venue='Hall'/><Item ID='2'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QVERIFY(w.fra->isEnabled());
-        QCOMPARE(w.fra->title(), QStringLiteral("Recording Information for ID 1"));
+        QVERIFY(Editor(w)->isEnabled());
+        QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 1"));
         QCOMPARE(Attr(w, "1", "Type"), QStringLiteral("Concert"));
-        QCOMPARE(w.cboType->currentText(), QStringLiteral("Concert"));
-        QCOMPARE(w.cboYear->currentText(), QStringLiteral("1994"));
-        QCOMPARE(w.cboMonth->currentText(), QStringLiteral("3"));
-        QCOMPARE(w.cboDay->currentText(), QStringLiteral("0"));
-        QCOMPARE(w.txtVenue->text(), QStringLiteral("Hall"));
+        QCOMPARE(Find<QComboBox>(w, "cboType")->currentText(), QStringLiteral("Concert"));
+        QCOMPARE(Find<QComboBox>(w, "cboYear")->currentText(), QStringLiteral("1994"));
+        QCOMPARE(Find<QComboBox>(w, "cboMonth")->currentText(), QStringLiteral("3"));
+        QCOMPARE(Find<QComboBox>(w, "cboDay")->currentText(), QStringLiteral("0"));
+        QCOMPARE(Find<QLineEdit>(w, "txtVenue")->text(), QStringLiteral("Hall"));
         QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("03"));
         for (const char* child : {"SetList", "Notes", "Comment"})
             QVERIFY2(Item(w, "1").child(child), child);
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
 
         SelectNode(w, QStringLiteral("s2"));
-        QCOMPARE(w.cboYear->currentText(), QStringLiteral("0"));
+        QCOMPARE(Find<QComboBox>(w, "cboYear")->currentText(), QStringLiteral("0"));
         QVERIFY(!Item(w, "2").attribute("Year"));
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
 
         SelectNode(w, QStringLiteral("s1"));
-        Retype(w.cboMonth->lineEdit(), QStringLiteral("4"));
+        Retype(Find<QComboBox>(w, "cboMonth")->lineEdit(), QStringLiteral("4"));
         QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("4"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -74,16 +74,16 @@ class PanelTest : public QObject {
                           "<Item ID='1' Type='Concert' Year='1994' Month='5' Day='17' "
                           "Venue='Hall' Seeder='Joe'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtVenue, QStringLiteral(" Two"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral(" Two"));
         QCOMPARE(Attr(w, "1", "Venue"), QStringLiteral("Hall Two"));
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(),
+        QCOMPARE(FindNode(w, QStringLiteral("s1"))->text(),
                  QStringLiteral("1994-05-17 - Hall Two (Joe)"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
 
         // Grade turns to capitals on its way into the catalog too.
-        QTest::keyClicks(w.txtGrade, QStringLiteral("a+"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtGrade"), QStringLiteral("a+"));
         QCOMPARE(Attr(w, "1", "Grade"), QStringLiteral("A+"));
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(),
+        QCOMPARE(FindNode(w, QStringLiteral("s1"))->text(),
                  QStringLiteral("1994-05-17 - Hall Two (A+) (Joe)"));
     }
 
@@ -93,46 +93,46 @@ class PanelTest : public QObject {
                           "<Item ID='1' Year='1994' Venue='A'/><Item ID='2' Year='1996' "
                           "Venue='B'/>");
         SelectNode(w, QStringLiteral("s1"));
-        Retype(w.cboYear->lineEdit(), QStringLiteral("1995"));
+        Retype(Find<QComboBox>(w, "cboYear")->lineEdit(), QStringLiteral("1995"));
         QCOMPARE(Attr(w, "1", "Year"), QStringLiteral("1995"));
-        TreeNode* node = w.FindNode(QStringLiteral("s1"));
+        TreeNode* node = FindNode(w, QStringLiteral("s1"));
         QVERIFY(node->parent());
-        QCOMPARE(frmMain::NodeKey(node->parent()), QStringLiteral("y1995"));
-        QVERIFY(!w.FindNode(QStringLiteral("y1994")));
-        QVERIFY(w.FindNode(QStringLiteral("y1996")));
-        QCOMPARE(w.trv->currentNode(), node);
+        QCOMPARE(NodeKey(node->parent()), QStringLiteral("y1995"));
+        QVERIFY(!FindNode(w, QStringLiteral("y1994")));
+        QVERIFY(FindNode(w, QStringLiteral("y1996")));
+        QCOMPARE(Tree(w)->currentNode(), node);
     }
 
     void dateBoxesCompleteFromTheirLists() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Month='5'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QLineEdit* year = w.cboYear->lineEdit();
-        w.cboYear->setFocus();
+        QLineEdit* year = Find<QComboBox>(w, "cboYear")->lineEdit();
+        Find<QComboBox>(w, "cboYear")->setFocus();
         year->selectAll();
-        QTest::keyClick(w.cboYear, Qt::Key_Backspace);  // selection from the start: empties it
+        QTest::keyClick(Find<QComboBox>(w, "cboYear"),
+                        Qt::Key_Backspace);  // selection from the start: empties it
         QCOMPARE(year->text(), QString());
-        QTest::keyClick(w.cboYear, Qt::Key_1);
+        QTest::keyClick(Find<QComboBox>(w, "cboYear"), Qt::Key_1);
         QCOMPARE(year->text(), QStringLiteral("1999"));
         QCOMPARE(year->selectedText(), QStringLiteral("999"));
-        QTest::keyClick(w.cboYear, Qt::Key_9);
-        QTest::keyClick(w.cboYear, Qt::Key_Backspace);
+        QTest::keyClick(Find<QComboBox>(w, "cboYear"), Qt::Key_9);
+        QTest::keyClick(Find<QComboBox>(w, "cboYear"), Qt::Key_Backspace);
         QCOMPARE(year->text(), QStringLiteral("1999"));
         QCOMPARE(year->selectedText(), QStringLiteral("999"));
-        QTest::keyClicks(w.cboYear, QStringLiteral("995"));
+        QTest::keyClicks(Find<QComboBox>(w, "cboYear"), QStringLiteral("995"));
         QCOMPARE(year->text(), QStringLiteral("1995"));
         QVERIFY(!year->hasSelectedText());
-        QTest::keyClick(w.cboYear, Qt::Key_3);  // no year begins with 19953
+        QTest::keyClick(Find<QComboBox>(w, "cboYear"), Qt::Key_3);  // no year begins with 19953
         QCOMPARE(year->text(), QStringLiteral("1995"));
         QCOMPARE(Attr(w, "1", "Year"), QStringLiteral("1995"));
-        QCOMPARE(frmMain::NodeKey(w.FindNode(QStringLiteral("s1"))->parent()),
-                 QStringLiteral("y1995"));
+        QCOMPARE(NodeKey(FindNode(w, QStringLiteral("s1"))->parent()), QStringLiteral("y1995"));
 
-        w.cboMonth->setFocus();
-        w.cboMonth->lineEdit()->selectAll();
-        QTest::keyClick(w.cboMonth, Qt::Key_1);
+        Find<QComboBox>(w, "cboMonth")->setFocus();
+        Find<QComboBox>(w, "cboMonth")->lineEdit()->selectAll();
+        QTest::keyClick(Find<QComboBox>(w, "cboMonth"), Qt::Key_1);
         QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("1"));
-        QTest::keyClick(w.cboMonth, Qt::Key_2);
+        QTest::keyClick(Find<QComboBox>(w, "cboMonth"), Qt::Key_2);
         QCOMPARE(Attr(w, "1", "Month"), QStringLiteral("12"));
     }
 
@@ -147,29 +147,29 @@ class PanelTest : public QObject {
         frmMain& w = f.start(path);
         w.show();
         SelectNode(w, QStringLiteral("s1"));
-        w.icbFormat->setFocus();
-        QTest::keyClick(w.icbFormat, Qt::Key_M);
+        Find<QComboBox>(w, "icbFormat")->setFocus();
+        QTest::keyClick(Find<QComboBox>(w, "icbFormat"), Qt::Key_M);
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
-        QTest::keyClick(w.icbFormat, Qt::Key_M);
+        QTest::keyClick(Find<QComboBox>(w, "icbFormat"), Qt::Key_M);
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MPEG"));
-        QTest::keyClick(w.icbFormat, Qt::Key_M);
+        QTest::keyClick(Find<QComboBox>(w, "icbFormat"), Qt::Key_M);
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("FormatMP3"));
-        QTest::keyClick(w.icbFormat, Qt::Key_Delete);
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("FormatMP3"));
+        QTest::keyClick(Find<QComboBox>(w, "icbFormat"), Qt::Key_Delete);
         QCOMPARE(Attr(w, "1", "Format"), QString());
         QCOMPARE(Attr(w, "1", "DateAdded"), QString());
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("Unchecked"));
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("Unchecked"));
     }
 
     void storedInMarksTheCatalogWithoutTouchingTheNode() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         SelectNode(w, QStringLiteral("s1"));
-        const QString before = w.FindNode(QStringLiteral("s1"))->text();
-        QTest::keyClicks(w.txtStoredIn, QStringLiteral("Box 3"));
+        const QString before = FindNode(w, QStringLiteral("s1"))->text();
+        QTest::keyClicks(Find<QLineEdit>(w, "txtStoredIn"), QStringLiteral("Box 3"));
         QCOMPARE(Attr(w, "1", "Stored"), QStringLiteral("Box 3"));
-        QVERIFY(w.mnuFileSave->isEnabled());
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->text(), before);
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
+        QCOMPARE(FindNode(w, QStringLiteral("s1"))->text(), before);
     }
 
     void choosingAFormatSetsTheDateAddedAndTheIcon() {
@@ -179,43 +179,44 @@ class PanelTest : public QObject {
                           "<Item ID='2' Year='1994' Venue='Club' Format='MP3' "
                           "DateAdded='2001-02-03'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QCOMPARE(w.icbFormat->currentIndex(), 0);
-        QVERIFY(w.lblDateAdded->text().isEmpty());
-        QVERIFY(!w.cmdClearDate->isEnabled());
+        QCOMPARE(Find<QComboBox>(w, "icbFormat")->currentIndex(), 0);
+        QVERIFY(Find<QLabel>(w, "lblDateAdded")->text().isEmpty());
+        QVERIFY(!Find<QToolButton>(w, "cmdClearDate")->isEnabled());
 
-        w.icbFormat->setCurrentIndex(w.icbFormat->findData(QStringLiteral("FLAC")));
+        Find<QComboBox>(w, "icbFormat")
+            ->setCurrentIndex(Find<QComboBox>(w, "icbFormat")->findData(QStringLiteral("FLAC")));
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("FLAC"));
         QCOMPARE(Attr(w, "1", "DateAdded"), QStringLiteral("2010-06-15"));
-        QCOMPARE(w.lblDateAdded->text(), QStringLiteral("2010-06-15"));
-        QVERIFY(w.cmdClearDate->isEnabled());
-        QVERIFY(w.mnuFileSave->isEnabled());
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))),
-                 QStringLiteral("FormatFLAC"));
+        QCOMPARE(Find<QLabel>(w, "lblDateAdded")->text(), QStringLiteral("2010-06-15"));
+        QVERIFY(Find<QToolButton>(w, "cmdClearDate")->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("FormatFLAC"));
 
         // Another format keeps the date on which the listing first got one.
         f.clock.set(QDate(2011, 1, 1));
-        w.icbFormat->setCurrentIndex(w.icbFormat->findData(QStringLiteral("MP3")));
+        Find<QComboBox>(w, "icbFormat")
+            ->setCurrentIndex(Find<QComboBox>(w, "icbFormat")->findData(QStringLiteral("MP3")));
         QCOMPARE(Attr(w, "1", "DateAdded"), QStringLiteral("2010-06-15"));
 
-        w.icbFormat->setCurrentIndex(0);
+        Find<QComboBox>(w, "icbFormat")->setCurrentIndex(0);
         QCOMPARE(Attr(w, "1", "Format"), QString());
         QVERIFY(Item(w, "1").attribute("DateAdded"));
         QCOMPARE(Attr(w, "1", "DateAdded"), QString());
-        QVERIFY(w.lblDateAdded->text().isEmpty());
-        QVERIFY(!w.cmdClearDate->isEnabled());
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("Unchecked"));
+        QVERIFY(Find<QLabel>(w, "lblDateAdded")->text().isEmpty());
+        QVERIFY(!Find<QToolButton>(w, "cmdClearDate")->isEnabled());
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("Unchecked"));
 
         // Showing a listing that has a format writes nothing; the first change after it does.
         w.session().setModified(false);
         SelectNode(w, QStringLiteral("s2"));
-        QCOMPARE(w.icbFormat->currentData().toString(), QStringLiteral("MP3"));
-        QCOMPARE(w.lblDateAdded->text(), QStringLiteral("2001-02-03"));
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QCOMPARE(Find<QComboBox>(w, "icbFormat")->currentData().toString(), QStringLiteral("MP3"));
+        QCOMPARE(Find<QLabel>(w, "lblDateAdded")->text(), QStringLiteral("2001-02-03"));
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
         QCOMPARE(Attr(w, "2", "Format"), QStringLiteral("MP3"));
-        QTest::mouseClick(w.cmdClearDate, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(w, "cmdClearDate"), Qt::LeftButton);
         QCOMPARE(Attr(w, "2", "DateAdded"), QString());
-        QVERIFY(!w.cmdClearDate->isEnabled());
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QToolButton>(w, "cmdClearDate")->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
         QCOMPARE(Attr(w, "2", "Format"), QStringLiteral("MP3"));
     }
 
@@ -223,41 +224,41 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall' Format='FLAC'/>");
         SelectNode(w, QStringLiteral("s1"));
-        TreeNode* node = w.FindNode(QStringLiteral("s1"));
-        QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
+        TreeNode* node = FindNode(w, QStringLiteral("s1"));
+        QTest::mouseClick(Find<QCheckBox>(w, "chkWrongDate"), Qt::LeftButton);
         QCOMPARE(Attr(w, "1", "WrongDate"), QStringLiteral("1"));
-        QCOMPARE(frmMain::NodeImage(node), QStringLiteral("WrongDate"));
+        QCOMPARE(NodeImage(node), QStringLiteral("WrongDate"));
         QCOMPARE(node->text(), QStringLiteral("1994-?\?-?\? - Hall (wrong date)"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
 
-        QTest::mouseClick(w.chkWrongDate, Qt::LeftButton);
+        QTest::mouseClick(Find<QCheckBox>(w, "chkWrongDate"), Qt::LeftButton);
         QVERIFY(Item(w, "1").attribute("WrongDate"));
         QCOMPARE(Attr(w, "1", "WrongDate"), QString());
-        QCOMPARE(frmMain::NodeImage(node), QStringLiteral("FormatFLAC"));
+        QCOMPARE(NodeImage(node), QStringLiteral("FormatFLAC"));
         QCOMPARE(node->text(), QStringLiteral("1994-?\?-?\? - Hall"));
     }
 
     void theTreesIconClickAndPopupWriteThroughThePanel() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' WrongDate='1' Format='MP3'/>");
-        w.mnuEditShowWrongDate->setChecked(true);
+        Find<QAction>(w, "mnuEditShowWrongDate")->setChecked(true);
         SelectNode(w, QStringLiteral("s1"));
-        QVERIFY(!w.mnuFileSave->isEnabled());
-        const QPoint icon = w.SelectedListingIconRect().center();
-        w.trv_MouseUp(Qt::LeftButton, icon);  // clears the mark only
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
+        const QPoint icon = SelectedListingIconRect(w).center();
+        QTest::mouseClick(Tree(w)->viewport(), Qt::LeftButton, {}, icon);  // clears the mark only
         QCOMPARE(Attr(w, "1", "WrongDate"), QString());
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("MP3"));
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))), QStringLiteral("FormatMP3"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("FormatMP3"));
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
 
-        w.trv_MouseUp(Qt::LeftButton, icon);  // MP3 is the last format: back to none
+        // MP3 is the last format: back to none.
+        QTest::mouseClick(Tree(w)->viewport(), Qt::LeftButton, {}, icon);
         QCOMPARE(Attr(w, "1", "Format"), QString());
         QCOMPARE(Attr(w, "1", "DateAdded"), QString());
-        w.mnuPopupFormat_Click(1);  // FLAC
+        Entry(w, "mnuPopupFormat", 1)->trigger();  // FLAC
         QCOMPARE(Attr(w, "1", "Format"), QStringLiteral("FLAC"));
         QCOMPARE(Attr(w, "1", "DateAdded"), QStringLiteral("2010-06-15"));
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))),
-                 QStringLiteral("FormatFLAC"));
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("FormatFLAC"));
     }
 
     void theTypeDecidesTheLabels_data() {
@@ -282,18 +283,18 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Type='Outtakes' Year='1994' Venue='Hall'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QCOMPARE(w.lblVenue->text(), QStringLiteral("T&itle"));
-        QVERIFY(!w.txtShow->isVisible());
-        const int index = w.cboType->findText(type);
+        QCOMPARE(Find<QLabel>(w, "lblVenue")->text(), QStringLiteral("T&itle"));
+        QVERIFY(!Find<QLineEdit>(w, "txtShow")->isVisible());
+        const int index = Find<QComboBox>(w, "cboType")->findText(type);
         QVERIFY(index >= 0);
-        w.cboType->setCurrentIndex(index);
-        emit w.cboType->activated(index);
+        Find<QComboBox>(w, "cboType")->setCurrentIndex(index);
+        emit Find<QComboBox>(w, "cboType")->activated(index);
         QCOMPARE(Attr(w, "1", "Type"), type);
-        QCOMPARE(w.lblVenue->text(), venueCaption);
-        QCOMPARE(w.txtShow->isVisible(), showVisible);
-        QCOMPARE(w.lblShow->isVisible(), showVisible);
-        QCOMPARE(frmMain::NodeKey(w.FindNode(QStringLiteral("s1"))->parent()), group);
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QCOMPARE(Find<QLabel>(w, "lblVenue")->text(), venueCaption);
+        QCOMPARE(Find<QLineEdit>(w, "txtShow")->isVisible(), showVisible);
+        QCOMPARE(Find<QLabel>(w, "lblShow")->isVisible(), showVisible);
+        QCOMPARE(NodeKey(FindNode(w, QStringLiteral("s1"))->parent()), group);
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
     }
 
     void lengthTakesDigitsAndOneFullStop_data() {
@@ -312,10 +313,10 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QTest::keyClicks(w.txtLength, typed);
-        QCOMPARE(w.txtLength->text(), expected);
+        QTest::keyClicks(Find<QLineEdit>(w, "txtLength"), typed);
+        QCOMPARE(Find<QLineEdit>(w, "txtLength")->text(), expected);
         QCOMPARE(Attr(w, "1", "Length"), expected);
-        QTest::keyClick(w.txtLength, Qt::Key_Backspace);
+        QTest::keyClick(Find<QLineEdit>(w, "txtLength"), Qt::Key_Backspace);
         QCOMPARE(Attr(w, "1", "Length"), expected.chopped(1));
     }
 
@@ -323,43 +324,53 @@ class PanelTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Year='1994'/>");
         SelectNode(w, QStringLiteral("s1"));
-        w.Document().catalog().remove_child(Item(w, "2"));
-        w.Document().itemsRemoved();
+        w.session().document().catalog().remove_child(Item(w, "2"));
+        w.session().document().itemsRemoved();
         f.dialogs.expectErrorReport();
         SelectNode(w, QStringLiteral("s2"));
         QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
-        QVERIFY(!w.fra->isEnabled());
-        QVERIFY(!w.CurrentItem);
-        QVERIFY(!w.PanelFilling);
-        QVERIFY(!w.mnuEditCopyListing->isEnabled());
-        QVERIFY(!w.mnuEditDeleteListing->isEnabled());
-        QTest::keyClicks(w.txtVenue, QStringLiteral("x"));
+        QVERIFY(!Editor(w)->isEnabled());
+        QVERIFY(!Editor(w)->listing());
+        QVERIFY(!Find<QAction>(w, "mnuEditCopyListing")->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuEditDeleteListing")->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral("x"));
         QCOMPARE(Attr(w, "1", "Venue"), QString());
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
+        // The failed fill left the panel ready for the next listing.
+        SelectNode(w, QStringLiteral("s1"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral("y"));
+        QCOMPARE(Attr(w, "1", "Venue"), QStringLiteral("y"));
     }
 
     void aGroupNodeHidesTheFields() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Venue='Hall'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QVERIFY(w.txtVenue->isVisible());
-        for (QAction* entry : {w.mnuEditSelectAll, w.mnuEditCopyListing, w.mnuEditDeleteListing})
+        QVERIFY(Find<QLineEdit>(w, "txtVenue")->isVisible());
+        for (QAction* entry :
+             {Find<QAction>(w, "mnuEditSelectAll"), Find<QAction>(w, "mnuEditCopyListing"),
+              Find<QAction>(w, "mnuEditDeleteListing")})
             QVERIFY(entry->isEnabled());
 
         SelectNode(w, QStringLiteral("y1994"));
-        QVERIFY(!w.fra->isEnabled());
-        for (QWidget* control : w.PanelControls())
+        QVERIFY(!Editor(w)->isEnabled());
+        const QList<QWidget*> controls =
+            Editor(w)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(controls.size(), 34);
+        for (QWidget* control : controls)
             QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
-        for (QAction* entry : {w.mnuEditSelectAll, w.mnuEditCopyListing, w.mnuEditDeleteListing})
+        for (QAction* entry :
+             {Find<QAction>(w, "mnuEditSelectAll"), Find<QAction>(w, "mnuEditCopyListing"),
+              Find<QAction>(w, "mnuEditDeleteListing")})
             QVERIFY(!entry->isEnabled());
 
         // Copy and delete are offered only while every listing is shown.
-        w.mnuViewFilter[0]->setChecked(false);
-        w.mnuViewFilter[3]->setChecked(true);
+        Entry(w, "mnuViewFilter", 0)->setChecked(false);
+        Entry(w, "mnuViewFilter", 3)->setChecked(true);
         SelectNode(w, QStringLiteral("s1"));
-        QVERIFY(w.mnuEditSelectAll->isEnabled());
-        QVERIFY(!w.mnuEditCopyListing->isEnabled());
-        QVERIFY(!w.mnuEditDeleteListing->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuEditSelectAll")->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuEditCopyListing")->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuEditDeleteListing")->isEnabled());
     }
 
     void aTrackListOnOneLineShowsOneTrackPerLine() {
@@ -368,24 +379,25 @@ class PanelTest : public QObject {
                           "<Item ID='1' Year='1994'><SetList>Intro, Song A (live, acoustic), "
                           "Song B</SetList><Notes>Line one\\nLine two\\\\n</Notes></Item>");
         SelectNode(w, QStringLiteral("s1"));
-        QCOMPARE(w.txtSetList->toPlainText(),
+        QCOMPARE(Find<QPlainTextEdit>(w, "txtSetList")->toPlainText(),
                  QStringLiteral("Intro\nSong A (live, acoustic)\nSong B"));
-        QCOMPARE(w.txtSetNotes->toPlainText(), QStringLiteral("Line one\nLine two\\n"));
+        QCOMPARE(Find<QPlainTextEdit>(w, "txtSetNotes")->toPlainText(),
+                 QStringLiteral("Line one\nLine two\\n"));
         QCOMPARE(ElementText(Item(w, "1").child("SetList")),
                  QStringLiteral("Intro, Song A (live, acoustic), Song B"));
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
 
         // A change writes the box as shown, CR LF escaped.
-        QTextCursor end = w.txtSetList->textCursor();
+        QTextCursor end = Find<QPlainTextEdit>(w, "txtSetList")->textCursor();
         end.movePosition(QTextCursor::End);
-        w.txtSetList->setTextCursor(end);
-        w.txtSetList->setFocus();
-        QTest::keyClick(w.txtSetList, Qt::Key_Return);
-        QTest::keyClicks(w.txtSetList, QStringLiteral("Encore"));
-        w.txtSetList->insertPlainText(QStringLiteral("\tlong"));
+        Find<QPlainTextEdit>(w, "txtSetList")->setTextCursor(end);
+        Find<QPlainTextEdit>(w, "txtSetList")->setFocus();
+        QTest::keyClick(Find<QPlainTextEdit>(w, "txtSetList"), Qt::Key_Return);
+        QTest::keyClicks(Find<QPlainTextEdit>(w, "txtSetList"), QStringLiteral("Encore"));
+        Find<QPlainTextEdit>(w, "txtSetList")->insertPlainText(QStringLiteral("\tlong"));
         QCOMPARE(ElementText(Item(w, "1").child("SetList")),
                  QStringLiteral("Intro\\nSong A (live, acoustic)\\nSong B\\nEncore\\tlong"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
     }
 
     void multiLineTextsSurviveASaveAndAReopen() {
@@ -394,21 +406,21 @@ class PanelTest : public QObject {
         SelectNode(w, QStringLiteral("s1"));
         const QString notes = QStringLiteral("First line\n\tindented \\ back\n\nafter a blank");
         const QString comment = QStringLiteral("One, two, three");
-        w.txtSetNotes->setFocus();
-        QTest::keyClicks(w.txtSetNotes, QStringLiteral("x"));
-        w.txtSetNotes->selectAll();
-        w.txtSetNotes->insertPlainText(notes);
-        w.txtComment->setFocus();
-        w.txtComment->insertPlainText(comment);
+        Find<QPlainTextEdit>(w, "txtSetNotes")->setFocus();
+        QTest::keyClicks(Find<QPlainTextEdit>(w, "txtSetNotes"), QStringLiteral("x"));
+        Find<QPlainTextEdit>(w, "txtSetNotes")->selectAll();
+        Find<QPlainTextEdit>(w, "txtSetNotes")->insertPlainText(notes);
+        Find<QPlainTextEdit>(w, "txtComment")->setFocus();
+        Find<QPlainTextEdit>(w, "txtComment")->insertPlainText(comment);
         QCOMPARE(ElementText(Item(w, "1").child("Notes")),
                  QStringLiteral("First line\\n\\tindented \\\\ back\\n\\nafter a blank"));
-        QVERIFY(w.mnuFileSave_Click());
+        QVERIFY(w.session().save());
 
         const QString path = w.session().path();
         w.OpenCatalog(path);
         SelectNode(w, QStringLiteral("s1"));
-        QCOMPARE(w.txtSetNotes->toPlainText(), notes);
-        QCOMPARE(w.txtComment->toPlainText(), comment);
+        QCOMPARE(Find<QPlainTextEdit>(w, "txtSetNotes")->toPlainText(), notes);
+        QCOMPARE(Find<QPlainTextEdit>(w, "txtComment")->toPlainText(), comment);
     }
 
     void arrivingInABoxSelectsItsText() {
@@ -417,30 +429,31 @@ class PanelTest : public QObject {
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
         SelectNode(w, QStringLiteral("s1"));
-        for (QLineEdit* box : {w.txtVenue, w.txtSeeder, w.cboYear->lineEdit()}) {
+        for (QLineEdit* box : {Find<QLineEdit>(w, "txtVenue"), Find<QLineEdit>(w, "txtSeeder"),
+                               Find<QComboBox>(w, "cboYear")->lineEdit()}) {
             box->deselect();
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
             QTRY_COMPARE(box->selectedText(), box->text());
         }
         // The track list keeps the cursor where the click put it.
-        QTest::mouseClick(w.txtSetList->viewport(), Qt::LeftButton);
+        QTest::mouseClick(Find<QPlainTextEdit>(w, "txtSetList")->viewport(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QVERIFY(!w.txtSetList->textCursor().hasSelection());
+        QVERIFY(!Find<QPlainTextEdit>(w, "txtSetList")->textCursor().hasSelection());
     }
 
     void groupPicturesFollowExpandAndCollapse() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/><Item ID='2' Type='Album'/>");
-        TreeNode* year = w.FindNode(QStringLiteral("y1994"));
-        TreeNode* albums = w.FindNode(QStringLiteral("Albums"));
-        w.trv->setNodeExpanded(year, false);
-        QCOMPARE(frmMain::NodeImage(year), QStringLiteral("Closed"));
-        w.trv->setNodeExpanded(year, true);
-        QCOMPARE(frmMain::NodeImage(year), QStringLiteral("Open"));
-        w.trv->setNodeExpanded(year, false);
-        QCOMPARE(frmMain::NodeImage(year), QStringLiteral("Closed"));
-        w.trv->setNodeExpanded(albums, true);
-        QCOMPARE(frmMain::NodeImage(albums), QStringLiteral("CD"));
+        TreeNode* year = FindNode(w, QStringLiteral("y1994"));
+        TreeNode* albums = FindNode(w, QStringLiteral("Albums"));
+        Tree(w)->setNodeExpanded(year, false);
+        QCOMPARE(NodeImage(year), QStringLiteral("Closed"));
+        Tree(w)->setNodeExpanded(year, true);
+        QCOMPARE(NodeImage(year), QStringLiteral("Open"));
+        Tree(w)->setNodeExpanded(year, false);
+        QCOMPARE(NodeImage(year), QStringLiteral("Closed"));
+        Tree(w)->setNodeExpanded(albums, true);
+        QCOMPARE(NodeImage(albums), QStringLiteral("CD"));
     }
 };
 

@@ -30,20 +30,20 @@ class SearchCommandTest : public QObject {
     }
 
     // The tree as text: every node's key and text, children indented, in display order.
-    static QStringList Tree(const frmMain& w) {
+    static QStringList TreeText(const frmMain& w) {
         QStringList lines;
-        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i) {
-            const TreeNode* group = w.trv->topLevelNode(i);
-            lines << frmMain::NodeKey(group) + QLatin1Char('|') + group->text();
+        for (int i = 0; i < Tree(w)->topLevelNodeCount(); ++i) {
+            const TreeNode* group = Tree(w)->topLevelNode(i);
+            lines << NodeKey(group) + QLatin1Char('|') + group->text();
             for (int j = 0; j < group->childCount(); ++j)
-                lines << QStringLiteral("  ") + frmMain::NodeKey(group->child(j));
+                lines << QStringLiteral("  ") + NodeKey(group->child(j));
         }
         return lines;
     }
 
     static QStringList ListingKeys(const frmMain& w) {
         QStringList keys;
-        for (const QString& line : Tree(w)) {
+        for (const QString& line : TreeText(w)) {
             if (line.startsWith(QLatin1String("  ")))
                 keys << line.trimmed();
         }
@@ -84,15 +84,14 @@ class SearchCommandTest : public QObject {
     void cancelLeavesTreeSelectionAndPanel() {
         QFETCH(bool, closeButton);
         frmMain& w = Start();
-        TreeNode* listing = w.FindNode(QStringLiteral("s3"));
+        TreeNode* listing = FindNode(w, QStringLiteral("s3"));
         QVERIFY(listing);
-        w.trv->setCurrentNode(listing);
-        w.trv_NodeClick(listing);
-        const QStringList tree = Tree(w);
+        Tree(w)->setCurrentNode(listing);
+        const QStringList tree = TreeText(w);
         const QString title = w.windowTitle();
-        const bool panelShown = w.txtVenue->isVisible();
-        const QString venue = w.txtVenue->text();
-        const pugi::xml_node item = w.CurrentItem;
+        const bool panelShown = Find<QLineEdit>(w, "txtVenue")->isVisible();
+        const QString venue = Find<QLineEdit>(w, "txtVenue")->text();
+        const pugi::xml_node item = Editor(w)->listing();
         QCOMPARE(AttributeText(item, "ID"), QStringLiteral("3"));
         QVERIFY(panelShown);
         QCOMPARE(venue, QStringLiteral("Fillmore East"));
@@ -106,36 +105,36 @@ class SearchCommandTest : public QObject {
                 QTest::mouseClick(search.cmdCancel, Qt::LeftButton);
             return search.result();
         });
-        w.mnuEditSearch->trigger();
+        Find<QAction>(w, "mnuEditSearch")->trigger();
 
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::Modal), 1);
-        QCOMPARE(Tree(w), tree);
-        QCOMPARE(w.trv->currentNode(), listing);
-        QCOMPARE(w.CurrentItem, item);
-        QCOMPARE(w.txtVenue->isVisible(), panelShown);
-        QCOMPARE(w.txtVenue->text(), venue);
+        QCOMPARE(TreeText(w), tree);
+        QCOMPARE(Tree(w)->currentNode(), listing);
+        QCOMPARE(Editor(w)->listing(), item);
+        QCOMPARE(Find<QLineEdit>(w, "txtVenue")->isVisible(), panelShown);
+        QCOMPARE(Find<QLineEdit>(w, "txtVenue")->text(), venue);
         QCOMPARE(w.windowTitle(), title);
     }
 
     void matchesReplaceTheTreeAndTheCaptionCountsThem() {
         frmMain& w = Start();
-        w.mnuEditShowYearTotals->setChecked(true);
+        Find<QAction>(w, "mnuEditShowYearTotals")->setChecked(true);
         SearchVenue(QStringLiteral("fill"));
-        w.mnuEditSearch->trigger();
+        Find<QAction>(w, "mnuEditSearch")->trigger();
 
-        QCOMPARE(Tree(w), (QStringList{"y1977|1977", "  s1", "y1978|1978", "  s3"}));
+        QCOMPARE(TreeText(w), (QStringList{"y1977|1977", "  s1", "y1978|1978", "  s3"}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 2 Items)"));
-        QCOMPARE(w.ShownCount, 2);
+        QCOMPARE(w.shownCount(), 2);
         // The first group is selected, so the panel is hidden as for any group.
-        QCOMPARE(w.trv->currentNode(), w.trv->topLevelNode(0));
-        QVERIFY(!w.txtVenue->isVisible());
+        QCOMPARE(Tree(w)->currentNode(), Tree(w)->topLevelNode(0));
+        QVERIFY(!Find<QLineEdit>(w, "txtVenue")->isVisible());
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::Message), 0);
         QCOMPARE(LastSearchCriteria().Venue, QStringLiteral("fill"));
     }
 
     void matchesOfAnUntickedTypeAreNotShown() {
         frmMain& w = Start();
-        QAction* videos = w.mnuEditGroupsItem.value(5);
+        QAction* videos = Entries(w, "mnuEditGroupsItem").value(5);
         QVERIFY(videos);
         videos->trigger();
         QVERIFY(!videos->isChecked());
@@ -145,7 +144,7 @@ class SearchCommandTest : public QObject {
             QTest::keyClicks(d.txtVenue, QStringLiteral("red"));
             d.optSearchType[1]->setChecked(true);
         });
-        w.mnuEditSearch->trigger();
+        Find<QAction>(w, "mnuEditSearch")->trigger();
 
         QCOMPARE(ListingKeys(w), QStringList{"s5"});
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
@@ -162,14 +161,14 @@ class SearchCommandTest : public QObject {
         QFETCH(bool, untickVideos);
         frmMain& w = Start();
         if (untickVideos)
-            w.mnuEditGroupsItem.value(5)->trigger();
-        const QStringList whole = Tree(w);
+            Entries(w, "mnuEditGroupsItem").value(5)->trigger();
+        const QStringList whole = TreeText(w);
         const QString title = w.windowTitle();
         QVERIFY(!whole.isEmpty());
 
         SearchVenue(venue);
         f->dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuEditSearch->trigger();
+        Find<QAction>(w, "mnuEditSearch")->trigger();
 
         const ScriptedDialogs::Question& shown = f->dialogs.last();
         QCOMPARE(shown.kind, ScriptedDialogs::Kind::Message);
@@ -177,7 +176,7 @@ class SearchCommandTest : public QObject {
         QCOMPARE(shown.title, QStringLiteral("No matches"));
         QCOMPARE(shown.buttons, MsgButtons::OK);
         QCOMPARE(shown.icon, MsgIcon::Information);
-        QCOMPARE(Tree(w), whole);
+        QCOMPARE(TreeText(w), whole);
         QCOMPARE(w.windowTitle(), title);
     }
 
@@ -193,8 +192,8 @@ class SearchCommandTest : public QObject {
         QFETCH(QString, box);
         QFETCH(QString, text);
         frmMain& w = Start();
-        const QStringList tree = Tree(w);
-        TreeNode* current = w.trv->currentNode();
+        const QStringList tree = TreeText(w);
+        TreeNode* current = Tree(w)->currentNode();
         Search([box, text](frmSearch& d) {
             if (auto* edit = d.findChild<QLineEdit*>(box))
                 edit->setText(text);
@@ -202,14 +201,14 @@ class SearchCommandTest : public QObject {
                 d.findChild<QComboBox*>(box)->setEditText(text);
         });
         f->dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuEditSearch->trigger();
+        Find<QAction>(w, "mnuEditSearch")->trigger();
 
         QCOMPARE(f->dialogs.last().text, QStringLiteral("Please enter something to search for."));
         QCOMPARE(f->dialogs.last().title, QStringLiteral("Search"));
         QCOMPARE(f->dialogs.last().icon, MsgIcon::Information);
         QCOMPARE(f->dialogs.count(ScriptedDialogs::Kind::ErrorReport), 0);
-        QCOMPARE(Tree(w), tree);
-        QCOMPARE(w.trv->currentNode(), current);
+        QCOMPARE(TreeText(w), tree);
+        QCOMPARE(Tree(w)->currentNode(), current);
     }
 
     void dialogOpensWithTheWindowsTypesAndFormats() {
@@ -229,13 +228,13 @@ class SearchCommandTest : public QObject {
             QTest::mouseClick(search.cmdCancel, Qt::LeftButton);
             return search.result();
         });
-        w.mnuEditSearch->trigger();
+        Find<QAction>(w, "mnuEditSearch")->trigger();
 
         QStringList windowTypes{QString()}, windowFormats;
-        for (int i = 0; i < w.cboType->count(); ++i)
-            windowTypes << w.cboType->itemText(i);
-        for (int i = 0; i < w.icbFormat->count(); ++i)
-            windowFormats << w.icbFormat->itemText(i);
+        for (int i = 0; i < Find<QComboBox>(w, "cboType")->count(); ++i)
+            windowTypes << Find<QComboBox>(w, "cboType")->itemText(i);
+        for (int i = 0; i < Find<QComboBox>(w, "icbFormat")->count(); ++i)
+            windowFormats << Find<QComboBox>(w, "icbFormat")->itemText(i);
         QVERIFY(windowTypes.contains(QStringLiteral("Concert Video")));
         QVERIFY(windowFormats.contains(QStringLiteral("FLAC")));
         QCOMPARE(types, windowTypes);

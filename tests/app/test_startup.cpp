@@ -26,7 +26,7 @@ class StartupTest : public QObject {
                  QStringLiteral("tapeshelf.html was not found.  No help is available."));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("No help file"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Information);
-        QVERIFY(!w.mnuHelpContents->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuHelpContents")->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf"));
     }
 
@@ -37,8 +37,8 @@ class StartupTest : public QObject {
         QCOMPARE(w.session().path(), f.folder.file(QStringLiteral("Shows.xml")));
         QCOMPARE(w.session().recentFiles(),
                  QStringList{f.folder.file(QStringLiteral("Shows.xml"))});
-        QVERIFY(w.mnuFileNewSource->isEnabled());
-        QCOMPARE(w.mnuFileMRU[0]->text(), QStringLiteral("&1 Shows"));
+        QVERIFY(Find<QAction>(w, "mnuFileNewSource")->isEnabled());
+        QCOMPARE(Entry(w, "mnuFileMRU", 0)->text(), QStringLiteral("&1 Shows"));
     }
 
     void commandLineNames_data() {
@@ -101,7 +101,7 @@ class StartupTest : public QObject {
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
         QVERIFY(w.session().path().isEmpty());
         QVERIFY(w.session().recentFiles().isEmpty());
-        QVERIFY(!w.trv->isEnabled());
+        QVERIFY(!Tree(w)->isEnabled());
     }
 
     void recentFilesKeepFourMostRecentFirst() {
@@ -116,7 +116,7 @@ class StartupTest : public QObject {
         w.OpenCatalog(paths[2]);
         QCOMPARE(w.session().recentFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
         QStringList captions;
-        for (QAction* entry : w.mnuFileMRU)
+        for (QAction* entry : Entries(w, "mnuFileMRU"))
             captions << entry->text();
         QCOMPARE(captions, (QStringList{"&1 C", "&2 E", "&3 D", "&4 B"}));
         clsINI settings(f.dialogs);
@@ -142,7 +142,7 @@ class StartupTest : public QObject {
         QCOMPARE(w.session().recentFiles(),
                  (QStringList{paths[5], paths[0], paths[1], paths[2], paths[3]}));
         QStringList captions;
-        for (QAction* entry : w.mnuFileMRU)
+        for (QAction* entry : Entries(w, "mnuFileMRU"))
             captions << entry->text();
         QCOMPARE(captions, (QStringList{"&1 F", "&2 A", "&3 B", "&4 C", "&5 D"}));
         clsINI stored(f.dialogs);
@@ -159,7 +159,7 @@ class StartupTest : public QObject {
         w.OpenCatalog(a);
         QFile::remove(b);
         f.dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuFileMRU[1]->trigger();
+        Entry(w, "mnuFileMRU", 1)->trigger();
         QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
         QCOMPARE(w.session().path(), a);
         QCOMPARE(w.session().recentFiles(), QStringList{a});
@@ -174,7 +174,7 @@ class StartupTest : public QObject {
         w.OpenCatalog(a);
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
         QVERIFY(w.session().path().isEmpty());
-        QVERIFY(!w.trv->isEnabled());
+        QVERIFY(!Tree(w)->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf"));
     }
 
@@ -191,7 +191,7 @@ class StartupTest : public QObject {
         MainWindowFixture f;
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
         frmMain& w = f.start(a);
-        w.Document().catalog().append_child("Item").append_attribute("ID") = "9";
+        w.session().document().catalog().append_child("Item").append_attribute("ID") = "9";
         w.session().setModified(true);
         f.dialogs.answerMessage(MsgAnswer(answer));
         QCOMPARE(f.close(), closed);
@@ -218,15 +218,15 @@ class StartupTest : public QObject {
         f.folder.write(QStringLiteral("tapeshelf.ini"),
                        "[Settings]\r\nOpenMRUOnStartup=True\r\n[MRU]\r\n0=\r\n");
         frmMain& w = f.start();
-        QVERIFY(w.mnuOptionsOpenMRUOnStartup->isChecked());
+        QVERIFY(Find<QAction>(w, "mnuOptionsOpenMRUOnStartup")->isChecked());
         QVERIFY(w.session().path().isEmpty());
         QCOMPARE(f.dialogs.asked().size(), 0);
         f.dialogs.answerPickCatalog(QString());
-        w.Form_Activate();
-        w.Form_Activate();
+        RunHandler(w, "Form_Activate");
+        RunHandler(w, "Form_Activate");
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::PickCatalog), 1);
         QVERIFY(w.session().path().isEmpty());
-        QVERIFY(!w.trv->isEnabled());
+        QVERIFY(!Tree(w)->isEnabled());
     }
 
     // A start-up that fails before the catalog document exists is reported, and the first
@@ -248,8 +248,8 @@ class StartupTest : public QObject {
         const QString a = f.folder.write(QStringLiteral("A.xml"), Catalog());
         frmMain& w = f.start();
         f.dialogs.answerPickCatalog(a);
-        w.Form_Activate();
-        w.Form_Activate();
+        RunHandler(w, "Form_Activate");
+        RunHandler(w, "Form_Activate");
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::PickCatalog), 1);
         QCOMPARE(w.session().path(), a);
     }

@@ -41,7 +41,7 @@ class TreeTest : public QObject {
     static QStringList Keys(const TreeNode* group) {
         QStringList keys;
         for (int i = 0; i < group->childCount(); ++i)
-            keys << frmMain::NodeKey(group->child(i));
+            keys << NodeKey(group->child(i));
         return keys;
     }
 
@@ -57,30 +57,30 @@ class TreeTest : public QObject {
             "<Item ID=\"4\" Type=\"Soundboard\" Venue=\"Desk\"/>"
             "<Item ID=\"5\" Type=\"Concert\" Year=\"1994\" Month=\"2\" Day=\"8\" Venue=\"hall\"/>"
             "<Item ID=\"6\" Type=\"Concert\" Year=\"1994\" Month=\"2\" Venue=\"Barn\"/>");
-        QCOMPARE(Texts(w.trv), (QStringList{"1994", "1995", "Albums", "Soundboard"}));
-        TreeNode* y1994 = w.FindNode(QStringLiteral("y1994"));
+        QCOMPARE(Texts(Tree(w)), (QStringList{"1994", "1995", "Albums", "Soundboard"}));
+        TreeNode* y1994 = FindNode(w, QStringLiteral("y1994"));
         QVERIFY(y1994);
         QCOMPARE(Texts(y1994),
                  (QStringList{"1994-02-08 - hall", "1994-02-?? - Barn", "1994-11-?? - Club"}));
         QCOMPARE(Keys(y1994), (QStringList{"s5", "s6", "s2"}));
-        QCOMPARE(Keys(w.FindNode(QStringLiteral("Soundboard"))), QStringList{"s4"});
+        QCOMPARE(Keys(FindNode(w, QStringLiteral("Soundboard"))), QStringList{"s4"});
 
         QStringList images;
-        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
-            images << frmMain::NodeImage(w.trv->topLevelNode(i));
+        for (int i = 0; i < Tree(w)->topLevelNodeCount(); ++i)
+            images << NodeImage(Tree(w)->topLevelNode(i));
         QCOMPARE(images, (QStringList{"Closed", "Closed", "CD", "Closed"}));
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s3"))), QStringLiteral("Unchecked"));
-        QCOMPARE(w.ShownCount, 6);
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s3"))), QStringLiteral("Unchecked"));
+        QCOMPARE(w.shownCount(), 6);
         // The first root node is selected after the build.
-        QCOMPARE(w.trv->currentNode(), w.trv->topLevelNode(0));
-        QVERIFY(!w.IsListingSelected());
+        QCOMPARE(Tree(w)->currentNode(), Tree(w)->topLevelNode(0));
+        QVERIFY(!Editor(w)->isEnabled());  // a group shows no listing
 
         // A rebuild gives the same tree, with every node found by its key again.
-        w.LoadShows();
-        QCOMPARE(Texts(w.trv), (QStringList{"1994", "1995", "Albums", "Soundboard"}));
-        QCOMPARE(Keys(w.FindNode(QStringLiteral("y1994"))), (QStringList{"s5", "s6", "s2"}));
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->parent(), w.FindNode(QStringLiteral("y1995")));
-        QCOMPARE(w.ShownCount, 6);
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QCOMPARE(Texts(Tree(w)), (QStringList{"1994", "1995", "Albums", "Soundboard"}));
+        QCOMPARE(Keys(FindNode(w, QStringLiteral("y1994"))), (QStringList{"s5", "s6", "s2"}));
+        QCOMPARE(FindNode(w, QStringLiteral("s1"))->parent(), FindNode(w, QStringLiteral("y1995")));
+        QCOMPARE(w.shownCount(), 6);
     }
 
     void builtInGroupsAndTheYearZero() {
@@ -92,28 +92,32 @@ class TreeTest : public QObject {
                           "<Item ID=\"4\" Type=\"Interview\" Venue=\"I\"/>"
                           "<Item ID=\"5\" Type=\"Bootleg\" Venue=\"B\"/>"
                           "<Item ID=\"6\" Type=\"Concert\" Year=\"abc\" Venue=\"Nowhere\"/>");
-        QCOMPARE(Texts(w.trv), (QStringList{"0", "Bootlegs", "Interviews", "Outtakes", "Videos"}));
-        QCOMPARE(Keys(w.FindNode(QStringLiteral("y0"))), (QStringList{"s6", "s1"}));
+        QCOMPARE(Texts(Tree(w)),
+                 (QStringList{"0", "Bootlegs", "Interviews", "Outtakes", "Videos"}));
+        QCOMPARE(Keys(FindNode(w, QStringLiteral("y0"))), (QStringList{"s6", "s1"}));
         QStringList images;
-        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
-            images << frmMain::NodeImage(w.trv->topLevelNode(i));
+        for (int i = 0; i < Tree(w)->topLevelNodeCount(); ++i)
+            images << NodeImage(Tree(w)->topLevelNode(i));
         QCOMPARE(images, (QStringList{"Closed", "CD", "Interview", "Music", "Video"}));
     }
 
     void unknownTypeJoinsTheCatalogWithoutEnablingSave() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID=\"1\" Type=\"Radio Show\" Venue=\"KROQ\"/>");
-        QCOMPARE(Texts(w.trv), QStringList{"Radio Show"});
-        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Type")).size(), size_t(1));
-        QCOMPARE(ElementText(w.Document().selectSingleNode(QStringLiteral("/Catalog/Type"))),
-                 QStringLiteral("Radio Show"));
-        QAction* entry = w.FindTypeMenuItem(QStringLiteral("Radio Show"));
+        QCOMPARE(Texts(Tree(w)), QStringList{"Radio Show"});
+        QCOMPARE(w.session().document().selectNodes(QStringLiteral("/Catalog/Type")).size(),
+                 size_t(1));
+        QCOMPARE(
+            ElementText(w.session().document().selectSingleNode(QStringLiteral("/Catalog/Type"))),
+            QStringLiteral("Radio Show"));
+        QAction* entry = TypeEntry(w, QStringLiteral("Radio Show"));
         QVERIFY(entry);
         QCOMPARE(entry->text(), QStringLiteral("&Radio Show"));
         QVERIFY(!w.session().isModified());
         // The next rebuild finds the type and adds nothing more.
-        w.LoadShows();
-        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Type")).size(), size_t(1));
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QCOMPARE(w.session().document().selectNodes(QStringLiteral("/Catalog/Type")).size(),
+                 size_t(1));
     }
 
     void untickedTypesAreLeftOut() {
@@ -121,11 +125,11 @@ class TreeTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID=\"1\" Type=\"Album\" Venue=\"A\"/>"
                           "<Item ID=\"2\" Type=\"Concert\" Year=\"1994\" Venue=\"C\"/>");
-        w.mnuEditGroupsItem[0]->setChecked(false);
-        w.LoadShows();
-        QCOMPARE(Texts(w.trv), QStringList{"1994"});
-        QCOMPARE(w.ShownCount, 1);
-        QVERIFY(!w.FindNode(QStringLiteral("s1")));
+        Entry(w, "mnuEditGroupsItem", 0)->setChecked(false);
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QCOMPARE(Texts(Tree(w)), QStringList{"1994"});
+        QCOMPARE(w.shownCount(), 1);
+        QVERIFY(!FindNode(w, QStringLiteral("s1")));
     }
 
     void yearTotals() {
@@ -139,38 +143,43 @@ class TreeTest : public QObject {
                  "<Item ID=\"5\" Year=\"1994\" Venue=\"E\" Format=\"FLAC\" WrongDate=\"1\"/>"
                  "<Item ID=\"6\" Type=\"Radio Show\" Venue=\"F\" Format=\"MP3\"/>",
                  true, "FLAC=Lossless\r\nMP3=Lossy\r\nSHN=Lossless\r\n");
-        QCOMPARE(Texts(w.trv),
+        QCOMPARE(Texts(Tree(w)),
                  (QStringList{"1994       ( 2 / 1 / 4 )", "Radio Show       ( 0 / 1 / 1 )"}));
         // The wrong-dated listing is shown, with its own image, and counts in no total.
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s5"))), QStringLiteral("WrongDate"));
-        QCOMPARE(frmMain::NodeImage(w.FindNode(QStringLiteral("s1"))),
-                 QStringLiteral("FormatFLAC"));
-        QCOMPARE(w.ShownCount, 6);
-        // Counting again replaces the counts instead of adding to them.
-        w.AddYearCount(w.FindNode(QStringLiteral("Radio Show")));
-        QCOMPARE(w.FindNode(QStringLiteral("Radio Show"))->text(),
-                 QStringLiteral("Radio Show       ( 0 / 1 / 1 )"));
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s5"))), QStringLiteral("WrongDate"));
+        QCOMPARE(NodeImage(FindNode(w, QStringLiteral("s1"))), QStringLiteral("FormatFLAC"));
+        QCOMPARE(w.shownCount(), 6);
+        // Counting again replaces the counts instead of adding to them: a format chosen in
+        // the panel counts its group again.
+        QComboBox* format = Find<QComboBox>(w, "icbFormat");
+        SelectNode(w, QStringLiteral("s6"));
+        format->setCurrentIndex(format->findData(QStringLiteral("FLAC")));
+        QCOMPARE(FindNode(w, QStringLiteral("Radio Show"))->text(),
+                 QStringLiteral("Radio Show       ( 1 / 0 / 1 )"));
 
         // The counts follow the images: a listing whose format was cleared counts in the
         // total only.
-        TreeNode* first = w.FindNode(QStringLiteral("s1"));
-        w.SetNodeImage(first, QStringLiteral("Unchecked"));
-        QCOMPARE(frmMain::NodeImage(first), QStringLiteral("Unchecked"));
-        QCOMPARE(w.trv->nodes()
-                     .data(w.trv->nodes().indexOf(first), Qt::DecorationRole)
+        TreeNode* first = FindNode(w, QStringLiteral("s1"));
+        SelectNode(w, QStringLiteral("s1"));
+        format->setCurrentIndex(0);
+        QCOMPARE(NodeImage(first), QStringLiteral("Unchecked"));
+        QCOMPARE(Tree(w)
+                     ->nodes()
+                     .data(Tree(w)->nodes().indexOf(first), Qt::DecorationRole)
                      .value<QIcon>()
                      .pixmap(16)
                      .toImage(),
-                 w.iml().Icon(QStringLiteral("Unchecked")).pixmap(16).toImage());
-        w.AddYearCount(w.FindNode(QStringLiteral("y1994")));
-        QCOMPARE(w.trv->topLevelNode(0)->text(), QStringLiteral("1994       ( 1 / 1 / 4 )"));
+                 Tree(w)->images()->Icon(QStringLiteral("Unchecked")).pixmap(16).toImage());
+        QCOMPARE(Tree(w)->topLevelNode(0)->text(), QStringLiteral("1994       ( 1 / 1 / 4 )"));
+        format->setCurrentIndex(format->findData(QStringLiteral("FLAC")));
+        QCOMPARE(Tree(w)->topLevelNode(0)->text(), QStringLiteral("1994       ( 2 / 1 / 4 )"));
 
         // With wrong-dated listings hidden they are neither shown nor counted.
-        w.mnuEditShowWrongDate->setChecked(false);
-        w.LoadShows();
-        QVERIFY(!w.FindNode(QStringLiteral("s5")));
-        QCOMPARE(w.ShownCount, 5);
-        QCOMPARE(w.trv->topLevelNode(0)->text(), QStringLiteral("1994       ( 2 / 1 / 4 )"));
+        Find<QAction>(w, "mnuEditShowWrongDate")->setChecked(false);
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QVERIFY(!FindNode(w, QStringLiteral("s5")));
+        QCOMPARE(w.shownCount(), 5);
+        QCOMPARE(Tree(w)->topLevelNode(0)->text(), QStringLiteral("1994       ( 2 / 1 / 4 )"));
     }
 
     void filtersKeepEmptyGroups() {
@@ -180,12 +189,12 @@ class TreeTest : public QObject {
                           "<Item ID=\"2\" Year=\"1995\" Venue=\"B\" Format=\"FLAC\"/>"
                           "<Item ID=\"3\" Year=\"1995\" Venue=\"C\"/>",
                           false, "FLAC=Lossless\r\nMP3=Lossy\r\n");
-        w.mnuViewFilter[0]->setChecked(false);
-        w.mnuViewFilter[1]->setChecked(true);  // "&Lossless Only"
-        w.LoadShows();
-        QCOMPARE(Texts(w.trv), (QStringList{"1994", "1995"}));
-        QCOMPARE(w.FindNode(QStringLiteral("y1994"))->childCount(), 0);
-        QCOMPARE(Keys(w.FindNode(QStringLiteral("y1995"))), QStringList{"s2"});
+        Entry(w, "mnuViewFilter", 0)->setChecked(false);
+        Entry(w, "mnuViewFilter", 1)->setChecked(true);  // "&Lossless Only"
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QCOMPARE(Texts(Tree(w)), (QStringList{"1994", "1995"}));
+        QCOMPARE(FindNode(w, QStringLiteral("y1994"))->childCount(), 0);
+        QCOMPARE(Keys(FindNode(w, QStringLiteral("y1995"))), QStringList{"s2"});
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
     }
 
@@ -203,10 +212,10 @@ class TreeTest : public QObject {
             QVERIFY(q.information.contains(QStringLiteral("Procedure: AddShowToTree")));
         }
         QVERIFY(f.dialogs.asked().last().information.contains(QStringLiteral("Error #35602")));
-        QCOMPARE(w.ShownCount, 2);
-        QCOMPARE(Texts(w.FindNode(QStringLiteral("y1994"))), QStringList{"1994-?\?-?? - First"});
-        QCOMPARE(Keys(w.FindNode(QStringLiteral("y1996"))), QStringList{"s2"});
-        QCOMPARE(w.FindNode(QStringLiteral("s1"))->parent(), w.FindNode(QStringLiteral("y1994")));
+        QCOMPARE(w.shownCount(), 2);
+        QCOMPARE(Texts(FindNode(w, QStringLiteral("y1994"))), QStringList{"1994-?\?-?? - First"});
+        QCOMPARE(Keys(FindNode(w, QStringLiteral("y1996"))), QStringList{"s2"});
+        QCOMPARE(FindNode(w, QStringLiteral("s1"))->parent(), FindNode(w, QStringLiteral("y1994")));
     }
 
     void caption() {
@@ -215,7 +224,7 @@ class TreeTest : public QObject {
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 2 Items)"));
         w.OpenCatalog(f.folder.write(QStringLiteral("Empty.xml"), Catalog("")));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Empty"));
-        QCOMPARE(w.trv->topLevelNodeCount(), 0);
+        QCOMPARE(Tree(w)->topLevelNodeCount(), 0);
     }
 
     void editMovesTheListingToItsNewGroup() {
@@ -223,31 +232,33 @@ class TreeTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID=\"1\" Year=\"1994\" Venue=\"Moving\"/>"
                           "<Item ID=\"2\" Year=\"1995\" Venue=\"Zoo\"/>");
-        TreeNode* node = w.FindNode(QStringLiteral("s1"));
-        w.trv->setCurrentNode(node);
-        w.CurrentItem = w.Document().findItem(QStringLiteral("1"));
+        TreeNode* node = FindNode(w, QStringLiteral("s1"));
+        Tree(w)->setCurrentNode(node);
+        QComboBox* year = Find<QComboBox>(w, "cboYear");
+        QLineEdit* venue = Find<QLineEdit>(w, "txtVenue");
 
-        SetAttributeText(w.CurrentItem, "Year", QStringLiteral("1995"));
-        SetAttributeText(w.CurrentItem, "Venue", QStringLiteral("Arena"));
-        w.UpdateListName();
+        year->setEditText(QStringLiteral("1995"));
+        venue->selectAll();
+        QTest::keyClicks(venue, QStringLiteral("Arena"));
         QVERIFY(w.session().isModified());
-        QVERIFY(!w.FindNode(QStringLiteral("y1994")));
-        QCOMPARE(Texts(w.trv), QStringList{"1995"});
-        QCOMPARE(Texts(w.FindNode(QStringLiteral("y1995"))),
+        QVERIFY(!FindNode(w, QStringLiteral("y1994")));
+        QCOMPARE(Texts(Tree(w)), QStringList{"1995"});
+        QCOMPARE(Texts(FindNode(w, QStringLiteral("y1995"))),
                  (QStringList{"1995-?\?-?? - Arena", "1995-?\?-?? - Zoo"}));
-        QCOMPARE(w.trv->currentNode(), node);
+        QCOMPARE(Tree(w)->currentNode(), node);
 
         // A year no group has yet gets its group, in its sorted place.
-        SetAttributeText(w.CurrentItem, "Year", QStringLiteral("1990"));
-        w.UpdateListName();
-        QCOMPARE(Texts(w.trv), (QStringList{"1990", "1995"}));
-        QCOMPARE(node->parent(), w.FindNode(QStringLiteral("y1990")));
+        year->setEditText(QStringLiteral("1990"));
+        QCOMPARE(Texts(Tree(w)), (QStringList{"1990", "1995"}));
+        QCOMPARE(node->parent(), FindNode(w, QStringLiteral("y1990")));
 
-        // While the panel is being filled nothing happens.
-        SetAttributeText(w.CurrentItem, "Venue", QStringLiteral("Club"));
-        w.PanelFilling = true;
-        w.UpdateListName();
+        // The panel's own fill changes the boxes but is no edit: nothing moves or changes.
+        w.session().setModified(false);
+        SelectNode(w, QStringLiteral("s2"));
+        SelectNode(w, QStringLiteral("s1"));
+        QVERIFY(!w.session().isModified());
         QCOMPARE(node->text(), QStringLiteral("1990-?\?-?? - Arena"));
+        QCOMPARE(Texts(FindNode(w, QStringLiteral("y1995"))), QStringList{"1995-?\?-?? - Zoo"});
     }
 };
 

@@ -19,29 +19,29 @@ class TypesTest : public QObject {
 
     static QStringList TypeBox(const frmMain& w) {
         QStringList names;
-        for (int i = 0; i < w.cboType->count(); ++i)
-            names << w.cboType->itemText(i);
+        for (int i = 0; i < Find<QComboBox>(w, "cboType")->count(); ++i)
+            names << Find<QComboBox>(w, "cboType")->itemText(i);
         return names;
     }
 
     static QStringList EntryNames(const frmMain& w) {
         QStringList names;
-        for (QAction* entry : w.mnuEditGroupsItem)
+        for (QAction* entry : Entries(w, "mnuEditGroupsItem"))
             names << entry->data().toString();
         return names;
     }
 
     static QStringList Captions(const frmMain& w) {
         QStringList captions;
-        for (QAction* entry : w.mnuEditGroupsItem)
+        for (QAction* entry : Entries(w, "mnuEditGroupsItem"))
             captions << entry->text();
         return captions;
     }
 
     static QStringList RootKeys(const frmMain& w) {
         QStringList keys;
-        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
-            keys << frmMain::NodeKey(w.trv->topLevelNode(i));
+        for (int i = 0; i < Tree(w)->topLevelNodeCount(); ++i)
+            keys << NodeKey(Tree(w)->topLevelNode(i));
         return keys;
     }
 
@@ -62,19 +62,23 @@ class TypesTest : public QObject {
         QCOMPARE(EntryNames(w), kBuiltIn + QStringList({"Soundboard", "Demo"}));
         QCOMPARE(Captions(w), (QStringList{"&Album", "&Concert", "&Bootleg", "&Interview",
                                            "&Outtakes", "&Video", "&Soundboard", "&Demo"}));
-        QCOMPARE(w.mnuEditGroups->actions(),
-                 QList<QAction*>(w.mnuEditGroupsItem.begin(), w.mnuEditGroupsItem.end()));
-        for (QAction* entry : w.mnuEditGroupsItem)
+        QStringList menuNames, numbered;
+        for (const QAction* entry : Find<QMenu>(w, "mnuEditGroups")->actions())
+            menuNames << entry->objectName();
+        for (int i = 0; i < 8; ++i)
+            numbered << QStringLiteral("mnuEditGroupsItem%1").arg(i);
+        QCOMPARE(menuNames, numbered);
+        for (QAction* entry : Entries(w, "mnuEditGroupsItem"))
             QVERIFY(entry->isChecked());
         QCOMPARE(TypeBox(w), kBuiltIn + QStringList({"Soundboard", "Demo"}));
-        QCOMPARE(w.cboType->itemText(0), QStringLiteral("Album"));
+        QCOMPARE(Find<QComboBox>(w, "cboType")->itemText(0), QStringLiteral("Album"));
 
         // Another catalog brings its own types and drops the first one's.
         const QString other =
             f.folder.write(QStringLiteral("Other.xml"), Catalog("<Type>Radio Show</Type>"));
         w.OpenCatalog(other);
         QCOMPARE(EntryNames(w), kBuiltIn + QStringList{"Radio Show"});
-        QCOMPARE(w.mnuEditGroups->actions().size(), 7);
+        QCOMPARE(Find<QMenu>(w, "mnuEditGroups")->actions().size(), 7);
         QCOMPARE(TypeBox(w), kBuiltIn + QStringList{"Radio Show"});
     }
 
@@ -87,33 +91,33 @@ class TypesTest : public QObject {
         {
             frmMain& w = f.start(path);
             QCOMPARE(RootKeys(w), (QStringList{"y1994", "Bootlegs"}));
-            w.mnuEditGroupsItem[2]->trigger();
-            QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
+            Entry(w, "mnuEditGroupsItem", 2)->trigger();
+            QVERIFY(!Entry(w, "mnuEditGroupsItem", 2)->isChecked());
             QCOMPARE(RootKeys(w), QStringList{"y1994"});
             QCOMPARE(TypeBox(w),
                      (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video", "Demo"}));
             QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("False"));
             QVERIFY(!w.session().isModified());  // the catalog itself did not change
-            w.mnuEditGroupsItem[6]->trigger();
+            Entry(w, "mnuEditGroupsItem", 6)->trigger();
             QCOMPARE(Setting(f, "Shows", "Show-Demo"), QStringLiteral("False"));
             QCOMPARE(EntryNames(w), kBuiltIn + QStringList{"Demo"});
             QVERIFY(f.close());
         }
         frmMain& w = f.start(path);
-        QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
-        QVERIFY(!w.mnuEditGroupsItem[6]->isChecked());
-        QVERIFY(w.mnuEditGroupsItem[1]->isChecked());
+        QVERIFY(!Entry(w, "mnuEditGroupsItem", 2)->isChecked());
+        QVERIFY(!Entry(w, "mnuEditGroupsItem", 6)->isChecked());
+        QVERIFY(Entry(w, "mnuEditGroupsItem", 1)->isChecked());
         QCOMPARE(TypeBox(w), (QStringList{"Album", "Concert", "Interview", "Outtakes", "Video"}));
         QCOMPARE(RootKeys(w), QStringList{"y1994"});
 
         // A catalog of another name keeps its own marks.
         const QString other = f.folder.write(QStringLiteral("Other.xml"), Catalog(""));
         w.OpenCatalog(other);
-        QVERIFY(w.mnuEditGroupsItem[2]->isChecked());
+        QVERIFY(Entry(w, "mnuEditGroupsItem", 2)->isChecked());
 
         // Ticking again shows the type again.
         w.OpenCatalog(path);
-        w.mnuEditGroupsItem[2]->trigger();
+        Entry(w, "mnuEditGroupsItem", 2)->trigger();
         QCOMPARE(Setting(f, "Shows", "Show-Bootleg"), QStringLiteral("True"));
         QVERIFY(TypeBox(w).contains(QStringLiteral("Bootleg")));
         QCOMPARE(RootKeys(w), (QStringList{"y1994", "Bootlegs"}));
@@ -125,14 +129,16 @@ class TypesTest : public QObject {
             QStringLiteral("Shows.xml"),
             Catalog("<Type>Demo</Type><Item ID=\"1\" Type=\"Demo\"/><Item ID=\"2\"/>"));
         frmMain& w = f.start(path);
-        for (QAction* entry : w.mnuEditGroupsItem)
-            entry->trigger();
-        QCOMPARE(w.cboType->count(), 0);
-        QCOMPARE(w.trv->topLevelNodeCount(), 0);
+        // Each click makes the catalog's entries anew: the next entry is looked up after it.
+        for (int i = 0; i < Entries(w, "mnuEditGroupsItem").size(); ++i)
+            Entry(w, "mnuEditGroupsItem", i)->trigger();
+        QCOMPARE(Find<QComboBox>(w, "cboType")->count(), 0);
+        QCOMPARE(Tree(w)->topLevelNodeCount(), 0);
         f.dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuFileNewSource->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Can't Add"));
-        QCOMPARE(w.Document().selectNodes(QStringLiteral("/Catalog/Item")).size(), size_t(2));
+        QCOMPARE(w.session().document().selectNodes(QStringLiteral("/Catalog/Item")).size(),
+                 size_t(2));
         QVERIFY(!w.session().isModified());
     }
 
@@ -144,11 +150,10 @@ class TypesTest : public QObject {
                     "<Item ID=\"2\" Type=\"Album\"/>"));
         frmMain& w = f.start(path);
         QCOMPARE(RootKeys(w), (QStringList{"Albums", "Demo"}));
-        QCOMPARE(frmMain::NodeKey(w.FindNode(QStringLiteral("s1"))->parent()),
-                 QStringLiteral("Demo"));
-        w.FindTypeMenuItem(QStringLiteral("Demo"))->trigger();
+        QCOMPARE(NodeKey(FindNode(w, QStringLiteral("s1"))->parent()), QStringLiteral("Demo"));
+        TypeEntry(w, QStringLiteral("Demo"))->trigger();
         QCOMPARE(RootKeys(w), QStringList{"Albums"});
-        QVERIFY(!w.FindNode(QStringLiteral("s1")));
+        QVERIFY(!FindNode(w, QStringLiteral("s1")));
     }
 
     void ampersandTypesKeepTheirOwnEntryAndSetting() {
@@ -158,15 +163,15 @@ class TypesTest : public QObject {
         frmMain& w = f.start(path);
         QCOMPARE(EntryNames(w), kBuiltIn + QStringList({"R&B", "RB"}));
         // "&&" shows one "&" in the menu.
-        QCOMPARE(w.mnuEditGroupsItem[6]->text(), QStringLiteral("&R&&B"));
-        QCOMPARE(w.FindTypeMenuItem(QStringLiteral("R&B")), w.mnuEditGroupsItem[6]);
-        QCOMPARE(w.FindTypeMenuItem(QStringLiteral("RB")), w.mnuEditGroupsItem[7]);
-        QCOMPARE(w.FindTypeMenuItem(QStringLiteral("rb")), nullptr);
-        w.mnuEditGroupsItem[6]->trigger();
+        QCOMPARE(Entry(w, "mnuEditGroupsItem", 6)->text(), QStringLiteral("&R&&B"));
+        QCOMPARE(TypeEntry(w, QStringLiteral("R&B")), Entry(w, "mnuEditGroupsItem", 6));
+        QCOMPARE(TypeEntry(w, QStringLiteral("RB")), Entry(w, "mnuEditGroupsItem", 7));
+        QCOMPARE(TypeEntry(w, QStringLiteral("rb")), nullptr);
+        Entry(w, "mnuEditGroupsItem", 6)->trigger();
         QCOMPARE(Setting(f, "Shows", "Show-R&B"), QStringLiteral("False"));
         QCOMPARE(Setting(f, "Shows", "Show-RB"), QString());
-        QVERIFY(!w.FindTypeMenuItem(QStringLiteral("R&B"))->isChecked());
-        QVERIFY(w.FindTypeMenuItem(QStringLiteral("RB"))->isChecked());
+        QVERIFY(!TypeEntry(w, QStringLiteral("R&B"))->isChecked());
+        QVERIFY(TypeEntry(w, QStringLiteral("RB"))->isChecked());
         QCOMPARE(TypeBox(w), kBuiltIn + QStringList{"RB"});
     }
 
@@ -200,17 +205,17 @@ class TypesTest : public QObject {
         {
             frmMain& w = f.start(path);
             QCOMPARE(EntryNames(w), kBuiltIn + QStringList({typeName, "Mix"}));
-            w.FindTypeMenuItem(typeName)->trigger();
-            w.mnuEditGroupsItem[2]->trigger();  // Bootleg
+            TypeEntry(w, typeName)->trigger();
+            Entry(w, "mnuEditGroupsItem", 2)->trigger();  // Bootleg
             QVERIFY(f.close());
         }
         frmMain& w = f.start(path);
-        QVERIFY(!w.FindTypeMenuItem(typeName)->isChecked());
-        QVERIFY(!w.mnuEditGroupsItem[2]->isChecked());
-        QVERIFY(w.FindTypeMenuItem(QStringLiteral("Mix"))->isChecked());
-        QVERIFY(w.mnuEditGroupsItem[0]->isChecked());
-        QVERIFY(w.mnuEditShowWrongDate->isChecked());
-        QVERIFY(w.mnuEditShowYearTotals->isChecked());
+        QVERIFY(!TypeEntry(w, typeName)->isChecked());
+        QVERIFY(!Entry(w, "mnuEditGroupsItem", 2)->isChecked());
+        QVERIFY(TypeEntry(w, QStringLiteral("Mix"))->isChecked());
+        QVERIFY(Entry(w, "mnuEditGroupsItem", 0)->isChecked());
+        QVERIFY(Find<QAction>(w, "mnuEditShowWrongDate")->isChecked());
+        QVERIFY(Find<QAction>(w, "mnuEditShowYearTotals")->isChecked());
         clsINI settings(f.dialogs);
         settings.LoadINI(f.folder.file(QStringLiteral("tapeshelf.ini")));
         QCOMPARE(settings.NumberOfKeys(QStringLiteral("Settings")), 0);

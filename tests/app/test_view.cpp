@@ -31,23 +31,23 @@ class ViewTest : public QObject {
 
     static QSet<QString> ListingKeys(const frmMain& w) {
         QSet<QString> keys;
-        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
-            for (int j = 0; j < w.trv->topLevelNode(i)->childCount(); ++j)
-                keys << frmMain::NodeKey(w.trv->topLevelNode(i)->child(j));
+        for (int i = 0; i < Tree(w)->topLevelNodeCount(); ++i)
+            for (int j = 0; j < Tree(w)->topLevelNode(i)->childCount(); ++j)
+                keys << NodeKey(Tree(w)->topLevelNode(i)->child(j));
         return keys;
     }
 
     static QStringList RootTexts(const frmMain& w) {
         QStringList texts;
-        for (int i = 0; i < w.trv->topLevelNodeCount(); ++i)
-            texts << w.trv->topLevelNode(i)->text();
+        for (int i = 0; i < Tree(w)->topLevelNodeCount(); ++i)
+            texts << Tree(w)->topLevelNode(i)->text();
         return texts;
     }
 
     static QList<int> TickedFilters(const frmMain& w) {
         QList<int> ticked;
-        for (int i = 0; i < w.mnuViewFilter.size(); ++i)
-            if (w.mnuViewFilter[i]->isChecked())
+        for (int i = 0; i < Entries(w, "mnuViewFilter").size(); ++i)
+            if (Entry(w, "mnuViewFilter", i)->isChecked())
                 ticked << i;
         return ticked;
     }
@@ -91,15 +91,15 @@ class ViewTest : public QObject {
         frmMain& w = f.start(path);
         QCOMPARE(ListingKeys(w), Keys({"1", "2", "3", "4", "5"}));
         if (!wrongDateShown) {
-            w.mnuEditShowWrongDate->trigger();
-            QVERIFY(!w.mnuEditShowWrongDate->isChecked());
+            Find<QAction>(w, "mnuEditShowWrongDate")->trigger();
+            QVERIFY(!Find<QAction>(w, "mnuEditShowWrongDate")->isChecked());
         }
-        w.mnuViewFilter[filter]->trigger();
+        Entry(w, "mnuViewFilter", filter)->trigger();
         QCOMPARE(TickedFilters(w), QList<int>{filter});
         QCOMPARE(ListingKeys(w), Keys(shown));
         // The year keeps its node even when the filter leaves none of its listings.
-        QCOMPARE(w.trv->topLevelNodeCount(), 1);
-        QCOMPARE(w.ShownCount, shown.size());
+        QCOMPARE(Tree(w)->topLevelNodeCount(), 1);
+        QCOMPARE(w.shownCount(), shown.size());
         QCOMPARE(f.dialogs.asked().size(), 0);  // no format was asked about
     }
 
@@ -109,10 +109,10 @@ class ViewTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), FilterCatalog());
         frmMain& w = f.start(path);
         QCOMPARE(TickedFilters(w), QList<int>{0});
-        w.mnuViewFilter[0]->trigger();
+        Entry(w, "mnuViewFilter", 0)->trigger();
         QCOMPARE(TickedFilters(w), QList<int>{0});
-        w.mnuViewFilter[2]->trigger();
-        w.mnuViewFilter[2]->trigger();
+        Entry(w, "mnuViewFilter", 2)->trigger();
+        Entry(w, "mnuViewFilter", 2)->trigger();
         QCOMPARE(TickedFilters(w), QList<int>{2});
         QCOMPARE(ListingKeys(w), Keys({"2"}));
     }
@@ -123,13 +123,13 @@ class ViewTest : public QObject {
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), FilterCatalog());
         {
             frmMain& w = f.start(path);
-            QVERIFY(w.mnuEditShowWrongDate->isChecked());
-            QVERIFY(w.mnuEditShowYearTotals->isChecked());
-            QVERIFY(!w.mnuOptionsOpenMRUOnStartup->isChecked());
-            w.mnuViewFilter[1]->trigger();
-            w.mnuEditShowWrongDate->trigger();
-            w.mnuEditShowYearTotals->trigger();
-            w.mnuOptionsOpenMRUOnStartup->trigger();
+            QVERIFY(Find<QAction>(w, "mnuEditShowWrongDate")->isChecked());
+            QVERIFY(Find<QAction>(w, "mnuEditShowYearTotals")->isChecked());
+            QVERIFY(!Find<QAction>(w, "mnuOptionsOpenMRUOnStartup")->isChecked());
+            Entry(w, "mnuViewFilter", 1)->trigger();
+            Find<QAction>(w, "mnuEditShowWrongDate")->trigger();
+            Find<QAction>(w, "mnuEditShowYearTotals")->trigger();
+            Find<QAction>(w, "mnuOptionsOpenMRUOnStartup")->trigger();
             QCOMPARE(Setting(f, "WrongDate"), QStringLiteral("False"));
             QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("False"));
             QCOMPARE(Setting(f, "OpenMRUOnStartup"), QStringLiteral("True"));
@@ -139,14 +139,14 @@ class ViewTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(w.session().path(), path);
         QCOMPARE(TickedFilters(w), QList<int>{0});
-        QVERIFY(!w.mnuEditShowWrongDate->isChecked());
-        QVERIFY(!w.mnuEditShowYearTotals->isChecked());
-        QVERIFY(w.mnuOptionsOpenMRUOnStartup->isChecked());
+        QVERIFY(!Find<QAction>(w, "mnuEditShowWrongDate")->isChecked());
+        QVERIFY(!Find<QAction>(w, "mnuEditShowYearTotals")->isChecked());
+        QVERIFY(Find<QAction>(w, "mnuOptionsOpenMRUOnStartup")->isChecked());
         QCOMPARE(ListingKeys(w), Keys({"1", "2", "3", "4"}));
         QCOMPARE(RootTexts(w), QStringList{"1994"});
 
-        w.mnuEditShowWrongDate->trigger();
-        w.mnuOptionsOpenMRUOnStartup->trigger();
+        Find<QAction>(w, "mnuEditShowWrongDate")->trigger();
+        Find<QAction>(w, "mnuOptionsOpenMRUOnStartup")->trigger();
         QCOMPARE(Setting(f, "WrongDate"), QStringLiteral("True"));
         QCOMPARE(Setting(f, "OpenMRUOnStartup"), QStringLiteral("False"));
         QCOMPARE(ListingKeys(w), Keys({"1", "2", "3", "4", "5"}));
@@ -168,22 +168,22 @@ class ViewTest : public QObject {
         QCOMPARE(RootTexts(w),
                  (QStringList{"1994       ( 1 / 1 / 3 )", "Radio Show       ( 0 / 1 / 1 )"}));
         // The selected listing stays selected: nothing is rebuilt.
-        TreeNode* listing = w.FindNode(QStringLiteral("s5"));
+        TreeNode* listing = FindNode(w, QStringLiteral("s5"));
         QVERIFY(listing);
-        w.trv->setCurrentNode(listing);
-        TreeNode* year = w.trv->topLevelNode(0);
+        Tree(w)->setCurrentNode(listing);
+        TreeNode* year = Tree(w)->topLevelNode(0);
 
-        w.mnuEditShowYearTotals->trigger();
+        Find<QAction>(w, "mnuEditShowYearTotals")->trigger();
         QCOMPARE(RootTexts(w), (QStringList{"1994", "Radio Show"}));
         QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("False"));
-        QCOMPARE(w.trv->topLevelNode(0), year);
-        QCOMPARE(w.trv->currentNode(), listing);
+        QCOMPARE(Tree(w)->topLevelNode(0), year);
+        QCOMPARE(Tree(w)->currentNode(), listing);
 
-        w.mnuEditShowYearTotals->trigger();
+        Find<QAction>(w, "mnuEditShowYearTotals")->trigger();
         QCOMPARE(RootTexts(w),
                  (QStringList{"1994       ( 1 / 1 / 3 )", "Radio Show       ( 0 / 1 / 1 )"}));
         QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("True"));
-        QCOMPARE(w.trv->currentNode(), listing);
+        QCOMPARE(Tree(w)->currentNode(), listing);
     }
 
     void totalsOnAnEmptyTreeChangeOnlyTheSetting() {
@@ -191,8 +191,8 @@ class ViewTest : public QObject {
         const QString path =
             f.folder.write(QStringLiteral("Shows.xml"), "<?xml version=\"1.0\"?>\n<Catalog/>\n");
         frmMain& w = f.start(path);
-        w.mnuEditShowYearTotals->trigger();
-        QCOMPARE(w.trv->topLevelNodeCount(), 0);
+        Find<QAction>(w, "mnuEditShowYearTotals")->trigger();
+        QCOMPARE(Tree(w)->topLevelNodeCount(), 0);
         QCOMPARE(Setting(f, "YearTotals"), QStringLiteral("False"));
     }
 };

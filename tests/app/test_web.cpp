@@ -17,7 +17,7 @@ class WebTest : public QObject {
 
     static QStringList VisibleEntries(const frmMain& w) {
         QStringList shown;
-        for (QAction* entry : w.mnuWebSources->actions())
+        for (QAction* entry : Find<QMenu>(w, "mnuWebSources")->actions())
             if (entry->isVisible())
                 shown << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         return shown;
@@ -73,7 +73,7 @@ class WebTest : public QObject {
                                                  "http://c.example/?x=1&&y=2", "-", "&Setup"}));
         w.OpenCatalog(one);
         QCOMPARE(VisibleEntries(w), (QStringList{"http://d.example/", "-", "&Setup"}));
-        QCOMPARE(w.mnuWebSourcesOpen.size(), 1);
+        QCOMPARE(Entries(w, "mnuWebSourcesOpen").size(), 1);
         w.OpenCatalog(none);
         QCOMPARE(VisibleEntries(w), QStringList{"&Setup"});
     }
@@ -86,9 +86,9 @@ class WebTest : public QObject {
                                    "<WebSource>http://c.example/?x=1&amp;y=2</WebSource>"
                                    "<WebSource>www.example.com/shows</WebSource>"));
         frmMain& w = f.start(path);
-        w.mnuWebSourcesOpen[1]->trigger();
-        w.mnuWebSourcesOpen[2]->trigger();
-        w.mnuWebSourcesOpen[0]->trigger();
+        Entry(w, "mnuWebSourcesOpen", 1)->trigger();
+        Entry(w, "mnuWebSourcesOpen", 2)->trigger();
+        Entry(w, "mnuWebSourcesOpen", 0)->trigger();
         QCOMPARE(f.shell.openedAddresses,
                  (QStringList{"http://c.example/?x=1&y=2", "www.example.com/shows",
                               "http://a.example/"}));
@@ -108,7 +108,7 @@ class WebTest : public QObject {
             QStringLiteral("Shows.xml"), Catalog("<WebSource>" + source.toUtf8() + "</WebSource>"));
         frmMain& w = f.start(path);
         f.dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuWebSourcesOpen[0]->trigger();
+        Entry(w, "mnuWebSourcesOpen", 0)->trigger();
         QVERIFY(f.shell.openedAddresses.isEmpty());
         QVERIFY(f.shell.openedFiles.isEmpty());
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
@@ -125,10 +125,9 @@ class WebTest : public QObject {
     void helpContentsOpensTopic1000() {
         MainWindowFixture f;
         frmMain& w = f.start();
-        w.mnuHelpContents->trigger();
-        QCOMPARE(f.shell.helpShown, QStringList{w.HelpFile});
+        Find<QAction>(w, "mnuHelpContents")->trigger();
+        QCOMPARE(f.shell.helpShown, QStringList{f.folder.file(QStringLiteral("tapeshelf.html"))});
         QCOMPARE(f.shell.helpContexts, QList<int>{1000});
-        QVERIFY(!w.HelpFile.isEmpty());
     }
 
     void aboutShowsTheAboutBoxOverTheWindow() {
@@ -143,7 +142,7 @@ class WebTest : public QObject {
                 folderLine = line->isVisible() ? line->text() : QString();
             return int(QDialog::Accepted);
         });
-        w.mnuHelpAbout->trigger();
+        Find<QAction>(w, "mnuHelpAbout")->trigger();
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Modal), 1);
         QCOMPARE(title, QStringLiteral("About Tapeshelf"));
         QCOMPARE(owner, &w);
@@ -156,8 +155,8 @@ class WebTest : public QObject {
         MainWindowFixture f(false, false);
         f.dialogs.answerMessage(MsgAnswer::OK);
         frmMain& w = f.start();
-        QVERIFY(!w.mnuHelpContents->isEnabled());
-        w.mnuHelpContents_Click();
+        QVERIFY(!Find<QAction>(w, "mnuHelpContents")->isEnabled());
+        RunHandler(w, "mnuHelpContents_Click");
         QVERIFY(f.shell.helpShown.isEmpty());
     }
 };

@@ -19,7 +19,7 @@ class ItemCommandsTest : public QObject {
 
     static QStringList Ids(frmMain& w) {
         QStringList ids;
-        for (pugi::xml_node item = w.Document().catalog().child("Item"); item;
+        for (pugi::xml_node item = w.session().document().catalog().child("Item"); item;
              item = item.next_sibling("Item"))
             ids << AttributeText(item, "ID");
         return ids;
@@ -36,7 +36,7 @@ class ItemCommandsTest : public QObject {
 
     static void Delete(MainWindowFixture& f, frmMain& w, MsgAnswer answer) {
         f.dialogs.answerMessage(answer);
-        w.mnuEditDeleteListing->trigger();
+        Find<QAction>(w, "mnuEditDeleteListing")->trigger();
         ExpectMessage(f, QStringLiteral("Are you sure you want to delete this listing?"),
                       QStringLiteral("Delete Confirmation"), MsgButtons::YesNo, MsgIcon::None);
     }
@@ -47,27 +47,27 @@ class ItemCommandsTest : public QObject {
         frmMain& w = Open(f,
                           "<Item ID='1' Year='1994'/><Item ID='2' Year='1994'/>"
                           "<Item ID='7' Year='1995'/>");
-        QVERIFY(!w.mnuFileSave->isEnabled());
-        w.mnuFileNewSource->trigger();
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
         QCOMPARE(Ids(w).last(), QStringLiteral("8"));
-        pugi::xml_node added = w.Document().catalog().last_child();
+        pugi::xml_node added = w.session().document().catalog().last_child();
         QCOMPARE(AttributeText(added, "Type"), QStringLiteral("Album"));
-        QCOMPARE(w.CurrentItem, added);
-        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()), QStringLiteral("s8"));
-        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()->parent()), QStringLiteral("Albums"));
-        QCOMPARE(w.fra->title(), QStringLiteral("Recording Information for ID 8"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QCOMPARE(Editor(w)->listing(), added);
+        QCOMPARE(NodeKey(Tree(w)->currentNode()), QStringLiteral("s8"));
+        QCOMPARE(NodeKey(Tree(w)->currentNode()->parent()), QStringLiteral("Albums"));
+        QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 8"));
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 4 Items)"));
 
         // The new listing takes the panel's edits.
-        QTest::keyClicks(w.txtVenue, QStringLiteral("Studio"));
+        QTest::keyClicks(Find<QLineEdit>(w, "txtVenue"), QStringLiteral("Studio"));
         QCOMPARE(AttributeText(added, "Venue"), QStringLiteral("Studio"));
 
         Delete(f, w, MsgAnswer::Yes);
         QCOMPARE(Ids(w), (QStringList{"1", "2", "7"}));
-        QVERIFY(!w.FindNode(QStringLiteral("s8")));
+        QVERIFY(!FindNode(w, QStringLiteral("s8")));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 3 Items)"));
-        w.mnuFileNewSource->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
         QCOMPARE(Ids(w).last(), QStringLiteral("8"));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
@@ -75,11 +75,11 @@ class ItemCommandsTest : public QObject {
     void newSourceWithAlbumsHiddenMakesAConcertInGroupZero() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
-        w.mnuEditGroupsItem[0]->trigger();  // hide albums
-        QCOMPARE(w.cboType->itemText(0), QStringLiteral("Concert"));
-        w.mnuFileNewSource->trigger();
-        QCOMPARE(AttributeText(w.CurrentItem, "Type"), QStringLiteral("Concert"));
-        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()->parent()), QStringLiteral("y0"));
+        Entry(w, "mnuEditGroupsItem", 0)->trigger();  // hide albums
+        QCOMPARE(Find<QComboBox>(w, "cboType")->itemText(0), QStringLiteral("Concert"));
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
+        QCOMPARE(AttributeText(Editor(w)->listing(), "Type"), QStringLiteral("Concert"));
+        QCOMPARE(NodeKey(Tree(w)->currentNode()->parent()), QStringLiteral("y0"));
     }
 
     void identifiersThatAreNoNumbersNeverCauseADuplicate_data() {
@@ -97,10 +97,10 @@ class ItemCommandsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, items);
         const QStringList before = Ids(w);
-        w.mnuFileNewSource->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
         QCOMPARE(Ids(w).last(), expected);
         QVERIFY(!before.contains(expected));
-        QVERIFY(w.FindNode(QStringLiteral("s") + expected));
+        QVERIFY(FindNode(w, QStringLiteral("s") + expected));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
@@ -108,10 +108,10 @@ class ItemCommandsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994'/>");
         for (int i = 0; i < 6; ++i)
-            w.mnuEditGroupsItem[i]->trigger();
-        QCOMPARE(w.cboType->count(), 0);
+            Entry(w, "mnuEditGroupsItem", i)->trigger();
+        QCOMPARE(Find<QComboBox>(w, "cboType")->count(), 0);
         f.dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuFileNewSource->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
         ExpectMessage(f,
                       QStringLiteral("You are currently not viewing any recording types so none "
                                      "can be added."),
@@ -122,13 +122,13 @@ class ItemCommandsTest : public QObject {
     void newSourceThatTheFilterWouldHideIsRefused() {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' Format='FLAC'/>");
-        w.mnuViewFilter[1]->trigger();  // lossless only
+        Entry(w, "mnuViewFilter", 1)->trigger();  // lossless only
         f.dialogs.answerMessage(MsgAnswer::OK);
-        w.mnuFileNewSource->trigger();
+        Find<QAction>(w, "mnuFileNewSource")->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Can't Add"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Information);
         QCOMPARE(Ids(w), QStringList{"1"});
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
     }
 
     void copyDropsFormatWrongDateDateAddedAndSeeder() {
@@ -139,18 +139,18 @@ class ItemCommandsTest : public QObject {
                           "Stored='Box' Format='FLAC' DateAdded='2009-01-02'>"
                           "<SetList>A\\nB</SetList><Notes>n</Notes><Comment>c</Comment></Item>");
         SelectNode(w, QStringLiteral("s4"));
-        w.mnuEditCopyListing->trigger();
+        Find<QAction>(w, "mnuEditCopyListing")->trigger();
         QCOMPARE(Ids(w), (QStringList{"4", "5"}));
-        pugi::xml_node copy = w.Document().findItem(QStringLiteral("5"));
-        QCOMPARE(w.CurrentItem, copy);
-        QCOMPARE(frmMain::NodeKey(w.trv->currentNode()), QStringLiteral("s5"));
+        pugi::xml_node copy = w.session().document().findItem(QStringLiteral("5"));
+        QCOMPARE(Editor(w)->listing(), copy);
+        QCOMPARE(NodeKey(Tree(w)->currentNode()), QStringLiteral("s5"));
         for (const char* emptied : {"Format", "WrongDate", "DateAdded", "Seeder"})
             QCOMPARE(AttributeText(copy, emptied), QString());
         QCOMPARE(AttributeText(copy, "Venue"), QStringLiteral("Hall"));
         QCOMPARE(AttributeText(copy, "Stored"), QStringLiteral("Box"));
         QCOMPARE(ElementText(copy.child("SetList")), QStringLiteral("A\\nB"));
-        QCOMPARE(frmMain::NodeImage(w.trv->currentNode()), QStringLiteral("Unchecked"));
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QCOMPARE(NodeImage(Tree(w)->currentNode()), QStringLiteral("Unchecked"));
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
         QVERIFY(f.dialogs.asked().isEmpty());
     }
 
@@ -166,9 +166,9 @@ class ItemCommandsTest : public QObject {
         MainWindowFixture f;
         frmMain& w = Open(f, "<Item ID='1' Year='1994' WrongDate='1'/>");
         SelectNode(w, QStringLiteral("s1"));
-        QVERIFY(w.chkWrongDate->isChecked());
+        QVERIFY(Find<QCheckBox>(w, "chkWrongDate")->isChecked());
         f.dialogs.answerMessage(MsgAnswer(answer));
-        w.mnuEditCopyListing->trigger();
+        Find<QAction>(w, "mnuEditCopyListing")->trigger();
         ExpectMessage(f,
                       QStringLiteral("Are you sure you want to make a copy of a listing marked "
                                      "as a wrong date?"),
@@ -182,16 +182,17 @@ class ItemCommandsTest : public QObject {
         SelectNode(w, QStringLiteral("s2"));
         Delete(f, w, MsgAnswer::No);
         QCOMPARE(Ids(w), (QStringList{"1", "2"}));
-        QVERIFY(!w.mnuFileSave->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
 
         Delete(f, w, MsgAnswer::Yes);
         QCOMPARE(Ids(w), QStringList{"1"});
-        QVERIFY(!w.FindNode(QStringLiteral("s2")));
-        QVERIFY(w.FindNode(QStringLiteral("y1995")));
-        QCOMPARE(w.ShownCount, 1);
-        QVERIFY(w.mnuFileSave->isEnabled());
+        QVERIFY(!FindNode(w, QStringLiteral("s2")));
+        QVERIFY(FindNode(w, QStringLiteral("y1995")));
+        QCOMPARE(w.shownCount(), 1);
+        QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
         // The panel follows the node the tree selected instead.
-        QVERIFY(!w.fra->isEnabled() || AttributeText(w.CurrentItem, "ID") == QLatin1String("1"));
+        QVERIFY(!Editor(w)->isEnabled() ||
+                AttributeText(Editor(w)->listing(), "ID") == QLatin1String("1"));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 };

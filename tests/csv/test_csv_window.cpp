@@ -26,7 +26,7 @@ class CsvWindowTest : public QObject {
         "<Item ID='5' Type='Concert' Year='1972' Venue='Abbey' Format='FLAC'/>";
     static constexpr const char* kFormats = "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n";
 
-    static QAction* Entry(frmMain& window, const char* name) {
+    static QAction* Action(frmMain& window, const char* name) {
         return window.findChild<QAction*>(QString::fromLatin1(name));
     }
     static QStringList Fields(frmImportCsv& dialog) {
@@ -54,9 +54,9 @@ class CsvWindowTest : public QObject {
         QCOMPARE(entries.indexOf(importMenu->menuAction()),
                  entries.indexOf(exportMenu->menuAction()) + 1);
         QCOMPARE(importMenu->title(), QString("&Import"));
-        QCOMPARE(Entry(w, "mnuFileExportType0")->text(), QString("CSV"));
-        QCOMPARE(Entry(w, "mnuFileExportType1")->text(), QString("CSV (Shown Listings)..."));
-        QCOMPARE(Entry(w, "mnuFileImportType0")->text(), QString("CSV..."));
+        QCOMPARE(Action(w, "mnuFileExportType0")->text(), QString("CSV"));
+        QCOMPARE(Action(w, "mnuFileExportType1")->text(), QString("CSV (Shown Listings)..."));
+        QCOMPARE(Action(w, "mnuFileImportType0")->text(), QString("CSV..."));
         // Only while a catalog is open.
         QVERIFY(!exportMenu->menuAction()->isEnabled());
         QVERIFY(!importMenu->menuAction()->isEnabled());
@@ -71,16 +71,16 @@ class CsvWindowTest : public QObject {
         frmMain& w = f.openCatalog(kItems, kFormats);
         const QString all = f.folder.file("all.csv");
         f.dialogs.answerSaveFile(all);
-        Entry(w, "mnuFileExportType0")->trigger();
+        Action(w, "mnuFileExportType0")->trigger();
         QCOMPARE(f.dialogs.last().request.title, QString("Export As CSV"));
         QCOMPARE(f.dialogs.last().request.fileName, QString("Shows.csv"));
         QCOMPARE(ReadFileBytes(all), CsvExportBytes(w.session().document().listings()));
 
         // Lossless only: the two concerts, in the tree's order (1972 before 1977).
-        Entry(w, "mnuViewFilter1")->trigger();
+        Action(w, "mnuViewFilter1")->trigger();
         const QString shown = f.folder.file("shown.csv");
         f.dialogs.answerSaveFile(shown);
-        Entry(w, "mnuFileExportType1")->trigger();
+        Action(w, "mnuFileExportType1")->trigger();
         const QList<QByteArray> lines = ReadFileBytes(shown).split('\n');
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[1].startsWith("5,Concert,1972"));
@@ -93,7 +93,7 @@ class CsvWindowTest : public QObject {
         frmMain& w = f.openCatalog(kItems, kFormats);
         const QString path = f.folder.file("missing/out.csv");
         f.dialogs.answerSaveFile(path).answerMessage(MsgAnswer::OK);
-        Entry(w, "mnuFileExportType0")->trigger();
+        Action(w, "mnuFileExportType0")->trigger();
         QCOMPARE(f.dialogs.last().title, QString("Export As CSV"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
         QVERIFY(f.dialogs.last().text.startsWith("The CSV file could not be written to " +
@@ -128,8 +128,8 @@ class CsvWindowTest : public QObject {
         });
         f.dialogs.answerMessage(MsgAnswer::Yes);  // DAT is lossless
         f.dialogs.answerMessage(MsgAnswer::OK);
-        const int shownBefore = w.ShownCount;
-        Entry(w, "mnuFileImportType0")->trigger();
+        const int shownBefore = w.shownCount();
+        Action(w, "mnuFileImportType0")->trigger();
         QCOMPARE(f.dialogs.failures(), QStringList());
         QCOMPARE(f.dialogs.pending(), 0);
 
@@ -153,8 +153,8 @@ class CsvWindowTest : public QObject {
         QCOMPARE(AttributeText(listings[3], "Day"), QString("5"));
         QCOMPARE(AttributeText(listings[3], "DateAdded"), QString("2010-06-15"));
         QCOMPARE(AttributeText(listings[4], "Venue"), QString("Winterland"));
-        QCOMPARE(w.ShownCount, shownBefore + 2);
-        QVERIFY(w.FindNode("s6") && w.FindNode("s7"));
+        QCOMPARE(w.shownCount(), shownBefore + 2);
+        QVERIFY(FindNode(w, "s6") && FindNode(w, "s7"));
         QVERIFY(w.session().isModified());
         QVERIFY(ReadFileBytes(f.folder.file("formats.ini")).contains("DAT=Lossless"));
         // Nothing was written to the catalog's file.
@@ -199,7 +199,7 @@ class CsvWindowTest : public QObject {
         frmMain& w = f.openCatalog(kItems, kFormats);
         const QString path = f.folder.write("song.mp3", QByteArray("ID3\x03\0\0\0\0\0\x21", 10));
         f.dialogs.answerOpenFile(path).answerMessage(MsgAnswer::OK);
-        Entry(w, "mnuFileImportType0")->trigger();
+        Action(w, "mnuFileImportType0")->trigger();
         QCOMPARE(f.dialogs.failures(), QStringList());
         QCOMPARE(f.dialogs.last().text,
                  QDir::toNativeSeparators(path) +
@@ -219,7 +219,7 @@ class CsvWindowTest : public QObject {
             QTest::mouseClick(static_cast<frmImportCsv&>(d).cmdCancel, Qt::LeftButton);
             return d.result();
         });
-        Entry(w, "mnuFileImportType0")->trigger();
+        Action(w, "mnuFileImportType0")->trigger();
         QCOMPARE(f.dialogs.failures(), QStringList());
         QCOMPARE(f.dialogs.asked().size(), 2);
         QCOMPARE(w.session().document().listings().size(), 3);

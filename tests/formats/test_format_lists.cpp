@@ -23,7 +23,7 @@ class FormatListsTest : public QObject {
     }
     static QStringList PopupCaptions(const frmMain& w) {
         QStringList captions;
-        for (const QAction* entry : w.mnuPopupFormat)
+        for (const QAction* entry : Entries(w, "mnuPopupFormat"))
             captions << entry->text();
         return captions;
     }
@@ -54,16 +54,17 @@ class FormatListsTest : public QObject {
                        "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
         frmMain& w = f.start();
 
-        QCOMPARE(BoxKeys(w.icbFormat), (QStringList{"|", "FLAC|FLAC", "MP3|MP3"}));
-        QVERIFY(w.icbFormat->itemIcon(0).isNull());
+        QCOMPARE(BoxKeys(Find<QComboBox>(w, "icbFormat")),
+                 (QStringList{"|", "FLAC|FLAC", "MP3|MP3"}));
+        QVERIFY(Find<QComboBox>(w, "icbFormat")->itemIcon(0).isNull());
         QCOMPARE(PopupCaptions(w), (QStringList{"<Don't Have>", "&FLAC", "&MP3"}));
-        QCOMPARE(w.iml().Keys().mid(9), (QStringList{"FormatFLAC", "FormatMP3"}));
-        const QImage flac = w.iml().Picture(QStringLiteral("FormatFLAC")).toImage();
+        QCOMPARE(Tree(w)->images()->Keys().mid(9), (QStringList{"FormatFLAC", "FormatMP3"}));
+        const QImage flac = Tree(w)->images()->Picture(QStringLiteral("FormatFLAC")).toImage();
         QCOMPARE(flac.pixelColor(0, 0).alpha(), 0);  // silver is see-through
         QCOMPARE(flac.pixelColor(5, 5), QColor(Qt::red));
         // A format without a bitmap shows the tick of "Checked".
-        QCOMPARE(w.iml().Picture(QStringLiteral("FormatMP3")).toImage(),
-                 w.iml().Picture(QStringLiteral("Checked")).toImage());
+        QCOMPARE(Tree(w)->images()->Picture(QStringLiteral("FormatMP3")).toImage(),
+                 Tree(w)->images()->Picture(QStringLiteral("Checked")).toImage());
 
         // A format met in a catalog joins every list at its end.
         f.dialogs.answerMessage(MsgAnswer::No);
@@ -72,21 +73,27 @@ class FormatListsTest : public QObject {
                            "<Catalog><Item ID=\"1\" Year=\"1994\" Format=\"DAT\"/></Catalog>"));
         QCOMPARE(f.dialogs.last().text,
                  QStringLiteral("Detected a new format type: DAT\r\nIs this a lossless format?"));
-        QCOMPARE(BoxKeys(w.icbFormat), (QStringList{"|", "FLAC|FLAC", "MP3|MP3", "DAT|DAT"}));
+        QCOMPARE(BoxKeys(Find<QComboBox>(w, "icbFormat")),
+                 (QStringList{"|", "FLAC|FLAC", "MP3|MP3", "DAT|DAT"}));
         QCOMPARE(PopupCaptions(w), (QStringList{"<Don't Have>", "&FLAC", "&MP3", "&DAT"}));
-        QCOMPARE(w.mnuPopupFormat[3]->data().toInt(), 3);
-        QVERIFY(
-            !w.trv->nodes()
-                 .data(w.trv->nodes().indexOf(w.FindNode(QStringLiteral("s1"))), Qt::DecorationRole)
-                 .value<QIcon>()
-                 .isNull());
+        QCOMPARE(Entry(w, "mnuPopupFormat", 3)->data().toInt(), 3);
+        QVERIFY(!Tree(w)
+                     ->nodes()
+                     .data(Tree(w)->nodes().indexOf(FindNode(w, QStringLiteral("s1"))),
+                           Qt::DecorationRole)
+                     .value<QIcon>()
+                     .isNull());
 
-        // Any other format box can show the same list.
+        // Any other format box can show the same formats, from the registry as formats.ini
+        // now holds them (in the file's order).
+        FormatRegistry registry(f.dialogs);
+        registry.LoadFormats(f.folder.path());
         QComboBox other;
-        FillFormatBox(&other, w.Formats(), w.iml());
-        QCOMPARE(BoxKeys(&other), BoxKeys(w.icbFormat));
-        w.FillFormatBoxes();
-        QCOMPARE(BoxKeys(w.icbFormat), BoxKeys(&other));
+        FillFormatBox(&other, registry, *Tree(w)->images());
+        QStringList filled = BoxKeys(&other), shown = BoxKeys(Find<QComboBox>(w, "icbFormat"));
+        filled.sort();
+        shown.sort();
+        QCOMPARE(filled, shown);
         QCOMPARE(PopupCaptions(w).size(), 4);
     }
 

@@ -128,42 +128,44 @@ class TestFormPosition : public QObject {
         MainWindowFixture f;
         frmMain& w = StartShown(f);
         const QWidget* client = w.centralWidget();
-        QCOMPARE(w.trv->parentWidget(), client);
-        QCOMPARE(w.fra->parentWidget(), client);
+        QCOMPARE(Tree(w)->parentWidget(), client);
+        QCOMPARE(Editor(w)->parentWidget(), client);
         const int height = PixelsToTwips(client->height()) - 240;
-        QCOMPARE(Twips(w.trv->geometry()), QRect(120, 120, 5385, height));
-        QCOMPARE(Twips(w.fra->geometry()), QRect(5625, 120, 6255, height));
+        QCOMPARE(Twips(Tree(w)->geometry()), QRect(120, 120, 5385, height));
+        QCOMPARE(Twips(Editor(w)->geometry()), QRect(5625, 120, 6255, height));
 
         // Smaller than designed (the limit lifted) the tree gives way, the frame keeps its width.
         w.setMinimumSize(0, 0);
         w.resize(700, 500);
         const int smaller = PixelsToTwips(client->height()) - 240;
-        QCOMPARE(Twips(w.trv->geometry()), QRect(120, 120, 10500 - 6255 - 360, smaller));
-        QCOMPARE(Twips(w.fra->geometry()), QRect(120 + 3885 + 120, 120, 6255, smaller));
+        QCOMPARE(Twips(Tree(w)->geometry()), QRect(120, 120, 10500 - 6255 - 360, smaller));
+        QCOMPARE(Twips(Editor(w)->geometry()), QRect(120 + 3885 + 120, 120, 6255, smaller));
     }
 
     void boxesShareTheFrameBelowTheTrackList() {
         MainWindowFixture f;
         frmMain& w = StartShown(f);
         // The frame as designed: its controls at fixed places, no layout manager.
-        delete w.fra->layout();
-        w.txtSetList->move(8, 2640 / 15);
-        w.lblSetNotes->resize(w.lblSetNotes->width(), 315 / 15);
-        w.lblComments->resize(w.lblComments->width(), 315 / 15);
+        delete Editor(w)->layout();
+        Find<QPlainTextEdit>(w, "txtSetList")->move(8, 2640 / 15);
+        Find<QLabel>(w, "lblSetNotes")->resize(Find<QLabel>(w, "lblSetNotes")->width(), 315 / 15);
+        Find<QLabel>(w, "lblComments")->resize(Find<QLabel>(w, "lblComments")->width(), 315 / 15);
         // A client area of 12000 x 9000 twips gives a frame 8760 high.
         w.setMinimumSize(0, 0);
         w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         w.resize(800, 600 + w.height() - w.centralWidget()->height());
         QCOMPARE(w.centralWidget()->size(), QSize(800, 600));
-        QCOMPARE(PixelsToTwips(w.fra->height()), 8760);
+        QCOMPARE(PixelsToTwips(Editor(w)->height()), 8760);
 
-        QCOMPARE(PixelsToTwips(w.txtSetList->height()), 1710);
-        QCOMPARE(PixelsToTwips(w.lblSetNotes->y()), 4470);
-        QCOMPARE(Twips(w.txtSetNotes->geometry()).topLeft(), QPoint(120, 4785));
-        QCOMPARE(PixelsToTwips(w.txtSetNotes->height()), 1710);
-        QCOMPARE(PixelsToTwips(w.lblComments->y()), 6615);
-        QCOMPARE(Twips(w.txtComment->geometry()).topLeft(), QPoint(120, 6930));
-        QCOMPARE(PixelsToTwips(w.txtComment->height()), 1710);
+        QCOMPARE(PixelsToTwips(Find<QPlainTextEdit>(w, "txtSetList")->height()), 1710);
+        QCOMPARE(PixelsToTwips(Find<QLabel>(w, "lblSetNotes")->y()), 4470);
+        QCOMPARE(Twips(Find<QPlainTextEdit>(w, "txtSetNotes")->geometry()).topLeft(),
+                 QPoint(120, 4785));
+        QCOMPARE(PixelsToTwips(Find<QPlainTextEdit>(w, "txtSetNotes")->height()), 1710);
+        QCOMPARE(PixelsToTwips(Find<QLabel>(w, "lblComments")->y()), 6615);
+        QCOMPARE(Twips(Find<QPlainTextEdit>(w, "txtComment")->geometry()).topLeft(),
+                 QPoint(120, 6930));
+        QCOMPARE(PixelsToTwips(Find<QPlainTextEdit>(w, "txtComment")->height()), 1710);
     }
 };
 

@@ -116,7 +116,7 @@ class TestModGlobal : public QObject {
             tree.nodes().place(group, tree.nodes().makeNode("child" + QString::number(i), "c", {}));
         }
         tree.setCurrentNode(tree.topLevelNode(1));
-        ClearTree(&tree);
+        tree.clearNodes();
         QCOMPARE(tree.topLevelNodeCount(), 0);
         QCOMPARE(tree.currentNode(), nullptr);
         QCOMPARE(tree.nodes().findNode(u"child1"), nullptr);

@@ -1,38 +1,37 @@
-#include "app/frmMain.h"
+#include "editor/ListingEditor.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
-#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
-#include "session/CatalogSession.h"
+#include "formats/ImageList.h"
+#include "support/AppError.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
-#include "support/WindowDialogs.h"
+#include "support/MainLayout.h"
 #include "support/modComboTypeAhead.h"
 #include "support/modGlobal.h"
 #include "support/modGlobalUi.h"
 
 namespace {
 const char* const kModule = "frm";
-constexpr int kElementNotFound = 35601;
 // The frame's designed width, 6255 twips.
 constexpr int kPanelWidth = 417;
 const QString kFrameCaption = QStringLiteral("Recording Information");
@@ -90,63 +89,74 @@ void SetComboText(QComboBox* box, const QString& text) {
 
 }  // namespace
 
+ListingEditor::ListingEditor(Dialogs& dialogs, const Clock& clock, QWidget* parent)
+    : QGroupBox(kFrameCaption, parent), dialogs_(dialogs), clock_(clock) {
+    setObjectName(QStringLiteral("fra"));
+    buildControls();
+    arrangeControls();
+    connectControls();
+    FillDateBoxes(cboYear, cboMonth, cboDay, clock_.today());
+    MakeUpperCase(txtGrade);
+}
+
 // ---- Building ----
 
-void frmMain::BuildPanel() {
-    fra = Named(new QGroupBox(kFrameCaption, this), "fra");
+void ListingEditor::buildControls() {
     // In tab order.
-    lblType = Named(new QLabel(QStringLiteral("&Type:"), fra), "lblType");
-    cboType = Named(new QComboBox(fra), "cboType");
-    lblYear = Named(new QLabel(QStringLiteral("&Year:"), fra), "lblYear");
-    cboYear = Named(new QComboBox(fra), "cboYear");
-    lblMonth = Named(new QLabel(QStringLiteral("Month:"), fra), "lblMonth");
-    cboMonth = Named(new QComboBox(fra), "cboMonth");
-    lblDay = Named(new QLabel(QStringLiteral("Day:"), fra), "lblDay");
-    cboDay = Named(new QComboBox(fra), "cboDay");
+    lblType = Named(new QLabel(QStringLiteral("&Type:"), this), "lblType");
+    cboType = Named(new QComboBox(this), "cboType");
+    lblYear = Named(new QLabel(QStringLiteral("&Year:"), this), "lblYear");
+    cboYear = Named(new QComboBox(this), "cboYear");
+    lblMonth = Named(new QLabel(QStringLiteral("Month:"), this), "lblMonth");
+    cboMonth = Named(new QComboBox(this), "cboMonth");
+    lblDay = Named(new QLabel(QStringLiteral("Day:"), this), "lblDay");
+    cboDay = Named(new QComboBox(this), "cboDay");
     for (QComboBox* date : {cboYear, cboMonth, cboDay}) {
         date->setEditable(true);
         date->setInsertPolicy(QComboBox::NoInsert);
         date->setCompleter(nullptr);
     }
-    lblVenue = Named(new QLabel(QStringLiteral("Ven&ue"), fra), "lblVenue");
-    txtVenue = Named(new QLineEdit(fra), "txtVenue");
-    lblShow = Named(new QLabel(QStringLiteral("&Concert:"), fra), "lblShow");
-    txtShow = Named(new QLineEdit(fra), "txtShow");
-    lblLength = Named(new QLabel(QStringLiteral("&Length:"), fra), "lblLength");
-    txtLength = Named(new QLineEdit(fra), "txtLength");
+    lblVenue = Named(new QLabel(QStringLiteral("Ven&ue"), this), "lblVenue");
+    txtVenue = Named(new QLineEdit(this), "txtVenue");
+    lblShow = Named(new QLabel(QStringLiteral("&Concert:"), this), "lblShow");
+    txtShow = Named(new QLineEdit(this), "txtShow");
+    lblLength = Named(new QLabel(QStringLiteral("&Length:"), this), "lblLength");
+    txtLength = Named(new QLineEdit(this), "txtLength");
     txtLength->setMaxLength(6);
     txtLength->setFixedWidth(txtLength->fontMetrics().horizontalAdvance(QStringLiteral("8888.88")) +
                              12);
-    lblSource = Named(new QLabel(QStringLiteral("Sou&rce:"), fra), "lblSource");
-    txtSource = Named(new QLineEdit(fra), "txtSource");
-    lblGrade = Named(new QLabel(QStringLiteral("&Grade:"), fra), "lblGrade");
-    txtGrade = Named(new QLineEdit(fra), "txtGrade");
-    chkWrongDate = Named(new QCheckBox(QStringLiteral("Wrong Date"), fra), "chkWrongDate");
-    lblFormat = Named(new QLabel(QStringLiteral("For&mat:"), fra), "lblFormat");
-    icbFormat = Named(new QComboBox(fra), "icbFormat");
-    lblSeeder = Named(new QLabel(QStringLiteral("&Seeder:"), fra), "lblSeeder");
-    txtSeeder = Named(new QLineEdit(fra), "txtSeeder");
-    lblStoredIn = Named(new QLabel(QStringLiteral("Stored &in:"), fra), "lblStoredIn");
-    txtStoredIn = Named(new QLineEdit(fra), "txtStoredIn");
-    lblDateLabel = Named(new QLabel(QStringLiteral("Date Added:"), fra), "lblDateLabel");
-    lblDateAdded = Named(new QLabel(fra), "lblDateAdded");
+    lblSource = Named(new QLabel(QStringLiteral("Sou&rce:"), this), "lblSource");
+    txtSource = Named(new QLineEdit(this), "txtSource");
+    lblGrade = Named(new QLabel(QStringLiteral("&Grade:"), this), "lblGrade");
+    txtGrade = Named(new QLineEdit(this), "txtGrade");
+    chkWrongDate = Named(new QCheckBox(QStringLiteral("Wrong Date"), this), "chkWrongDate");
+    lblFormat = Named(new QLabel(QStringLiteral("For&mat:"), this), "lblFormat");
+    icbFormat = Named(new QComboBox(this), "icbFormat");
+    lblSeeder = Named(new QLabel(QStringLiteral("&Seeder:"), this), "lblSeeder");
+    txtSeeder = Named(new QLineEdit(this), "txtSeeder");
+    lblStoredIn = Named(new QLabel(QStringLiteral("Stored &in:"), this), "lblStoredIn");
+    txtStoredIn = Named(new QLineEdit(this), "txtStoredIn");
+    lblDateLabel = Named(new QLabel(QStringLiteral("Date Added:"), this), "lblDateLabel");
+    lblDateAdded = Named(new QLabel(this), "lblDateAdded");
     lblDateAdded->setMinimumWidth(
         lblDateAdded->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88")) + 4);
-    cmdClearDate = Named(new QToolButton(fra), "cmdClearDate");
+    cmdClearDate = Named(new QToolButton(this), "cmdClearDate");
     cmdClearDate->setToolTip(QStringLiteral("Clear date added."));
     cmdClearDate->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
     cmdClearDate->setAutoRaise(true);
-    lblSetList = Named(new QLabel(QStringLiteral("&Track list"), fra), "lblSetList");
-    txtSetList = Named(new QPlainTextEdit(fra), "txtSetList");
-    lblSetNotes = Named(new QLabel(QStringLiteral("Set/Show &Notes"), fra), "lblSetNotes");
-    txtSetNotes = Named(new QPlainTextEdit(fra), "txtSetNotes");
-    lblComments = Named(new QLabel(QStringLiteral("Recording &Comments:"), fra), "lblComments");
-    txtComment = Named(new QPlainTextEdit(fra), "txtComment");
+    lblSetList = Named(new QLabel(QStringLiteral("&Track list"), this), "lblSetList");
+    txtSetList = Named(new QPlainTextEdit(this), "txtSetList");
+    lblSetNotes = Named(new QLabel(QStringLiteral("Set/Show &Notes"), this), "lblSetNotes");
+    txtSetNotes = Named(new QPlainTextEdit(this), "txtSetNotes");
+    lblComments = Named(new QLabel(QStringLiteral("Recording &Comments:"), this), "lblComments");
+    txtComment = Named(new QPlainTextEdit(this), "txtComment");
     for (QPlainTextEdit* box : {txtSetList, txtSetNotes, txtComment}) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
     }
+}
 
+void ListingEditor::arrangeControls() {
     const std::initializer_list<std::pair<QLabel*, QWidget*>> buddies{
         {lblType, cboType},       {lblYear, cboYear},         {lblMonth, cboMonth},
         {lblDay, cboDay},         {lblVenue, txtVenue},       {lblShow, txtShow},
@@ -158,7 +168,7 @@ void frmMain::BuildPanel() {
 
     // The designed arrangement: rows of label and box pairs, then the three texts, which
     // share the height that is left.
-    auto* rows = new QVBoxLayout(fra);
+    auto* rows = new QVBoxLayout(this);
     auto row = [rows](std::initializer_list<std::pair<QWidget*, int>> widgets) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
@@ -208,34 +218,24 @@ void frmMain::BuildPanel() {
     cboYear->setFixedWidth(cboYear->fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 26);
     for (QComboBox* box : {cboMonth, cboDay})
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("88")) + 26);
-    fra->setFixedWidth(kPanelWidth);
-
-    BuildMainLayout();
-}
-
-void frmMain::FillDateBoxes() {
-    ::FillDateBoxes(cboYear, cboMonth, cboDay, services_.clock.today());
-}
-
-void frmMain::MakeGradeUpperCase() {
-    MakeUpperCase(txtGrade);
+    setFixedWidth(kPanelWidth);
 }
 
 // ---- Write-backs ----
-// A fill sets the boxes with PanelFilling raised; the handlers below write only what the
-// user changed, and only while a listing is shown.
+// A fill sets the boxes with filling_ raised; the handlers below write only what the user
+// changed, and only while a listing is shown.
 
-bool frmMain::PanelTakesEdits() const {
-    return !PanelFilling && CurrentItem && fra->isEnabled();
+bool ListingEditor::takesEdits() const {
+    return !filling_ && item_ && isEnabled();
 }
 
-void frmMain::ConnectPanel() {
+void ListingEditor::connectControls() {
     auto writesAttribute = [this](QLineEdit* box, const char* attribute) {
         connect(box, &QLineEdit::textEdited, this, [this, attribute](const QString& text) {
-            if (!PanelTakesEdits())
+            if (!takesEdits())
                 return;
-            SetItemAttribute(attribute, text);
-            UpdateListName();
+            setAttribute(attribute, text);
+            emit nameChanged();
         });
     };
     writesAttribute(txtVenue, "Venue");
@@ -245,20 +245,20 @@ void frmMain::ConnectPanel() {
     writesAttribute(txtGrade, "Grade");
     writesAttribute(txtSeeder, "Seeder");
     connect(txtStoredIn, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!PanelTakesEdits())
+        if (!takesEdits())
             return;
-        SetItemAttribute("Stored", text);
-        session_->setModified(true);
+        setAttribute("Stored", text);
+        emit edited();
     });
 
     // The date boxes change by typing, by the list and by the type-ahead, which sets the
     // text itself: every change outside a fill is the user's.
     auto writesDate = [this](QComboBox* box, const char* attribute) {
         connect(box, &QComboBox::editTextChanged, this, [this, attribute](const QString& text) {
-            if (!PanelTakesEdits())
+            if (!takesEdits())
                 return;
-            SetItemAttribute(attribute, text);
-            UpdateListName();
+            setAttribute(attribute, text);
+            emit nameChanged();
         });
     };
     writesDate(cboYear, "Year");
@@ -266,34 +266,34 @@ void frmMain::ConnectPanel() {
     writesDate(cboDay, "Day");
 
     connect(cboType, &QComboBox::activated, this, [this](int) {
-        if (!PanelTakesEdits())
+        if (!takesEdits())
             return;
-        SetItemAttribute("Type", cboType->currentText());
-        UpdateListName();
-        trv_NodeClick(trv->currentNode());  // the labels follow the new type
+        setAttribute("Type", cboType->currentText());
+        emit nameChanged();
+        // The labels follow the new type.
+        if (!Guarded(dialogs_, kModule, "trv_NodeClick", false, [&] {
+                fill();
+                return true;
+            }))
+            clearListing();
     });
 
-    auto writesText = [this](QPlainTextEdit* box, pugi::xml_node frmMain::*element) {
+    auto writesText = [this](QPlainTextEdit* box, pugi::xml_node ListingEditor::*element) {
         connect(box, &QPlainTextEdit::textChanged, this, [this, box, element] {
-            if (!PanelTakesEdits() || !(this->*element))
+            if (!takesEdits() || !(this->*element))
                 return;
             SetElementText(this->*element, EscapeText(FromBoxLines(box->toPlainText())));
-            session_->setModified(true);
+            emit edited();
         });
     };
-    writesText(txtSetList, &frmMain::CurrentSetList);
-    writesText(txtSetNotes, &frmMain::CurrentNotes);
-    writesText(txtComment, &frmMain::CurrentComment);
+    writesText(txtSetList, &ListingEditor::setList_);
+    writesText(txtSetNotes, &ListingEditor::notes_);
+    writesText(txtComment, &ListingEditor::comment_);
 
     // The icon click and the popup of the tree change these two by code: they write too.
     connect(chkWrongDate, &QCheckBox::toggled, this, [this] { chkWrongDate_Click(); });
     connect(icbFormat, &QComboBox::currentIndexChanged, this, [this] { icbFormat_Click(); });
     connect(cmdClearDate, &QToolButton::clicked, this, [this] { cmdClearDate_Click(); });
-
-    connect(trv, &CatalogTree::currentNodeChanged, this,
-            [this](TreeNode* current) { trv_NodeClick(current); });
-    connect(trv, &CatalogTree::nodeExpanded, this, [this](TreeNode* node) { trv_Expand(node); });
-    connect(trv, &CatalogTree::nodeCollapsed, this, [this](TreeNode* node) { trv_Collapse(node); });
 
     // Arriving in a one-line box selects its whole text; after a mouse click too, so the
     // selection is made once the click has placed the cursor.
@@ -319,69 +319,135 @@ void frmMain::ConnectPanel() {
     InstallImageComboKeyDown(icbFormat);
 }
 
-void frmMain::SetItemAttribute(const char* name, const QString& value) {
-    if (PanelFilling || !CurrentItem)
+void ListingEditor::setAttribute(const char* name, const QString& value) {
+    if (filling_ || !item_)
         return;
-    SetAttributeText(CurrentItem, name, value);
+    SetAttributeText(item_, name, value);
 }
 
-void frmMain::chkWrongDate_Click() {
-    if (!PanelTakesEdits())
+void ListingEditor::chkWrongDate_Click() {
+    if (!takesEdits())
         return;
-    Guarded(services_.dialogs, kModule, "chkWrongDate_Click", [&] {
-        SetItemAttribute("WrongDate", chkWrongDate->isChecked() ? QStringLiteral("1") : QString());
-        RefreshListingImage();
-        UpdateListName();
+    Guarded(dialogs_, kModule, "chkWrongDate_Click", [&] {
+        setAttribute("WrongDate", chkWrongDate->isChecked() ? QStringLiteral("1") : QString());
+        emit imageChanged(imageKey());
+        emit nameChanged();
     });
 }
 
-void frmMain::icbFormat_Click() {
-    if (!PanelTakesEdits())
+void ListingEditor::icbFormat_Click() {
+    if (!takesEdits())
         return;
-    Guarded(services_.dialogs, kModule, "icbFormat_Click", [&] {
+    Guarded(dialogs_, kModule, "icbFormat_Click", [&] {
         if (icbFormat->currentIndex() < 0) {
             const QSignalBlocker quiet(icbFormat);
             icbFormat->setCurrentIndex(0);
         }
         if (icbFormat->currentIndex() > 0) {
             if (lblDateAdded->text().isEmpty()) {
-                const QString today =
-                    services_.clock.today().toString(QStringLiteral("yyyy-MM-dd"));
+                const QString today = clock_.today().toString(QStringLiteral("yyyy-MM-dd"));
                 lblDateAdded->setText(today);
-                SetItemAttribute("DateAdded", today);
+                setAttribute("DateAdded", today);
                 cmdClearDate->setEnabled(true);
             }
         } else {
             cmdClearDate_Click();
         }
-        SetItemAttribute("Format", icbFormat->currentData().toString());
-        session_->setModified(true);
-        RefreshListingImage();
-        if (TreeNode* node = trv->currentNode(); node && node->parent())
-            AddYearCount(node->parent());
+        setAttribute("Format", icbFormat->currentData().toString());
+        emit edited();
+        emit imageChanged(imageKey());
+        emit formatChosen();
     });
 }
 
-void frmMain::cmdClearDate_Click() {
-    if (!CurrentItem || !fra->isEnabled())
+void ListingEditor::cmdClearDate_Click() {
+    if (!item_ || !isEnabled())
         return;
     lblDateAdded->setText(QString());
-    SetAttributeText(CurrentItem, "DateAdded", QString());
+    SetAttributeText(item_, "DateAdded", QString());
     cmdClearDate->setEnabled(false);
-    session_->setModified(true);
+    emit edited();
 }
 
-void frmMain::RefreshListingImage() {
-    TreeNode* node = trv->currentNode();
-    if (!node)
+QString ListingEditor::imageKey() const {
+    return formats_->GetListingImageKey(icbFormat->currentData().toString(),
+                                        chkWrongDate->isChecked());
+}
+
+// ---- The format and type boxes ----
+
+void ListingEditor::clearFormats() {
+    icbFormat->clear();
+    icbFormat->addItem(QIcon(), QString(), QString());
+}
+
+void ListingEditor::addFormat(const FormatEntry& format, const ImageList& images) {
+    AddFormatBoxItem(icbFormat, format, images);
+}
+
+// Refilling the Type box is not the user choosing a type for the listing shown.
+void ListingEditor::clearTypes() {
+    const QSignalBlocker quiet(cboType);
+    cboType->clear();
+}
+
+void ListingEditor::addType(const QString& typeName) {
+    const QSignalBlocker quiet(cboType);
+    cboType->addItem(typeName);
+}
+
+// ---- Layout ----
+
+void ListingEditor::measureTexts(MainLayoutInput& layout) const {
+    layout.setListTop = PixelsToTwips(txtSetList->y());
+    layout.setNotesLabelHeight = PixelsToTwips(lblSetNotes->height());
+    layout.commentsLabelHeight = PixelsToTwips(lblComments->height());
+}
+
+void ListingEditor::placeTexts(const MainLayoutResult& out) {
+    if (this->layout())
         return;
-    SetNodeImage(node, Formats().GetListingImageKey(icbFormat->currentData().toString(),
-                                                    chkWrongDate->isChecked()));
+    const auto height = [](int twips) { return std::max(0, TwipsToPixels(twips)); };
+    txtSetList->resize(txtSetList->width(), height(out.setListHeight));
+    lblSetNotes->move(lblSetNotes->x(), TwipsToPixels(out.setNotesLabelTop));
+    txtSetNotes->setGeometry(TwipsToPixels(out.setNotesLeft), TwipsToPixels(out.setNotesTop),
+                             txtSetNotes->width(), height(out.setNotesHeight));
+    lblComments->move(lblComments->x(), TwipsToPixels(out.commentsLabelTop));
+    txtComment->setGeometry(TwipsToPixels(out.commentLeft), TwipsToPixels(out.commentTop),
+                            txtComment->width(), height(out.commentHeight));
+}
+
+// ---- Commands ----
+
+bool ListingEditor::wrongDate() const {
+    return chkWrongDate->isChecked();
+}
+
+void ListingEditor::clearWrongDate() {
+    if (chkWrongDate->isChecked())
+        chkWrongDate->click();
+}
+
+int ListingEditor::formatIndex() const {
+    return icbFormat->currentIndex();
+}
+
+int ListingEditor::formatCount() const {
+    return icbFormat->count();
+}
+
+void ListingEditor::chooseFormat(int index) {
+    icbFormat->setCurrentIndex(index);
+}
+
+void ListingEditor::focusType() {
+    if (cboType->isVisible())
+        cboType->setFocus();
 }
 
 // ---- Showing and filling ----
 
-QList<QWidget*> frmMain::PanelControls() const {
+QList<QWidget*> ListingEditor::controls() const {
     return {lblType,      cboType,      lblYear,      cboYear,      lblMonth,   cboMonth,
             lblDay,       cboDay,       lblVenue,     txtVenue,     lblShow,    txtShow,
             lblLength,    txtLength,    lblSource,    txtSource,    lblGrade,   txtGrade,
@@ -390,77 +456,62 @@ QList<QWidget*> frmMain::PanelControls() const {
             lblSetNotes,  txtSetNotes,  lblComments,  txtComment};
 }
 
-void frmMain::ShowHideInfoFrame(bool show) {
-    Guarded(services_.dialogs, kModule, "ShowHideInfoFrame", [&] {
-        fra->setEnabled(show);
-        for (QWidget* control : PanelControls())
-            control->setVisible(show);
-    });
+void ListingEditor::setControlsShown(bool shown) {
+    setEnabled(shown);
+    for (QWidget* control : controls())
+        control->setVisible(shown);
 }
 
-void frmMain::trv_NodeClick(TreeNode* node) {
-    if (!node || !NodeKey(node).startsWith(QLatin1Char('s'))) {
-        ShowHideInfoFrame(false);
-        for (QAction* entry : {mnuEditSelectAll, mnuEditCopyListing, mnuEditDeleteListing})
-            entry->setEnabled(false);
-        return;
-    }
-    const bool filled = Guarded(services_.dialogs, kModule, "trv_NodeClick", false, [&] {
-        FillPanel(NodeKey(node).mid(1));
-        return true;
-    });
-    if (!filled) {
-        // Nothing may be written to a listing the panel does not fully show.
-        ShowHideInfoFrame(false);
-        CurrentItem = {};
-        CurrentSetList = CurrentNotes = CurrentComment = {};
-        mnuEditCopyListing->setEnabled(false);
-        mnuEditDeleteListing->setEnabled(false);
-    }
+void ListingEditor::showNothing() {
+    setControlsShown(false);
 }
 
-void frmMain::FillPanel(const QString& id) {
-    const FillingMark filling(PanelFilling);
-    CurrentSetList = CurrentNotes = CurrentComment = {};
-    ShowHideInfoFrame(true);
-    mnuEditSelectAll->setEnabled(true);
-    const bool showingAll = mnuViewFilter[0]->isChecked();
-    mnuEditCopyListing->setEnabled(showingAll);
-    mnuEditDeleteListing->setEnabled(showingAll);
+void ListingEditor::clearListing() {
+    setControlsShown(false);
+    item_ = setList_ = notes_ = comment_ = {};
+}
 
-    // The same listing "/Catalog/Item[@ID = id]" selects, found without building the query's
-    // set of every listing.
-    CurrentItem = Document().findItem(id);
-    if (!CurrentItem)
-        throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-    if (!CurrentItem.attribute("Type"))
-        SetAttributeText(CurrentItem, "Type", QStringLiteral("Concert"));
+void ListingEditor::releaseTexts() {
+    setList_ = notes_ = comment_ = {};
+}
 
-    const QString type = GetAttributeText(QStringLiteral("Type"), CurrentItem);
+void ListingEditor::showListing(pugi::xml_node item) {
+    item_ = item;
+    fill();
+}
+
+void ListingEditor::fill() {
+    const FillingMark filling(filling_);
+    setList_ = notes_ = comment_ = {};
+    setControlsShown(true);
+    if (!item_)
+        throw StandardError(ErrorNumber::ObjectRequired);
+    if (!item_.attribute("Type"))
+        SetAttributeText(item_, "Type", QStringLiteral("Concert"));
+
+    const QString type = AttributeText(item_, "Type");
     cboType->setCurrentIndex(cboType->findText(type, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    const bool titled = type == QLatin1String("Album") || type == QLatin1String("Bootleg") ||
-                        type == QLatin1String("Video") || type == QLatin1String("Outtakes");
+    const bool titled = HasTitle(type);
     const bool withShow = !titled && type != QLatin1String("Interview");
     lblVenue->setText(titled ? QStringLiteral("T&itle") : QStringLiteral("Ven&ue"));
     lblShow->setVisible(withShow);
     txtShow->setVisible(withShow);
 
-    const QString format = GetAttributeText(QStringLiteral("Format"), CurrentItem);
+    const QString format = AttributeText(item_, "Format");
     int formatItem = 0;
     if (!format.isEmpty()) {
         // A wrong-dated listing's format may never have been met by the tree: meet it now.
-        Formats().GetListingImageKey(format, false);
+        formats_->GetListingImageKey(format, false);
         formatItem = icbFormat->findData(format);
         if (formatItem < 0)
-            throw AppError(kElementNotFound, QStringLiteral("Element not found"));
+            throw StandardError(ErrorNumber::ElementNotFound);
     }
     icbFormat->setCurrentIndex(formatItem);
 
-    fra->setTitle(kFrameCaption + QStringLiteral(" for ID ") + id);
+    setTitle(kFrameCaption + QStringLiteral(" for ID ") + AttributeText(item_, "ID"));
 
     auto number = [this](const char* attribute) {
-        return QString::number(
-            LeadingNumber(GetAttributeText(QString::fromLatin1(attribute), CurrentItem)));
+        return QString::number(LeadingNumber(AttributeText(item_, attribute)));
     };
     SetComboText(cboYear, number("Year"));
     SetComboText(cboMonth, number("Month"));
@@ -470,39 +521,21 @@ void frmMain::FillPanel(const QString& id) {
         {txtVenue, "Venue"}, {txtShow, "Show"},     {txtLength, "Length"},  {txtSource, "Source"},
         {txtGrade, "Grade"}, {txtSeeder, "Seeder"}, {txtStoredIn, "Stored"}};
     for (const auto& [box, attribute] : boxes)
-        box->setText(GetAttributeText(QString::fromLatin1(attribute), CurrentItem));
+        box->setText(AttributeText(item_, attribute));
 
-    chkWrongDate->setChecked(
-        IsWrongDateText(GetAttributeText(QStringLiteral("WrongDate"), CurrentItem)));
+    chkWrongDate->setChecked(IsWrongDateText(AttributeText(item_, "WrongDate")));
 
-    lblDateAdded->setText(
-        DateAddedText(GetAttributeText(QStringLiteral("DateAdded"), CurrentItem)));
+    lblDateAdded->setText(DateAddedText(AttributeText(item_, "DateAdded")));
     cmdClearDate->setEnabled(!lblDateAdded->text().isEmpty());
 
     auto child = [this](const char* name) {
-        pugi::xml_node element = CurrentItem.child(name);
-        return element ? element : CurrentItem.append_child(name);
+        pugi::xml_node element = item_.child(name);
+        return element ? element : item_.append_child(name);
     };
-    CurrentSetList = child("SetList");
-    CurrentNotes = child("Notes");
-    CurrentComment = child("Comment");
-    txtSetList->setPlainText(ToBoxLines(ParseSetList(UnescapeText(ElementText(CurrentSetList)))));
-    txtSetNotes->setPlainText(ToBoxLines(UnescapeText(ElementText(CurrentNotes))));
-    txtComment->setPlainText(ToBoxLines(UnescapeText(ElementText(CurrentComment))));
-}
-
-// ---- Group pictures ----
-
-void frmMain::trv_Expand(TreeNode* node) {
-    Guarded(services_.dialogs, kModule, "trv_Expand", [&] {
-        if (NodeImage(node) == QLatin1String("Closed"))
-            SetNodeImage(node, QStringLiteral("Open"));
-    });
-}
-
-void frmMain::trv_Collapse(TreeNode* node) {
-    Guarded(services_.dialogs, kModule, "trv_Collapse", [&] {
-        if (NodeImage(node) == QLatin1String("Open"))
-            SetNodeImage(node, QStringLiteral("Closed"));
-    });
+    setList_ = child("SetList");
+    notes_ = child("Notes");
+    comment_ = child("Comment");
+    txtSetList->setPlainText(ToBoxLines(ParseSetList(UnescapeText(ElementText(setList_)))));
+    txtSetNotes->setPlainText(ToBoxLines(UnescapeText(ElementText(notes_))));
+    txtComment->setPlainText(ToBoxLines(UnescapeText(ElementText(comment_))));
 }

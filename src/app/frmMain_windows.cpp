@@ -1,0 +1,148 @@
+#include "app/frmMain.h"
+
+#include <QAction>
+
+#include "catalog/CatalogDocument.h"
+#include "catalog/modXMLSubs.h"
+#include "csv/CsvWindowCommands.h"
+#include "editor/ListingEditor.h"
+#include "export/frmViewAsWebpage.h"
+#include "formats/FormatRegistry.h"
+#include "lists/ListCategory.h"
+#include "lists/frmList.h"
+#include "lists/frmSetup.h"
+#include "search/SearchQuery.h"
+#include "search/frmSearch.h"
+#include "session/CatalogSession.h"
+#include "support/BusyCursor.h"
+#include "support/Clock.h"
+#include "support/clsINI.h"
+#include "tree/CatalogTree.h"
+
+namespace {
+
+// The listing nodes as the tree shows them: under each group node, in order.
+QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
+    QVector<WebPageNode> nodes;
+    for (int i = 0; i < tree.topLevelNodeCount(); ++i) {
+        const TreeNode* group = tree.topLevelNode(i);
+        for (int j = 0; j < group->childCount(); ++j)
+            nodes.append({group->child(j)->key(), group->child(j)->image()});
+    }
+    return nodes;
+}
+
+// The built-in recording types, as the first six entries of Types to Show name them.
+QStringList ReservedTypeWords(const QVector<QAction*>& typeEntries) {
+    QStringList words;
+    for (int i = 0; i < 6 && i < typeEntries.size(); ++i)
+        words << WithoutAccessKeys(typeEntries[i]->text());
+    return words;
+}
+}  // namespace
+
+// Shows only the listings that meet the search dialog's criteria, until the tree is next
+// rebuilt. Unlike LoadShows it adds no year totals.
+void frmMain::mnuEditSearch_Click() {
+    guarded("mnuEditSearch_Click", [&] {
+        {
+            frmSearch dialog(this, fra->typeBox(), fra->formatBox(), services_.clock.today(),
+                             services_.dialogs);
+            services_.dialogs.runModal(dialog);
+            if (dialog.Cancelled())
+                return;
+        }
+        const QString query = SearchQuery(LastSearchCriteria());
+        if (query.isEmpty()) {
+            // Only blanks, or a date box without a number above 0: nothing to look for.
+            services_.dialogs.message(QStringLiteral("Please enter something to search for."),
+                                      QStringLiteral("Search"), MsgButtons::OK,
+                                      MsgIcon::Information);
+            return;
+        }
+        // Compiled before the tree is touched: a query the document cannot run leaves the
+        // tree as it was.
+        const CatalogSearch search(LastSearchCriteria());
+        ShowListings(search.run(Document()));
+        UpdateCaption();
+        if (trv->topLevelNodeCount() == 0) {
+            services_.dialogs.message(QStringLiteral("No matches were found."),
+                                      QStringLiteral("No matches"), MsgButtons::OK,
+                                      MsgIcon::Information);
+            LoadShows();
+        }
+    });
+}
+
+void frmMain::mnuListType_Click(int index) {
+    QStringList captions;
+    for (QAction* entry : mnuListType)
+        captions << entry->text();
+    ListSource source;
+    source.tree = trv;
+    source.nodeKey = [](const TreeNode* node) { return node->key(); };
+    source.nodeImage = [](const TreeNode* node) { return node->image(); };
+    source.losslessFlag = [this](const QString& format) {
+        return Formats_->GetLosslessFlag(format);
+    };
+    source.displayName = &DisplayName;
+    source.document = &Document();
+
+    frmList list(services_.dialogs, *SettingsFile_, services_.programFolder, captions, this);
+    {
+        const BusyCursor busy;
+        list.LoadList(index, source);
+    }
+    services_.dialogs.runModal(list);
+    list.Form_Unload();
+}
+
+void frmMain::mnuOptionsSetupTypes_Click() {
+    frmSetup setup(services_.dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);
+    setup.LoadScreen(frmSetup::RecordingTypes);
+    services_.dialogs.runModal(setup);
+    // A removed or renamed type that listings still name comes back while the tree is built.
+    LoadTypes();
+    LoadShows();
+    session_->setModified(true);
+}
+
+void frmMain::mnuWebSourcesSetup_Click() {
+    frmSetup setup(services_.dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);
+    setup.LoadScreen(frmSetup::WebSources);
+    services_.dialogs.runModal(setup);
+    LoadWebSources();
+    session_->setModified(true);
+}
+
+void frmMain::mnuViewAsWebPage_Click() {
+    WebPageSource source{CatalogName(session_->path()), services_.programFolder, [this] {
+                             return WebPageListings(ListingNodes(*trv), Document(),
+                                                    [this](const QString& format) {
+                                                        return Formats_->GetLosslessFlag(format);
+                                                    });
+                         }};
+    frmViewAsWebpage dialog(services_.dialogs, services_.shell, *SettingsFile_, source, this);
+    services_.dialogs.runModal(dialog);
+}
+
+QVector<pugi::xml_node> frmMain::ShownListings() const {
+    QVector<pugi::xml_node> items;
+    for (const WebPageNode& node : ListingNodes(*trv))
+        items.append(session_->document().findItem(node.key.mid(1)));
+    return items;
+}
+
+void frmMain::mnuFileExportType_Click(int index) {
+    ExportCsvFromWindow(services_.dialogs, CurrentCatalogName(),
+                        index == 0 ? Document().listings() : ShownListings());
+}
+
+void frmMain::mnuFileImportType_Click(int) {
+    if (!ImportCsvFromWindow(services_.dialogs, this, Document(), *Formats_,
+                             services_.clock.today())
+             .isEmpty()) {
+        LoadShows();  // the new listings join the tree in one rebuild
+        session_->setModified(true);
+    }
+}

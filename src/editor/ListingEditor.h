@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QString>
+#include <pugixml.hpp>
+
+class Clock;
+class Dialogs;
+class FormatRegistry;
+class ImageList;
+struct FormatEntry;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+struct MainLayoutInput;
+struct MainLayoutResult;
+
+// The editor panel: the frame `fra` with a box for each value of one listing. It is told
+// which listing to show, fills its boxes from it and writes each change the user makes
+// straight back to the listing's element, then says what changed. Showing a listing writes
+// nothing but what makes it complete (a default type and its three text elements).
+class ListingEditor : public QGroupBox {
+    Q_OBJECT
+  public:
+    ListingEditor(Dialogs& dialogs, const Clock& clock, QWidget* parent = nullptr);
+
+    // The registry the format box offers; set before the first listing is shown.
+    void setFormats(FormatRegistry* formats) { formats_ = formats; }
+    // The format box: "<Don't Have>" (no format) first, then the registry's formats.
+    void clearFormats();
+    void addFormat(const FormatEntry& format, const ImageList& images);
+    const QComboBox& formatBox() const { return *icbFormat; }
+    // The types a listing can be given: those shown in the tree.
+    void clearTypes();
+    void addType(const QString& typeName);
+    const QComboBox& typeBox() const { return *cboType; }
+
+    // Shows the listing and takes the user's edits for it. AppError ObjectRequired for no
+    // listing, ElementNotFound for a format the registry does not know; the panel is then
+    // not to be trusted with edits (clearListing).
+    void showListing(pugi::xml_node item);
+    // Hides the boxes: no edits are taken until a listing is shown again.
+    void showNothing();
+    // Hides the boxes and lets go of the listing.
+    void clearListing();
+    // Lets go of the listing's text elements (a save's cleaning may remove them); the next
+    // showListing takes them again.
+    void releaseTexts();
+    // The listing shown (or last shown, while hidden); null when none.
+    pugi::xml_node listing() const { return item_; }
+    // True while a listing is shown and not being filled: a box's change is the user's.
+    bool takesEdits() const;
+    // The tree's image for the listing as the boxes stand.
+    QString imageKey() const;
+
+    // The commands of the tree's icon and popup, and of Copy.
+    bool wrongDate() const;
+    void clearWrongDate();
+    int formatIndex() const;
+    int formatCount() const;
+    void chooseFormat(int index);
+    // Puts the focus in the Type box when it is shown (after a listing was added).
+    void focusType();
+
+    // The window's layout of the three text boxes, for a frame without a layout manager
+    // (one arranged by a layout sizes its boxes itself): where they stand now, and where
+    // the layout puts them.
+    void measureTexts(MainLayoutInput& layout) const;
+    void placeTexts(const MainLayoutResult& layout);
+
+  signals:
+    // The listing changed in the document.
+    void edited();
+    // A value changed that the listing's tree entry is made of (its name, its group); the
+    // document changed too.
+    void nameChanged();
+    // The listing's tree image changed.
+    void imageChanged(const QString& imageKey);
+    // The format changed (the year totals count formats).
+    void formatChosen();
+
+  private:
+    void buildControls();
+    void arrangeControls();
+    void connectControls();
+    QList<QWidget*> controls() const;
+    void setControlsShown(bool shown);
+    void fill();
+    void setAttribute(const char* name, const QString& value);
+    void chkWrongDate_Click();
+    void icbFormat_Click();
+    void cmdClearDate_Click();
+
+    Dialogs& dialogs_;
+    const Clock& clock_;
+    FormatRegistry* formats_ = nullptr;
+    pugi::xml_node item_;
+    pugi::xml_node setList_;
+    pugi::xml_node notes_;
+    pugi::xml_node comment_;
+    bool filling_ = false;
+
+    QLabel* lblType = nullptr;
+    QComboBox* cboType = nullptr;
+    QLabel* lblYear = nullptr;
+    QComboBox* cboYear = nullptr;
+    QLabel* lblMonth = nullptr;
+    QComboBox* cboMonth = nullptr;
+    QLabel* lblDay = nullptr;
+    QComboBox* cboDay = nullptr;
+    QLabel* lblVenue = nullptr;
+    QLineEdit* txtVenue = nullptr;
+    QLabel* lblShow = nullptr;
+    QLineEdit* txtShow = nullptr;
+    QLabel* lblLength = nullptr;
+    QLineEdit* txtLength = nullptr;
+    QLabel* lblSource = nullptr;
+    QLineEdit* txtSource = nullptr;
+    QLabel* lblGrade = nullptr;
+    QLineEdit* txtGrade = nullptr;
+    QCheckBox* chkWrongDate = nullptr;
+    QLabel* lblFormat = nullptr;
+    QComboBox* icbFormat = nullptr;
+    QLabel* lblSeeder = nullptr;
+    QLineEdit* txtSeeder = nullptr;
+    QLabel* lblStoredIn = nullptr;
+    QLineEdit* txtStoredIn = nullptr;
+    QLabel* lblDateLabel = nullptr;
+    QLabel* lblDateAdded = nullptr;
+    QToolButton* cmdClearDate = nullptr;
+    QLabel* lblSetList = nullptr;
+    QPlainTextEdit* txtSetList = nullptr;
+    QLabel* lblSetNotes = nullptr;
+    QPlainTextEdit* txtSetNotes = nullptr;
+    QLabel* lblComments = nullptr;
+    QPlainTextEdit* txtComment = nullptr;
+};

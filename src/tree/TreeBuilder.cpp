@@ -1,0 +1,247 @@
+#include "tree/TreeBuilder.h"
+
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+#include "catalog/ListingSummary.h"
+#include "catalog/modXMLSubs.h"
+#include "formats/FormatRegistry.h"
+#include "support/ErrorReport.h"
+#include "support/modGlobalUi.h"
+#include "tree/CatalogTree.h"
+
+namespace {
+const char* const kModule = "frm";
+// What addYearCount puts between a group's name and its counts.
+const QString kTotalsSeparator = QStringLiteral("       ");
+
+// The groups of the built-in types: the Types to Show entry, key, text and image (the
+// texts made once: every listing of the catalog is grouped here).
+struct BuiltInGroup {
+    QString type;
+    int entry;
+    QString key;  // empty for concerts, grouped by year
+    QString image;
+};
+
+const BuiltInGroup* FindBuiltInGroup(QStringView type) {
+    static const BuiltInGroup groups[] = {
+        {QStringLiteral("Album"), 0, QStringLiteral("Albums"), QStringLiteral("CD")},
+        {QStringLiteral("Concert"), 1, QString(), QStringLiteral("Closed")},
+        {QStringLiteral("Bootleg"), 2, QStringLiteral("Bootlegs"), QStringLiteral("CD")},
+        {QStringLiteral("Interview"), 3, QStringLiteral("Interviews"), QStringLiteral("Interview")},
+        {QStringLiteral("Outtakes"), 4, QStringLiteral("Outtakes"), QStringLiteral("Music")},
+        {QStringLiteral("Video"), 5, QStringLiteral("Videos"), QStringLiteral("Video")},
+    };
+    if (type.isEmpty())
+        return &groups[1];  // a listing without a type is a concert
+    for (const BuiltInGroup& group : groups)
+        if (type == group.type)
+            return &group;
+    return nullptr;
+}
+
+// The text as one of `known`, which collects the few distinct texts (format names) that
+// a build meets, so that each listing does not make its own copy.
+QString SharedText(QStringView text, QVector<QString>& known) {
+    if (text.isEmpty())
+        return {};
+    for (const QString& seen : known)
+        if (seen == text)
+            return seen;
+    constexpr int kMostKept = 64;
+    if (known.size() >= kMostKept)
+        return text.toString();
+    known.append(text.toString());
+    return known.last();
+}
+
+}  // namespace
+
+TreeBuilder::TreeBuilder(CatalogTree& tree, FormatRegistry& formats, Dialogs& dialogs, Rules rules)
+    : tree_(tree), formats_(formats), dialogs_(dialogs), rules_(std::move(rules)) {}
+
+void TreeBuilder::clear() {
+    tree_.clearNodes();
+    shownCount_ = 0;
+}
+
+void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
+    options_ = rules_.options();
+    Guarded(dialogs_, kModule, "LoadShowList", [&] {
+        // A build of an empty tree sorts each level once, when it ends: inserting each node
+        // in its place while the view watches would cost far more than the build itself.
+        const bool outermost = !tree_.nodes().building();
+        if (outermost) {
+            tree_.nodes().reserve(items.size() + 100);
+            tree_.nodes().beginBuild();
+        }
+        const auto flush = qScopeGuard([&] {
+            if (outermost)
+                tree_.nodes().endBuild();
+        });
+        const ListingSummaries summaries(items);
+        tree_.nodes().keepTexts(summaries.texts());
+        for (int i = 0; i < summaries.size(); ++i)
+            addSummary(summaries[i]);
+    });
+}
+
+TreeNode* TreeBuilder::add(pugi::xml_node item) {
+    options_ = rules_.options();
+    const ListingSummaries summary({item});
+    tree_.nodes().keepTexts(summary.texts());
+    return addSummary(summary[0]);
+}
+
+QString TreeBuilder::groupKey(pugi::xml_node item) {
+    options_ = rules_.options();
+    const ListingSummaries summary({item});
+    return verifyParentNode(summary[0], nullptr);
+}
+
+TreeNode* TreeBuilder::addSummary(const ListingSummary& listing) {
+    const auto add = [&]() -> TreeNode* {
+        if (listing.key.isEmpty())
+            throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The listing has no ID."));
+        TreeNode* group = nullptr;
+        if (verifyParentNode(listing, &group).isEmpty())
+            return nullptr;
+
+        const QString format = SharedText(listing.format, formatTexts_);
+        const QString wrongDate = listing.wrongDate.toString();
+        const QString image = IsWrongDateText(wrongDate)
+                                  ? QStringLiteral("WrongDate")
+                                  : formats_.GetListingImageKey(format, false);
+        if (!ListingPassesFilter(formats_, options_.filter, options_.showWrongDate, format,
+                                 wrongDate))
+            return nullptr;
+
+        TreeNode* node = tree_.nodes().makeNodeOfViews(listing.key, listing.name, image);
+        if (!node)
+            throw StandardError(ErrorNumber::DuplicateKey);
+        tree_.nodes().place(group, node);
+        ++shownCount_;
+        return node;
+    };
+    return Guarded(dialogs_, kModule, "AddShowToTree", static_cast<TreeNode*>(nullptr), add);
+}
+
+QString TreeBuilder::verifyParentNode(const ListingSummary& listing, TreeNode** groupNode) {
+    QString key, text, image;
+    if (const BuiltInGroup* builtIn = FindBuiltInGroup(listing.type)) {
+        if (!options_.builtInShown[size_t(builtIn->entry)])
+            return {};
+        image = builtIn->image;
+        if (!builtIn->key.isEmpty()) {
+            key = text = builtIn->key;
+        } else {
+            const qint64 year = listing.year;
+            auto known = yearGroups_.constFind(year);
+            if (known == yearGroups_.constEnd())
+                known = yearGroups_.insert(
+                    year, {QStringLiteral("y%1").arg(year), QString::number(year)});
+            key = known->first;
+            text = known->second;
+        }
+    } else {
+        const QString type = listing.type.toString();
+        if (!rules_.typeShown(type))
+            return {};
+        key = text = type;
+        image = QStringLiteral("Closed");
+    }
+    TreeNode* group = addNode(key, text, image, nullptr);
+    if (groupNode)
+        *groupNode = group;
+    return key;
+}
+
+TreeNode* TreeBuilder::addNode(const QString& key, const QString& text, const QString& image,
+                               TreeNode* parent) {
+    if (TreeNode* existing = tree_.nodes().findNode(key))
+        return existing;
+    TreeNode* node = tree_.nodes().makeNode(key, text, image);
+    tree_.nodes().place(parent, node);
+    return node;
+}
+
+void TreeBuilder::replace(TreeNode* node, pugi::xml_node item) {
+    const QString name = DisplayName(item);
+    const bool renamed = node->text() != name;
+    const QString key = groupKey(item);
+    TreeNode* oldGroup = node->parent();
+    if (key.isEmpty() || !oldGroup) {
+        tree_.nodes().setText(node, name);
+        return;
+    }
+    TreeNode* newGroup = tree_.nodes().findNode(key);
+    if (newGroup == oldGroup && !renamed)
+        return;
+    const bool wasCurrent = tree_.currentNode() == node;
+    {
+        const QSignalBlocker quiet(tree_);
+        tree_.nodes().takeOut(node);
+        tree_.nodes().setText(node, name);  // out of the tree: placed by its new text
+        tree_.nodes().place(newGroup, node);
+        if (newGroup != oldGroup && oldGroup->childCount() == 0)
+            tree_.nodes().remove(oldGroup);
+        if (wasCurrent)
+            tree_.setCurrentNode(node);
+    }
+    if (wasCurrent)
+        tree_.scrollToNode(node);
+}
+
+void TreeBuilder::removeListing(TreeNode* node) {
+    --shownCount_;
+    if (node)
+        tree_.nodes().remove(node);
+}
+
+void TreeBuilder::addYearCount(TreeNode* group) {
+    if (!group || !rules_.options().yearTotals)
+        return;
+    Guarded(dialogs_, kModule, "AddYearCount", [&] {
+        // Listings by image first, so each format is looked up once per group.
+        QHash<QString, int> byImage;
+        for (int i = 0; i < group->childCount(); ++i)
+            ++byImage[group->child(i)->image()];
+        int lossless = 0, other = 0, total = 0;
+        for (auto it = byImage.cbegin(); it != byImage.cend(); ++it) {
+            const QString& image = it.key();
+            if (image == QLatin1String("WrongDate"))
+                continue;
+            total += it.value();
+            if (!FormatRegistry::IsFormatImageKey(image))
+                continue;
+            const QString format = FormatRegistry::FormatNameFromImageKey(image);
+            if (formats_.GetLosslessFlag(format) == LosslessFlag::Lossless)
+                lossless += it.value();
+            else
+                other += it.value();
+        }
+        QString text = group->text();
+        const int cut = text.indexOf(kTotalsSeparator);
+        if (cut >= 0)
+            text.truncate(cut);
+        tree_.nodes().setText(
+            group, text + kTotalsSeparator +
+                       QStringLiteral("( %1 / %2 / %3 )").arg(lossless).arg(other).arg(total));
+    });
+}
+
+// Only the group nodes' texts change; the tree is not rebuilt.
+void TreeBuilder::showYearTotals(bool on) {
+    for (int i = 0; i < tree_.topLevelNodeCount(); ++i) {
+        TreeNode* group = tree_.topLevelNode(i);
+        if (on) {
+            addYearCount(group);
+            continue;
+        }
+        const QString text = group->text();
+        const int cut = text.indexOf(kTotalsSeparator);
+        if (cut >= 0)
+            tree_.nodes().setText(group, text.left(cut));
+    }
+}
