@@ -90,6 +90,7 @@ class frmMain : public QMainWindow {
     void mnuViewAsWebPage_Click();
     void mnuFileExportType_Click(int index);
     void mnuFileImportType_Click(int index);
+    void mnuViewStatistics_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
     void mnuHelpContents_Click();
@@ -223,6 +224,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuView = nullptr;
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;
+    QAction* mnuViewStatistics = nullptr;
     QMenu* mnuWebSources = nullptr;
     QVector<QAction*> mnuWebSourcesOpen;
     QAction* mnuWebSourcesDash = nullptr;

@@ -115,6 +115,8 @@ void frmMain::BuildMenus() {
     AddSeparator(mnuView, QStringLiteral("mnuViewDash1"));
     mnuViewAsWebPage =
         AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"), QStringLiteral("As &Webpage"));
+    mnuViewStatistics =
+        AddEntry(mnuView, QStringLiteral("mnuViewStatistics"), QStringLiteral("&Statistics..."));
 
     mnuWebSources = bar->addMenu(QStringLiteral("&Web sources"));
     mnuWebSources->setObjectName(QStringLiteral("mnuWebSources"));
@@ -179,6 +181,7 @@ void frmMain::ConnectMenus() {
     for (int i = 0; i < mnuListType.size(); ++i)
         connect(mnuListType[i], &QAction::triggered, this, [this, i] { mnuListType_Click(i); });
     connect(mnuViewAsWebPage, &QAction::triggered, this, &frmMain::mnuViewAsWebPage_Click);
+    connect(mnuViewStatistics, &QAction::triggered, this, &frmMain::mnuViewStatistics_Click);
     connect(mnuWebSourcesOpen[0], &QAction::triggered, this,
             [this] { mnuWebSourcesOpen_Click(0); });
     connect(mnuWebSourcesSetup, &QAction::triggered, this, &frmMain::mnuWebSourcesSetup_Click);

@@ -14,6 +14,7 @@
 #include "search/SearchQuery.h"
 #include "search/frmSearch.h"
 #include "session/CatalogSession.h"
+#include "stats/TreeStatistics.h"
 #include "support/BusyCursor.h"
 #include "support/Clock.h"
 #include "support/clsINI.h"
@@ -145,4 +146,9 @@ void frmMain::mnuFileImportType_Click(int) {
         LoadShows();  // the new listings join the tree in one rebuild
         session_->setModified(true);
     }
+}
+
+void frmMain::mnuViewStatistics_Click() {
+    ShowStatistics(services_.dialogs, *SettingsFile_, services_.programFolder,
+                   TreeStatisticsSource(*trv, Document(), *Formats_), this);
 }

@@ -78,7 +78,7 @@ class MenusTest : public QObject {
                               "&Video c"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuView")),
                  (QStringList{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have", "-",
-                              "As &Webpage"}));
+                              "As &Webpage", "&Statistics..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuWebSources")), (QStringList{" h", "- h", "&Setup"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuHelp")), (QStringList{"&Contents\tF1 [F1]", "&About"}));
         QVERIFY(!Tree(w)->isEnabled());
