@@ -224,7 +224,7 @@ bool frmMain::OpenCatalogOnce(const QString& path) {
     const CatalogSession::OpenedContents opened = session_->takeOpenedContents();
     if (opened.valid) {
         LoadTypes(opened.contents.types);
-        LoadShows();
+        LoadShows(opened.contents.listings, opened.summaries);
         LoadWebSources(opened.contents.webSources);
     } else {
         LoadTypes();

@@ -17,6 +17,7 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class ListingSummaries;
 class TreeBuilder;
 class TreeNode;
 class QAction;
@@ -130,8 +131,13 @@ class frmMain : public QMainWindow {
     // ---- The tree ----
     void BuildParts();
     void LoadShows();
+    // The same from the catalog's listings as the open found them (and their summaries when
+    // the catalog was read ahead; may be null).
+    void LoadShows(const QVector<pugi::xml_node>& items,
+                   std::shared_ptr<const ListingSummaries> summaries);
     // Empties the tree, adds the listings and selects the first node.
-    void ShowListings(const QVector<pugi::xml_node>& items);
+    void ShowListings(const QVector<pugi::xml_node>& items,
+                      std::shared_ptr<const ListingSummaries> summaries = nullptr);
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
