@@ -253,7 +253,10 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
-    for (QMenu* menu : {mnuFileExport, mnuFileImport, mnuEdit, mnuOptions, mnuView, mnuWebSources})
+    mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileImport->menuAction()->setEnabled(enabled);
+    mnuFileCompare->setEnabled(enabled);
+    for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }
 

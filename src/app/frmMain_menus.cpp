@@ -44,12 +44,14 @@ void frmMain::BuildMenus() {
                                   QStringLiteral("CSV"));
     mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType1"),
                                   QStringLiteral("CSV (Shown Listings)..."));
+    mnuFileExportTradeList = AddEntry(mnuFileExport, QStringLiteral("mnuFileExportTradeList"),
+                                      QStringLiteral("Trade List..."));
     mnuFileImport = mnuFile->addMenu(QStringLiteral("&Import"));
     mnuFileImport->setObjectName(QStringLiteral("mnuFileImport"));
     mnuFileImportType << AddEntry(mnuFileImport, QStringLiteral("mnuFileImportType0"),
                                   QStringLiteral("CSV..."));
     mnuFileCompare =
-        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
+        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare..."));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
     mnuFileSave = AddEntry(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
                            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -141,7 +143,7 @@ void frmMain::BuildMenus() {
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
     mnuFileImport->menuAction()->setEnabled(false);
-    mnuFileCompare->setVisible(false);
+    mnuFileCompare->setEnabled(false);
     mnuFileMRU[0]->setVisible(false);
     mnuFileDashMRU->setVisible(false);
     mnuWebSourcesOpen[0]->setVisible(false);
@@ -157,6 +159,9 @@ void frmMain::ConnectMenus() {
     connect(mnuFileMakeCatalogShortcut, &QAction::triggered, this,
             &frmMain::mnuFileMakeCatalogShortcut_Click);
     connect(mnuFileSave, &QAction::triggered, this, &frmMain::mnuFileSave_Click);
+    connect(mnuFileCompare, &QAction::triggered, this, &frmMain::mnuFileCompare_Click);
+    connect(mnuFileExportTradeList, &QAction::triggered, this,
+            &frmMain::mnuFileExportTradeList_Click);
     connect(mnuFileMRU[0], &QAction::triggered, this, [this] { mnuFileMRU_Click(0); });
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     for (int i = 0; i < mnuFileExportType.size(); ++i)

@@ -57,10 +57,10 @@ class MenusTest : public QObject {
         QCOMPARE(
             Entries(Find<QMenu>(w, "mnuFile")),
             (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
-                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>", "&Compare h",
-                         "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
+                         "&Compare... d", "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
-                 (QStringList{"CSV", "CSV (Shown Listings)..."}));
+                 (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
         QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
                  (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
@@ -98,11 +98,11 @@ class MenusTest : public QObject {
         QVERIFY(Tree(w)->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
+        // Exports and the comparison need a catalog; Save, Copy and Delete keep their states.
+        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
         QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
         QVERIFY(Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
-        // Opening changes nothing else: Save, Copy and Delete keep their states.
-        QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
-        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isVisible());
+        QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(11, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
@@ -113,8 +113,10 @@ class MenusTest : public QObject {
         QVERIFY(!Tree(w)->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
-        for (QMenu* menu : {Find<QMenu>(w, "mnuFileExport"), Find<QMenu>(w, "mnuFileImport"),
-                            Find<QMenu>(w, "mnuEdit"), Find<QMenu>(w, "mnuOptions"),
+        QVERIFY(!Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(!Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isEnabled());
+        for (QMenu* menu : {Find<QMenu>(w, "mnuEdit"), Find<QMenu>(w, "mnuOptions"),
                             Find<QMenu>(w, "mnuView"), Find<QMenu>(w, "mnuWebSources")})
             QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));
         QVERIFY(Find<QMenu>(w, "mnuFile")->menuAction()->isEnabled());
