@@ -54,11 +54,11 @@ class MenusTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
                                       "&Web sources d>", "&Help >"}));
-        QCOMPARE(
-            Entries(Find<QMenu>(w, "mnuFile")),
-            (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
-                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
-                         "&Compare... d", "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")),
+                 (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog",
+                              "&Open Catalog [Ctrl+O]", "&Make Catalog Shortcut d",
+                              "&Export As... d>", "&Import d>", "&Compare... d", "-",
+                              "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit [Ctrl+Q]"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
                  (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
@@ -109,7 +109,8 @@ class MenusTest : public QObject {
         w.session().close();
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(f.folder.file(QStringLiteral("Missing.xml")));
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QVERIFY(!Tree(w)->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
