@@ -259,6 +259,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
     mnuFileRestoreBackup->setEnabled(enabled);
     mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileImport->menuAction()->setEnabled(enabled);
     mnuFileCompare->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
