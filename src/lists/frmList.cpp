@@ -118,13 +118,13 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
             const TreeNode* group = source.tree->topLevelNode(g);
             for (int c = 0; c < group->childCount(); ++c) {
                 const TreeNode* listing = group->child(c);
-                const ListPlacement placement = placementOf(source.nodeImage(listing));
+                const ListPlacement placement = placementOf(listing->image());
                 counted += placement.counted;
                 if (!placement.listed)
                     continue;
                 // A listing's key is "s" followed by its ID.
                 const pugi::xml_node item =
-                    source.document->findItem(source.nodeKey(listing).mid(1));
+                    source.document->findItem(listing->keyView().mid(1).toString());
                 if (!item)
                     throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
                 items << item;
