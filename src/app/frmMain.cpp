@@ -253,6 +253,8 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
+    mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileCompare->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }

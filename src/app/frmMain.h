@@ -75,6 +75,8 @@ class frmMain : public QMainWindow {
     void mnuFileMRU_Click(int index);
     void mnuFileSave_Click();
     void mnuFileMakeCatalogShortcut_Click();
+    void mnuFileCompare_Click();
+    void mnuFileExportTradeList_Click();
     void mnuFileExit_Click();
     void mnuEditRefresh_Click();
     void mnuEditSearch_Click();
@@ -156,6 +158,9 @@ class frmMain : public QMainWindow {
     QAction* FindTypeMenuItem(const QString& typeName) const;
     bool IsTypeShown(const QString& typeName);
 
+    // ---- Comparing ----
+    int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
+
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);
     void DeleteShow(const QString& key);
@@ -202,6 +207,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
     QAction* mnuFileCompare = nullptr;
+    QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileSave = nullptr;
     QVector<QAction*> mnuFileMRU;
     QAction* mnuFileDashMRU = nullptr;
