@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -155,6 +156,32 @@ class FirstUseTest : public QObject {
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(!popup->isVisible());
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // Typing a year passes the listing through the groups of the years the box proposes on
+    // the way; only the group it ends in stays open (and the one the user had opened).
+    void typingAYearLeavesOnlyTheFinalGroupOpen() {
+        MainWindowFixture f;
+        frmMain& w = f.openCatalog(
+            "<Item ID='1' Year='1994' Venue='A'/><Item ID='5' Year='1994' Venue='E'/>"
+            "<Item ID='2' Year='1999' Venue='B'/><Item ID='3' Year='1979' Venue='C'/>"
+            "<Item ID='4' Year='1977' Venue='D'/>");
+        CatalogTree* tree = Tree(w);
+        tree->setNodeExpanded(FindNode(w, QStringLiteral("y1994")), true);
+        SelectNode(w, QStringLiteral("s1"));
+        QComboBox* year = Find<QComboBox>(w, "cboYear");
+        year->setFocus();
+        year->lineEdit()->selectAll();
+        QTest::keyClick(year, Qt::Key_Backspace);
+        QTest::keyClicks(year, QStringLiteral("1977"));
+        QCOMPARE(NodeKey(FindNode(w, QStringLiteral("s1"))->parent()), QStringLiteral("y1977"));
+        QStringList open;
+        for (int g = 0; g < tree->topLevelNodeCount(); ++g)
+            if (tree->isExpanded(tree->nodes().indexOf(tree->topLevelNode(g))))
+                open << NodeKey(tree->topLevelNode(g));
+        QCOMPARE(open, (QStringList{"y1977", "y1994"}));
+        QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s1"));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
