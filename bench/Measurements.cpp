@@ -26,6 +26,8 @@ double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
 double MeasureTreeFilterWord(BenchContext&);
 double MeasureTreeFilterLetter(BenchContext&);
+double MeasureOpenManyTypes(BenchContext&);
+double MeasureStatisticsWindow(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
@@ -42,6 +44,9 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("load CatalogDocument"), {kParseFloor, 0}, MeasureLoad},
         {QStringLiteral("start-up to the caption (Xvfb)"), {kParseFloor, 2.5}, MeasureStartup},
         {QStringLiteral("open through the main window"), {kParseFloor, 2}, MeasureOpen},
+        {QStringLiteral("open a catalog of ten types per listing (no listings)"),
+         {QString(), 5000, 100000, QStringLiteral("open through the main window")},
+         MeasureOpenManyTypes},
         {QStringLiteral("refresh (full rebuild)"), {kParseFloor, 1.5}, MeasureRefresh},
         {QStringLiteral("filter to Lossless Only"), {kParseFloor, 1.5}, MeasureFilter},
         {QStringLiteral("search (venue part and year)"), {kParseFloor, 0.5}, MeasureSearch},
@@ -65,6 +70,10 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("statistics (whole catalog counted)"),
          {kParseFloor, 0.5},
          MeasureStatistics},
+        {QStringLiteral("statistics window (the tree's listings)"),
+         {kParseFloor, 1},
+         MeasureStatisticsWindow,
+         100000},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QVector>
 #include <memory>
@@ -95,6 +96,8 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuFileExportType_Click(int index);
+    void mnuFileImportType_Click(int index);
     void mnuViewStatistics_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
@@ -167,6 +170,7 @@ class frmMain : public QMainWindow {
     // The same from the catalog's `Type` elements, found by the walk at opening.
     void LoadTypes(const QVector<pugi::xml_node>& typeElements);
     QAction* AddTypeMenuItem(const QString& typeName);
+    QMenu* TypeMenuForNextEntry();
     QAction* FindTypeMenuItem(const QString& typeName) const;
     bool IsTypeShown(const QString& typeName);
 
@@ -209,6 +213,8 @@ class frmMain : public QMainWindow {
     QLineEdit* txtFilter = nullptr;
     QTimer* filterPause_ = nullptr;  // typing ahead of an update is taken in one update
     std::unique_ptr<TreeFilter> treeFilter_;
+    // The listings of the tree's listing nodes, in tree order.
+    QVector<pugi::xml_node> ShownListings() const;
     ListingEditor* fra = nullptr;
     QString HelpFile;
     bool AskedForCatalog = false;
@@ -221,6 +227,8 @@ class frmMain : public QMainWindow {
     QAction* mnuFileMakeCatalogShortcut = nullptr;
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
+    QMenu* mnuFileImport = nullptr;
+    QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
     QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileSave = nullptr;
@@ -238,6 +246,10 @@ class frmMain : public QMainWindow {
     QVector<QAction*> mnuViewFilter;
     QMenu* mnuEditGroups = nullptr;
     QVector<QAction*> mnuEditGroupsItem;
+    // The submenus that hold the catalog's types beyond the first ones, and every entry by its
+    // type's name (the first of a name).
+    QVector<QMenu*> typeSubmenus_;
+    QHash<QString, QAction*> typeEntries_;
     QAction* mnuOptionsSetupTypes = nullptr;
     QAction* mnuEditShowWrongDate = nullptr;
     QAction* mnuEditShowYearTotals = nullptr;
