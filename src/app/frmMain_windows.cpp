@@ -64,6 +64,7 @@ void frmMain::mnuEditSearch_Click() {
         // Compiled before the tree is touched: a query the document cannot run leaves the
         // tree as it was.
         const CatalogSearch search(LastSearchCriteria());
+        ClearFilterBox();  // the search's matches are shown whole
         ShowListings(search.run(Document()));
         UpdateCaption();
         if (trv->topLevelNodeCount() == 0) {
@@ -81,8 +82,6 @@ void frmMain::mnuListType_Click(int index) {
         captions << entry->text();
     ListSource source;
     source.tree = trv;
-    source.nodeKey = [](const TreeNode* node) { return node->key(); };
-    source.nodeImage = [](const TreeNode* node) { return node->image(); };
     source.losslessFlag = [this](const QString& format) {
         return Formats_->GetLosslessFlag(format);
     };
