@@ -24,6 +24,10 @@ double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
+double MeasureCsvExport(BenchContext&);
+double MeasureCsvImport(BenchContext&);
+double MeasureTreeFilterWord(BenchContext&);
+double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
 double MeasureStatisticsWindow(BenchContext&);
 
@@ -50,6 +54,14 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("refresh (full rebuild)"), {kParseFloor, 1.5}, MeasureRefresh},
         {QStringLiteral("filter to Lossless Only"), {kParseFloor, 1.5}, MeasureFilter},
         {QStringLiteral("search (venue part and year)"), {kParseFloor, 0.5}, MeasureSearch},
+        {QStringLiteral("filter box, a word of 7% of the listings"),
+         {QString(), 150, 100000, QString()},
+         MeasureTreeFilterWord,
+         100000},
+        {QStringLiteral("filter box, one letter (most listings)"),
+         {QString(), 150, 100000, QString()},
+         MeasureTreeFilterLetter,
+         100000},
         {QStringLiteral("click on a listing (panel fill)"),
          {QString(), 5, 0, QString()},
          MeasureClick},
@@ -59,6 +71,12 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("CSV export (File > Export As > CSV)"),
+         {kWriteFloor, 1.5},
+         MeasureCsvExport},
+        {QStringLiteral("CSV import into an empty catalog (read, plan, append)"),
+         {kParseFloor, 3},
+         MeasureCsvImport},
         {QStringLiteral("statistics (whole catalog counted)"),
          {kParseFloor, 0.5},
          MeasureStatistics},
