@@ -17,6 +17,9 @@ double MeasureSave(BenchContext&);
 double MeasureWebPage(BenchContext&);
 double MeasureListWindow(BenchContext&);
 double MeasureMemory(BenchContext&);
+double MeasureMd5sumOfLargeShow(BenchContext&);
+double MeasureVerifyLargeShow(BenchContext&);
+double MeasureScanCollection(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
@@ -24,6 +27,7 @@ double MeasureStatistics(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
+const QString kMd5sum = QStringLiteral("md5sum over a 1 GB show (page cache)");
 const Goal kNoGoal{QString(), 0, 0, QString()};
 }  // namespace
 
@@ -65,6 +69,18 @@ const std::vector<Measurement>& Measurements() {
          MeasureMemory,
          0,
          true},
+        // Shows on disk: the files do not change with the catalog's size, so these are
+        // measured at 10,000 listings only. Verifying at 80 % of md5sum's speed or better is
+        // taking at most 1.25 times its time.
+        {kMd5sum, kNoGoal, MeasureMd5sumOfLargeShow, 10000},
+        {QStringLiteral("verify a 1 GB show by its .md5 (page cache)"),
+         {kMd5sum, 1.25, 0, QString()},
+         MeasureVerifyLargeShow,
+         10000},
+        {QStringLiteral("scan 10,000 show folders of 10 FLAC files (page cache)"),
+         {QString(), 3000, 0, QString()},
+         MeasureScanCollection,
+         10000},
     };
     return table;
 }

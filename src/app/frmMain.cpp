@@ -224,7 +224,7 @@ bool frmMain::OpenCatalogOnce(const QString& path) {
     const CatalogSession::OpenedContents opened = session_->takeOpenedContents();
     if (opened.valid) {
         LoadTypes(opened.contents.types);
-        LoadShows();
+        LoadShows(opened.contents.listings, opened.summaries);
         LoadWebSources(opened.contents.webSources);
     } else {
         LoadTypes();
@@ -253,6 +253,8 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
+    mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileCompare->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }

@@ -17,6 +17,7 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class ListingSummaries;
 class TreeBuilder;
 class TreeNode;
 class QAction;
@@ -74,6 +75,8 @@ class frmMain : public QMainWindow {
     void mnuFileMRU_Click(int index);
     void mnuFileSave_Click();
     void mnuFileMakeCatalogShortcut_Click();
+    void mnuFileCompare_Click();
+    void mnuFileExportTradeList_Click();
     void mnuFileExit_Click();
     void mnuEditRefresh_Click();
     void mnuEditSearch_Click();
@@ -88,6 +91,7 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuViewStatistics_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
     void mnuHelpContents_Click();
@@ -127,8 +131,13 @@ class frmMain : public QMainWindow {
     // ---- The tree ----
     void BuildParts();
     void LoadShows();
+    // The same from the catalog's listings as the open found them (and their summaries when
+    // the catalog was read ahead; may be null).
+    void LoadShows(const QVector<pugi::xml_node>& items,
+                   std::shared_ptr<const ListingSummaries> summaries);
     // Empties the tree, adds the listings and selects the first node.
-    void ShowListings(const QVector<pugi::xml_node>& items);
+    void ShowListings(const QVector<pugi::xml_node>& items,
+                      std::shared_ptr<const ListingSummaries> summaries = nullptr);
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
@@ -148,6 +157,9 @@ class frmMain : public QMainWindow {
     QAction* AddTypeMenuItem(const QString& typeName);
     QAction* FindTypeMenuItem(const QString& typeName) const;
     bool IsTypeShown(const QString& typeName);
+
+    // ---- Comparing ----
+    int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
 
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);
@@ -195,6 +207,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
     QAction* mnuFileCompare = nullptr;
+    QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileSave = nullptr;
     QVector<QAction*> mnuFileMRU;
     QAction* mnuFileDashMRU = nullptr;
@@ -217,6 +230,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuView = nullptr;
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;
+    QAction* mnuViewStatistics = nullptr;
     QMenu* mnuWebSources = nullptr;
     QVector<QAction*> mnuWebSourcesOpen;
     QAction* mnuWebSourcesDash = nullptr;

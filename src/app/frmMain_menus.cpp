@@ -42,8 +42,10 @@ void frmMain::BuildMenus() {
     mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
     mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType0"),
                                   QStringLiteral("CSV"));
+    mnuFileExportTradeList = AddEntry(mnuFileExport, QStringLiteral("mnuFileExportTradeList"),
+                                      QStringLiteral("Trade List..."));
     mnuFileCompare =
-        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
+        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare..."));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
     mnuFileSave = AddEntry(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
                            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -109,6 +111,8 @@ void frmMain::BuildMenus() {
     AddSeparator(mnuView, QStringLiteral("mnuViewDash1"));
     mnuViewAsWebPage =
         AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"), QStringLiteral("As &Webpage"));
+    mnuViewStatistics =
+        AddEntry(mnuView, QStringLiteral("mnuViewStatistics"), QStringLiteral("&Statistics..."));
 
     mnuWebSources = bar->addMenu(QStringLiteral("&Web sources"));
     mnuWebSources->setObjectName(QStringLiteral("mnuWebSources"));
@@ -132,7 +136,7 @@ void frmMain::BuildMenus() {
                            mnuEditCopyListing, mnuEditDeleteListing})
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
-    mnuFileCompare->setVisible(false);
+    mnuFileCompare->setEnabled(false);
     mnuFileMRU[0]->setVisible(false);
     mnuFileDashMRU->setVisible(false);
     mnuWebSourcesOpen[0]->setVisible(false);
@@ -148,6 +152,9 @@ void frmMain::ConnectMenus() {
     connect(mnuFileMakeCatalogShortcut, &QAction::triggered, this,
             &frmMain::mnuFileMakeCatalogShortcut_Click);
     connect(mnuFileSave, &QAction::triggered, this, &frmMain::mnuFileSave_Click);
+    connect(mnuFileCompare, &QAction::triggered, this, &frmMain::mnuFileCompare_Click);
+    connect(mnuFileExportTradeList, &QAction::triggered, this,
+            &frmMain::mnuFileExportTradeList_Click);
     connect(mnuFileMRU[0], &QAction::triggered, this, [this] { mnuFileMRU_Click(0); });
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuEditRefresh, &QAction::triggered, this, &frmMain::mnuEditRefresh_Click);
@@ -166,6 +173,7 @@ void frmMain::ConnectMenus() {
     for (int i = 0; i < mnuListType.size(); ++i)
         connect(mnuListType[i], &QAction::triggered, this, [this, i] { mnuListType_Click(i); });
     connect(mnuViewAsWebPage, &QAction::triggered, this, &frmMain::mnuViewAsWebPage_Click);
+    connect(mnuViewStatistics, &QAction::triggered, this, &frmMain::mnuViewStatistics_Click);
     connect(mnuWebSourcesOpen[0], &QAction::triggered, this,
             [this] { mnuWebSourcesOpen_Click(0); });
     connect(mnuWebSourcesSetup, &QAction::triggered, this, &frmMain::mnuWebSourcesSetup_Click);

@@ -2,6 +2,8 @@
 
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <array>
+#include <optional>
 
 #include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
@@ -58,6 +60,29 @@ QString SharedText(QStringView text, QVector<QString>& known) {
 
 }  // namespace
 
+// What a build finds out once and uses for every listing after it: the group of each year
+// and type (null: not shown) and each format's picture and lossless flag. Asked of the
+// registry the first time a listing needs them, as each listing would ask.
+struct TreeBuilder::BuildMemo {
+    std::array<std::optional<TreeNode*>, 6> builtIn;  // the groups of the built-in types
+    QHash<qint64, TreeNode*> years;                   // the concerts' groups
+    QHash<QStringView, TreeNode*> types;              // the catalog's own types
+    struct Format {
+        QString text;
+        std::optional<QString> image;
+        std::optional<int> losslessFlag;
+    };
+    std::vector<Format> formats;
+
+    Format& format(QStringView text) {
+        for (Format& known : formats)
+            if (known.text == text)
+                return known;
+        formats.push_back({text.toString(), std::nullopt, std::nullopt});
+        return formats.back();
+    }
+};
+
 TreeBuilder::TreeBuilder(CatalogTree& tree, FormatRegistry& formats, Dialogs& dialogs, Rules rules)
     : tree_(tree), formats_(formats), dialogs_(dialogs), rules_(std::move(rules)) {}
 
@@ -66,7 +91,8 @@ void TreeBuilder::clear() {
     shownCount_ = 0;
 }
 
-void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
+void TreeBuilder::build(const QVector<pugi::xml_node>& items,
+                        std::shared_ptr<const ListingSummaries> summaries) {
     options_ = rules_.options();
     Guarded(dialogs_, kModule, "LoadShowList", [&] {
         // A build of an empty tree sorts each level once, when it ends: inserting each node
@@ -80,11 +106,66 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
             if (outermost)
                 tree_.nodes().endBuild();
         });
-        const ListingSummaries summaries(items);
-        tree_.nodes().keepTexts(summaries.texts());
-        for (int i = 0; i < summaries.size(); ++i)
-            addSummary(summaries[i]);
+        if (!summaries || summaries->size() != items.size())
+            summaries = std::make_shared<const ListingSummaries>(items);
+        tree_.nodes().keepTexts(summaries->texts());
+        BuildMemo memo;
+        for (int i = 0; i < summaries->size(); ++i)
+            addToBuild((*summaries)[i], memo);
     });
+}
+
+void TreeBuilder::addToBuild(const ListingSummary& listing, BuildMemo& memo) {
+    Guarded(dialogs_, kModule, "AddShowToTree", [&] {
+        if (listing.key.isEmpty())
+            throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The listing has no ID."));
+        TreeNode* group = groupInBuild(listing, memo);
+        if (!group)
+            return;
+        BuildMemo::Format& format = memo.format(listing.format);
+        if (!listing.wrongDated && !format.image)
+            format.image = formats_.GetListingImageKey(format.text, false);
+        const auto losslessFlag = [&] {
+            if (!format.losslessFlag)
+                format.losslessFlag = formats_.GetLosslessFlag(format.text);
+            return *format.losslessFlag;
+        };
+        if (!ListingPassesFilter(options_.filter, options_.showWrongDate, listing.wrongDated,
+                                 losslessFlag))
+            return;
+        static const QString wrongDate = QStringLiteral("WrongDate");
+        if (!tree_.nodes().addListingOfViews(group, listing.key, listing.name,
+                                             listing.wrongDated ? wrongDate : *format.image))
+            throw StandardError(ErrorNumber::DuplicateKey);
+        ++shownCount_;
+    });
+}
+
+// The listing's group as verifyParentNode finds it, found out once per year and type.
+TreeNode* TreeBuilder::groupInBuild(const ListingSummary& listing, BuildMemo& memo) {
+    const auto find = [&] {
+        TreeNode* group = nullptr;
+        verifyParentNode(listing, &group);
+        return group;
+    };
+    if (listing.builtInType == 1) {
+        if (!options_.builtInShown[1])
+            return nullptr;
+        auto known = memo.years.constFind(listing.year);
+        if (known == memo.years.constEnd())
+            known = memo.years.insert(listing.year, find());
+        return *known;
+    }
+    if (listing.builtInType >= 0) {
+        std::optional<TreeNode*>& known = memo.builtIn[size_t(listing.builtInType)];
+        if (!known)
+            known = find();
+        return *known;
+    }
+    auto known = memo.types.constFind(listing.type);
+    if (known == memo.types.constEnd())
+        known = memo.types.insert(listing.type, find());
+    return *known;
 }
 
 TreeNode* TreeBuilder::add(pugi::xml_node item) {
@@ -205,8 +286,7 @@ void TreeBuilder::addYearCount(TreeNode* group) {
     Guarded(dialogs_, kModule, "AddYearCount", [&] {
         // Listings by image first, so each format is looked up once per group.
         QHash<QString, int> byImage;
-        for (int i = 0; i < group->childCount(); ++i)
-            ++byImage[group->child(i)->image()];
+        group->forEachChildImage([&](const QString& image) { ++byImage[image]; });
         int lossless = 0, other = 0, total = 0;
         for (auto it = byImage.cbegin(); it != byImage.cend(); ++it) {
             const QString& image = it.key();

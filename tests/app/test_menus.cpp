@@ -57,9 +57,9 @@ class MenusTest : public QObject {
         QCOMPARE(
             Entries(Find<QMenu>(w, "mnuFile")),
             (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
-                         "&Make Catalog Shortcut d", "&Export As... d>", "&Compare h", "-",
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Compare... d", "-",
                          "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")), QStringList{"CSV"});
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")), (QStringList{"CSV", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
                  (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
                               "-", "&Copy Current Listing to New\tShift+Ctrl+Ins d",
@@ -76,7 +76,7 @@ class MenusTest : public QObject {
                               "&Video c"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuView")),
                  (QStringList{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have", "-",
-                              "As &Webpage"}));
+                              "As &Webpage", "&Statistics..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuWebSources")), (QStringList{" h", "- h", "&Setup"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuHelp")), (QStringList{"&Contents\tF1 [F1]", "&About"}));
         QVERIFY(!Tree(w)->isEnabled());
@@ -96,10 +96,10 @@ class MenusTest : public QObject {
         QVERIFY(Tree(w)->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
-        // Opening changes nothing: Save, Export, Copy and Delete keep their states.
+        // Exports and the comparison need a catalog; Save, Copy and Delete keep their states.
         QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
-        QVERIFY(!Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
-        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isVisible());
+        QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(10, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
@@ -110,6 +110,8 @@ class MenusTest : public QObject {
         QVERIFY(!Tree(w)->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
+        QVERIFY(!Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isEnabled());
         for (QMenu* menu : {Find<QMenu>(w, "mnuEdit"), Find<QMenu>(w, "mnuOptions"),
                             Find<QMenu>(w, "mnuView"), Find<QMenu>(w, "mnuWebSources")})
             QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));
