@@ -25,7 +25,7 @@ FUZZ_DEPS  += clang libclang-rt-14-dev
 # `make format`.
 FORMAT_DEPS += clang-format
 # The benchmark starts the program on an X server of its own.
-BENCH_DEPS += xvfb xauth
+BENCH_DEPS += xvfb xauth libx11-dev
 
 SUDO    ?= $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_GET ?= apt-get

@@ -16,6 +16,7 @@
 #include "formats/ImageList.h"
 #include "session/CatalogSession.h"
 #include "support/BusyCursor.h"
+#include "support/ProgramIcon.h"
 #include "support/SizeLimits.h"
 #include "support/clsINI.h"
 #include "support/clsStack.h"
@@ -26,6 +27,8 @@
 frmMain::frmMain(MainServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("frmMain"));
+    // Every window of the program shows its icon, the one installed with its desktop entry.
+    QApplication::setWindowIcon(ProgramIcon());
     BuildMenus();
     BuildParts();
     ConnectMenus();

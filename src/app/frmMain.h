@@ -21,6 +21,7 @@ class ListingSummaries;
 class TreeBuilder;
 class TreeNode;
 class QAction;
+class QKeyEvent;
 class QMenu;
 enum class ViewFilter;
 
@@ -144,6 +145,8 @@ class frmMain : public QMainWindow {
     void UpdateSelectedImage(const QString& imageKey);
     void UpdateSelectedGroupTotals();
     void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
+    bool trv_ContextKey(const QKeyEvent& key);
+    void ShowListingPopup(const QPoint& position);
 
     // ---- Formats ----
     void LoadFormats();

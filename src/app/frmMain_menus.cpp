@@ -52,7 +52,8 @@ void frmMain::BuildMenus() {
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash3"));
     mnuFileMRU << AddEntry(mnuFile, QStringLiteral("mnuFileMRU0"), QString());
     mnuFileDashMRU = AddSeparator(mnuFile, QStringLiteral("mnuFileDashMRU"));
-    mnuFileExit = AddEntry(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    mnuFileExit = AddEntry(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));

@@ -117,13 +117,19 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
             setModified(true);
         return OpenResult::Opened;
     }
+    // Which file, and what was wrong with it.
+    const QString file = QDir::toNativeSeparators(path);
     if (!loaded)
-        dialogs_.message(QStringLiteral("Error loading concert data!"), kProgramTitle,
-                         MsgButtons::OK, MsgIcon::None);
+        dialogs_.message(QStringLiteral("Error loading concert data!") + kCrLf + kCrLf + file +
+                             kCrLf + kCrLf + document_->loadReport().reason,
+                         kProgramTitle, MsgButtons::OK, MsgIcon::None);
     else
         dialogs_.message(
             QStringLiteral(
-                "This file does not appear to be a valid catalog file.  Please try another file."),
+                "This file does not appear to be a valid catalog file.  Please try another file.") +
+                kCrLf + kCrLf + file + kCrLf + kCrLf +
+                QStringLiteral("Its root element is <%1>; a catalog's is <Catalog>.")
+                    .arg(document_->rootElementName()),
             QStringLiteral("Invalid file"), MsgButtons::OK, MsgIcon::Information);
     replaceDocument();
     removeRecentFile(path);

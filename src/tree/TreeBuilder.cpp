@@ -94,6 +94,8 @@ void TreeBuilder::clear() {
 void TreeBuilder::build(const QVector<pugi::xml_node>& items,
                         std::shared_ptr<const ListingSummaries> summaries) {
     options_ = rules_.options();
+    duplicateIds_.clear();
+    skippedDuplicates_ = withoutId_ = 0;
     Guarded(dialogs_, kModule, "LoadShowList", [&] {
         // A build of an empty tree sorts each level once, when it ends: inserting each node
         // in its place while the view watches would cost far more than the build itself.
@@ -113,12 +115,43 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
         for (int i = 0; i < summaries->size(); ++i)
             addToBuild((*summaries)[i], memo);
     });
+    reportSkippedListings();
+}
+
+void TreeBuilder::reportSkippedListings() {
+    QStringList lines;
+    if (skippedDuplicates_ > 0) {
+        duplicateIds_.removeDuplicates();  // an ID used three times is named once
+        constexpr int kNamed = 10;
+        QString ids = duplicateIds_.mid(0, kNamed).join(QStringLiteral(", "));
+        if (duplicateIds_.size() > kNamed)
+            ids += QStringLiteral(" and %1 more").arg(duplicateIds_.size() - kNamed);
+        lines << (skippedDuplicates_ == 1
+                      ? QStringLiteral("1 listing is not shown because its ID is already used by "
+                                       "another listing: %1.")
+                            .arg(ids)
+                      : QStringLiteral("%1 listings are not shown because their IDs are already "
+                                       "used by other listings: %2.")
+                            .arg(skippedDuplicates_)
+                            .arg(ids));
+    }
+    if (withoutId_ > 0)
+        lines << (withoutId_ == 1 ? QStringLiteral("1 listing is not shown because it has no ID.")
+                                  : QStringLiteral("%1 listings are not shown because they have "
+                                                   "no ID.")
+                                        .arg(withoutId_));
+    if (!lines.isEmpty())
+        dialogs_.message(lines.join(QStringLiteral("\r\n\r\n")),
+                         QStringLiteral("Listings not shown"), MsgButtons::OK,
+                         MsgIcon::Exclamation);
 }
 
 void TreeBuilder::addToBuild(const ListingSummary& listing, BuildMemo& memo) {
     Guarded(dialogs_, kModule, "AddShowToTree", [&] {
-        if (listing.key.isEmpty())
-            throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The listing has no ID."));
+        if (listing.key.isEmpty()) {
+            ++withoutId_;  // named after the build
+            return;
+        }
         TreeNode* group = groupInBuild(listing, memo);
         if (!group)
             return;
@@ -135,8 +168,12 @@ void TreeBuilder::addToBuild(const ListingSummary& listing, BuildMemo& memo) {
             return;
         static const QString wrongDate = QStringLiteral("WrongDate");
         if (!tree_.nodes().addListingOfViews(group, listing.key, listing.name,
-                                             listing.wrongDated ? wrongDate : *format.image))
-            throw StandardError(ErrorNumber::DuplicateKey);
+                                             listing.wrongDated ? wrongDate : *format.image)) {
+            // Its ID is one a listing shown already has: named after the build.
+            duplicateIds_ << listing.key.mid(1).toString();
+            ++skippedDuplicates_;
+            return;
+        }
         ++shownCount_;
     });
 }

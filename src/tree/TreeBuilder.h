@@ -68,6 +68,8 @@ class TreeBuilder {
   private:
     struct BuildMemo;
     TreeNode* addSummary(const ListingSummary& listing);
+    // After a build: one message naming the listings it left out for their IDs.
+    void reportSkippedListings();
     void addToBuild(const ListingSummary& listing, BuildMemo& memo);
     TreeNode* groupInBuild(const ListingSummary& listing, BuildMemo& memo);
     QString verifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
@@ -80,6 +82,11 @@ class TreeBuilder {
     Rules rules_;
     Options options_;
     int shownCount_ = 0;
+    // Listings a build left out, without an ID or with the ID of one already shown, counted
+    // for one message at its end.
+    QStringList duplicateIds_;
+    int skippedDuplicates_ = 0;
+    int withoutId_ = 0;
     // The key and text of each year's group, made once.
     QHash<qint64, std::pair<QString, QString>> yearGroups_;
     // The format names met by the build, one text each, shared by their listings.

@@ -58,7 +58,7 @@ class MenusTest : public QObject {
             Entries(Find<QMenu>(w, "mnuFile")),
             (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
                          "&Make Catalog Shortcut d", "&Export As... d>", "&Compare... d", "-",
-                         "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
+                         "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit [Ctrl+Q]"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")), (QStringList{"CSV", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
                  (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
@@ -106,7 +106,8 @@ class MenusTest : public QObject {
         w.session().close();
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(f.folder.file(QStringLiteral("Missing.xml")));
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QVERIFY(!Tree(w)->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());

@@ -99,7 +99,8 @@ class SessionTest : public QObject {
         f.session.setPreload(&brokenAhead);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QCOMPARE(f.session.open(broken), CatalogSession::OpenResult::Failed);
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QVERIFY(!f.session.takeOpenedContents().valid);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
@@ -134,7 +135,9 @@ class SessionTest : public QObject {
         f.session.setModified(true);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QCOMPARE(f.session.open(bad), CatalogSession::OpenResult::Failed);
-        QCOMPARE(f.dialogs.last().text, text);
+        // The message's first line, then the file and what is wrong with it.
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0), text);
+        QVERIFY(f.dialogs.last().text.contains(QDir::toNativeSeparators(bad)));
         QCOMPARE(f.dialogs.last().title, title);
         QCOMPARE(int(f.dialogs.last().icon), icon);
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
