@@ -159,6 +159,61 @@ class FirstUseTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
+    // After an open the Save command says whether the catalog differs from its file: not
+    // after leaving unsaved changes with No (Open Catalog, New Catalog, a recent file), yes
+    // when reading had to change it (bytes that were no text), so that the changes are saved
+    // or refused knowingly. Leaving an untouched catalog asks nothing.
+    void saveStateAfterAnOpen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("Open Catalog after No") << "open" << false;
+        QTest::newRow("New Catalog after No") << "new" << false;
+        QTest::newRow("recent file after No") << "recent" << false;
+        QTest::newRow("bytes replaced while reading") << "replaced" << true;
+    }
+    void saveStateAfterAnOpen() {
+        QFETCH(QString, how);
+        QFETCH(bool, unsaved);
+        MainWindowFixture f;
+        const QString other = f.folder.write(
+            QStringLiteral("Other.xml"),
+            how == QLatin1String("replaced")
+                ? QByteArray("<?xml version='1.0' encoding='UTF-8'?><Catalog><Item ID='7' "
+                             "Venue='Caf\xe9'/></Catalog>")
+                : QByteArray("<Catalog><Item ID='7' Venue='Cafe'/></Catalog>"));
+        frmMain& w = OpenShows(f);
+        if (how == QLatin1String("recent")) {
+            w.OpenCatalog(other);
+            w.OpenCatalog(f.folder.file(QStringLiteral("Shows.xml")));
+        }
+        auto* save = Find<QAction>(w, "mnuFileSave");
+        SelectNode(w, QStringLiteral("s1"));
+        QTest::keyClicks(Find<QWidget>(w, "txtVenue"), QStringLiteral(" East"));
+        QVERIFY(save->isEnabled());
+        f.dialogs.answerMessage(MsgAnswer::No);  // the save question
+        if (how == QLatin1String("open") || how == QLatin1String("replaced")) {
+            f.dialogs.answerOpenFile(other);
+            if (unsaved)
+                f.dialogs.answerMessage(MsgAnswer::OK);  // what reading changed
+            Find<QAction>(w, "mnuFileOpenCatalog")->trigger();
+        } else if (how == QLatin1String("new")) {
+            f.dialogs.answerSaveFile(f.folder.file(QStringLiteral("Fresh.xml")));
+            Find<QAction>(w, "mnuFileNewCatalog")->trigger();
+        } else {
+            Entry(w, "mnuFileMRU", 1)->trigger();
+        }
+        QVERIFY(f.dialogs.failures().isEmpty());
+        QVERIFY(w.session().path() != f.folder.file(QStringLiteral("Shows.xml")));
+        QCOMPARE(save->isEnabled(), unsaved);
+        QCOMPARE(w.session().isModified(), unsaved);
+        if (unsaved)
+            f.dialogs.answerMessage(MsgAnswer::No);
+        const int asked = f.dialogs.count(ScriptedDialogs::Kind::Message);
+        QVERIFY(f.close());
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), asked + (unsaved ? 1 : 0));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
     // Typing a year passes the listing through the groups of the years the box proposes on
     // the way; only the group it ends in stays open (and the one the user had opened).
     void typingAYearLeavesOnlyTheFinalGroupOpen() {
