@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 #include "MainWindowFixture.h"
@@ -211,6 +212,46 @@ class FirstUseTest : public QObject {
         const int asked = f.dialogs.count(ScriptedDialogs::Kind::Message);
         QVERIFY(f.close());
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), asked + (unsaved ? 1 : 0));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // A splitter stands between the tree and the frame: dragged, it sets the tree's share,
+    // which a resize keeps and the settings keep for the next start ("Splitter" in "Main");
+    // the frame's fields grow with the frame.
+    void splitterSharesTheWidthAndIsKept() {
+        MainWindowFixture f;
+        frmMain& w = OpenShows(f);
+        SelectNode(w, QStringLiteral("s1"));
+        auto* splitter = Find<QSplitter>(w, "splMain");
+        QCOMPARE(splitter->widget(1), static_cast<QWidget*>(Editor(w)));
+        const QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(const_cast<QSplitterHandle*>(handle), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(const_cast<QSplitterHandle*>(handle), grip - QPoint(100, 0));
+        QTest::mouseRelease(const_cast<QSplitterHandle*>(handle), Qt::LeftButton, {},
+                            grip - QPoint(100, 0));
+        const auto share = [&] {
+            const QList<int> sizes = splitter->sizes();
+            return double(sizes[0]) / (sizes[0] + sizes[1]);
+        };
+        const double dragged = share();
+        QVERIFY2(dragged < 0.4, qPrintable(QString::number(dragged)));
+
+        auto* venue = Find<QWidget>(w, "txtVenue");
+        const int venueWidth = venue->width();
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w.resize(1400, 900);
+        QVERIFY(qAbs(share() - dragged) < 0.002);
+        QVERIFY(venue->width() > venueWidth);
+
+        QVERIFY(f.close());
+        f.window.reset();
+        frmMain& again = f.start(f.folder.file(QStringLiteral("Shows.xml")));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        auto* restored = Find<QSplitter>(again, "splMain");
+        const QList<int> sizes = restored->sizes();
+        QVERIFY(qAbs(double(sizes[0]) / (sizes[0] + sizes[1]) - dragged) < 0.002);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
