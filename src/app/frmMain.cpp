@@ -23,6 +23,7 @@
 #include "support/modGlobal.h"
 #include "tree/CatalogTree.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeFilter.h"
 
 frmMain::frmMain(MainServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
@@ -202,6 +203,8 @@ void frmMain::StartSession() {
 }
 
 int frmMain::shownCount() const {
+    if (treeFilter_ && treeFilter_->active())
+        return treeFilter_->shownCount();
     return builder_ ? builder_->shownCount() : 0;
 }
 
@@ -257,6 +260,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
     mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileImport->menuAction()->setEnabled(enabled);
     mnuFileCompare->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);

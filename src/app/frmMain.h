@@ -18,6 +18,10 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class OtherCollection;
+class QLineEdit;
+class QTimer;
+class TreeFilter;
 class ListingSummaries;
 class TreeBuilder;
 class TreeNode;
@@ -93,6 +97,8 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuFileExportType_Click(int index);
+    void mnuFileImportType_Click(int index);
     void mnuViewStatistics_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
@@ -102,6 +108,7 @@ class frmMain : public QMainWindow {
     void trv_NodeClick(TreeNode* node);
     void trv_Expand(TreeNode* node);
     void trv_Collapse(TreeNode* node);
+    void txtFilter_Change();
 
   private:
     // A recording procedure of this window (module "frm"): the body runs guarded, a failure
@@ -143,6 +150,11 @@ class frmMain : public QMainWindow {
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
+    // The filter box: its words narrow the tree as it stands (after each build too); empty,
+    // the whole tree shows.
+    void ApplyTreeFilter();
+    void ClearFilterBox();
+    bool FilterBoxKey(QObject* watched, const QKeyEvent& key);
     void UpdateSelectedImage(const QString& imageKey);
     void UpdateSelectedGroupTotals();
     void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
@@ -165,6 +177,7 @@ class frmMain : public QMainWindow {
 
     // ---- Comparing ----
     int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
+    bool ReadOtherCsv(const QString& path, OtherCollection& other, QString& error);
 
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);
@@ -199,6 +212,11 @@ class frmMain : public QMainWindow {
     std::unique_ptr<CatalogSession> session_;
     std::unique_ptr<TreeBuilder> builder_;
     CatalogTree* trv = nullptr;
+    QLineEdit* txtFilter = nullptr;
+    QTimer* filterPause_ = nullptr;  // typing ahead of an update is taken in one update
+    std::unique_ptr<TreeFilter> treeFilter_;
+    // The listings of the tree's listing nodes, in tree order.
+    QVector<pugi::xml_node> ShownListings() const;
     ListingEditor* fra = nullptr;
     QString HelpFile;
     bool AskedForCatalog = false;
@@ -211,6 +229,8 @@ class frmMain : public QMainWindow {
     QAction* mnuFileMakeCatalogShortcut = nullptr;
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
+    QMenu* mnuFileImport = nullptr;
+    QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
     QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileSave = nullptr;

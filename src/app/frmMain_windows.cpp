@@ -4,6 +4,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
+#include "csv/CsvWindowCommands.h"
 #include "editor/ListingEditor.h"
 #include "export/frmViewAsWebpage.h"
 #include "formats/FormatRegistry.h"
@@ -63,6 +64,7 @@ void frmMain::mnuEditSearch_Click() {
         // Compiled before the tree is touched: a query the document cannot run leaves the
         // tree as it was.
         const CatalogSearch search(LastSearchCriteria());
+        ClearFilterBox();  // the search's matches are shown whole
         ShowListings(search.run(Document()));
         UpdateCaption();
         if (trv->topLevelNodeCount() == 0) {
@@ -80,8 +82,6 @@ void frmMain::mnuListType_Click(int index) {
         captions << entry->text();
     ListSource source;
     source.tree = trv;
-    source.nodeKey = [](const TreeNode* node) { return node->key(); };
-    source.nodeImage = [](const TreeNode* node) { return node->image(); };
     source.losslessFlag = [this](const QString& format) {
         return Formats_->GetLosslessFlag(format);
     };
@@ -124,6 +124,27 @@ void frmMain::mnuViewAsWebPage_Click() {
                          }};
     frmViewAsWebpage dialog(services_.dialogs, services_.shell, *SettingsFile_, source, this);
     services_.dialogs.runModal(dialog);
+}
+
+QVector<pugi::xml_node> frmMain::ShownListings() const {
+    QVector<pugi::xml_node> items;
+    for (const WebPageNode& node : ListingNodes(*trv))
+        items.append(session_->document().findItem(node.key.mid(1)));
+    return items;
+}
+
+void frmMain::mnuFileExportType_Click(int index) {
+    ExportCsvFromWindow(services_.dialogs, CurrentCatalogName(),
+                        index == 0 ? Document().listings() : ShownListings());
+}
+
+void frmMain::mnuFileImportType_Click(int) {
+    if (!ImportCsvFromWindow(services_.dialogs, this, Document(), *Formats_,
+                             services_.clock.today())
+             .isEmpty()) {
+        LoadShows();  // the new listings join the tree in one rebuild
+        session_->setModified(true);
+    }
 }
 
 void frmMain::mnuViewStatistics_Click() {
