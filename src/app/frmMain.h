@@ -93,6 +93,8 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuFileExportType_Click(int index);
+    void mnuFileImportType_Click(int index);
     void mnuViewStatistics_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
@@ -199,6 +201,8 @@ class frmMain : public QMainWindow {
     std::unique_ptr<CatalogSession> session_;
     std::unique_ptr<TreeBuilder> builder_;
     CatalogTree* trv = nullptr;
+    // The listings of the tree's listing nodes, in tree order.
+    QVector<pugi::xml_node> ShownListings() const;
     ListingEditor* fra = nullptr;
     QString HelpFile;
     bool AskedForCatalog = false;
@@ -211,6 +215,8 @@ class frmMain : public QMainWindow {
     QAction* mnuFileMakeCatalogShortcut = nullptr;
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
+    QMenu* mnuFileImport = nullptr;
+    QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
     QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileSave = nullptr;
