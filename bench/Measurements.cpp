@@ -24,6 +24,8 @@ double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
+double MeasureCsvExport(BenchContext&);
+double MeasureCsvImport(BenchContext&);
 double MeasureTreeFilterWord(BenchContext&);
 double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
@@ -67,6 +69,12 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("CSV export (File > Export As > CSV)"),
+         {kWriteFloor, 1.5},
+         MeasureCsvExport},
+        {QStringLiteral("CSV import into an empty catalog (read, plan, append)"),
+         {kParseFloor, 3},
+         MeasureCsvImport},
         {QStringLiteral("statistics (whole catalog counted)"),
          {kParseFloor, 0.5},
          MeasureStatistics},
