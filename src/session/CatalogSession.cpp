@@ -42,7 +42,11 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
     });
 }
 
-CatalogSession::~CatalogSession() = default;
+CatalogSession::~CatalogSession() {
+    // The history goes after the recovery writer, and the stack tells of its clearing while
+    // it goes: the session no longer listens by then.
+    history_.stack().disconnect(this);
+}
 
 void CatalogSession::setSettings(clsINI* settings) {
     settings_ = settings;
