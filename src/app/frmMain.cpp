@@ -14,6 +14,7 @@
 #include "editor/ListingEditor.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "scan/ShowScanCommands.h"
 #include "session/CatalogSession.h"
 #include "support/BusyCursor.h"
 #include "support/SizeLimits.h"
@@ -253,6 +254,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
+    mnuFileAddShowsFromFolder->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }

@@ -17,6 +17,7 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class ShowScanCommands;
 class TreeBuilder;
 class TreeNode;
 class QAction;
@@ -41,6 +42,7 @@ enum class ViewFilter;
 //   frmMain_web.cpp      web sources and help
 //   frmMain_file.cpp     the file commands
 //   frmMain_windows.cpp  the other windows: search, lists, setup, webpage
+//   frmMain_scan.cpp     shows on disk: adding them from folders, verifying their checksums
 //   frmMain_layout.cpp   window position and the layout of tree and panel
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -88,6 +90,9 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuFileAddShowsFromFolder_Click();
+    void mnuEditVerifyChecksums_Click();
+    void mnuViewVerifyAllChecksums_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
     void mnuHelpContents_Click();
@@ -169,6 +174,9 @@ class frmMain : public QMainWindow {
     void LoadWebSources();
     void LoadWebSources(const QVector<pugi::xml_node>& sourceElements);
 
+    // ---- Shows on disk ----
+    ShowScanCommands& ScanCommands();
+
     // ---- Layout ----
     void BuildMainLayout();
     void LoadFormPosition();
@@ -181,6 +189,7 @@ class frmMain : public QMainWindow {
     std::unique_ptr<ImageList> iml_;
     std::unique_ptr<CatalogSession> session_;
     std::unique_ptr<TreeBuilder> builder_;
+    std::unique_ptr<ShowScanCommands> scanCommands_;
     CatalogTree* trv = nullptr;
     ListingEditor* fra = nullptr;
     QString HelpFile;
@@ -195,6 +204,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
     QAction* mnuFileCompare = nullptr;
+    QAction* mnuFileAddShowsFromFolder = nullptr;
     QAction* mnuFileSave = nullptr;
     QVector<QAction*> mnuFileMRU;
     QAction* mnuFileDashMRU = nullptr;
@@ -205,6 +215,7 @@ class frmMain : public QMainWindow {
     QAction* mnuEditSelectAll = nullptr;
     QAction* mnuEditCopyListing = nullptr;
     QAction* mnuEditDeleteListing = nullptr;
+    QAction* mnuEditVerifyChecksums = nullptr;
     QMenu* mnuOptions = nullptr;
     QMenu* mnuFilter = nullptr;
     QVector<QAction*> mnuViewFilter;
@@ -217,6 +228,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuView = nullptr;
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;
+    QAction* mnuViewVerifyAllChecksums = nullptr;
     QMenu* mnuWebSources = nullptr;
     QVector<QAction*> mnuWebSourcesOpen;
     QAction* mnuWebSourcesDash = nullptr;

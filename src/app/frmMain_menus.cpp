@@ -44,6 +44,8 @@ void frmMain::BuildMenus() {
                                   QStringLiteral("CSV"));
     mnuFileCompare =
         AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
+    mnuFileAddShowsFromFolder = AddEntry(mnuFile, QStringLiteral("mnuFileAddShowsFromFolder"),
+                                         QStringLiteral("Add Shows From &Folder..."));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
     mnuFileSave = AddEntry(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
                            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -67,6 +69,9 @@ void frmMain::BuildMenus() {
                                   QStringLiteral("&Copy Current Listing to New"));
     mnuEditDeleteListing = AddEntry(mnuEdit, QStringLiteral("mnuEditDeleteListing"),
                                     QStringLiteral("&Delete Current Listing"));
+    AddSeparator(mnuEdit);
+    mnuEditVerifyChecksums = AddEntry(mnuEdit, QStringLiteral("mnuEditVerifyChecksums"),
+                                      QStringLiteral("&Verify Checksums"));
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
@@ -109,6 +114,9 @@ void frmMain::BuildMenus() {
     AddSeparator(mnuView, QStringLiteral("mnuViewDash1"));
     mnuViewAsWebPage =
         AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"), QStringLiteral("As &Webpage"));
+    AddSeparator(mnuView, QStringLiteral("mnuViewDash2"));
+    mnuViewVerifyAllChecksums = AddEntry(mnuView, QStringLiteral("mnuViewVerifyAllChecksums"),
+                                         QStringLiteral("Verify &All Checksums..."));
 
     mnuWebSources = bar->addMenu(QStringLiteral("&Web sources"));
     mnuWebSources->setObjectName(QStringLiteral("mnuWebSources"));
@@ -129,7 +137,7 @@ void frmMain::BuildMenus() {
 
     // Design states.
     for (QAction* entry : {mnuFileNewSource, mnuFileMakeCatalogShortcut, mnuFileSave,
-                           mnuEditCopyListing, mnuEditDeleteListing})
+                           mnuEditCopyListing, mnuEditDeleteListing, mnuFileAddShowsFromFolder})
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
     mnuFileCompare->setVisible(false);
@@ -166,6 +174,15 @@ void frmMain::ConnectMenus() {
     for (int i = 0; i < mnuListType.size(); ++i)
         connect(mnuListType[i], &QAction::triggered, this, [this, i] { mnuListType_Click(i); });
     connect(mnuViewAsWebPage, &QAction::triggered, this, &frmMain::mnuViewAsWebPage_Click);
+    connect(mnuFileAddShowsFromFolder, &QAction::triggered, this,
+            &frmMain::mnuFileAddShowsFromFolder_Click);
+    connect(mnuEditVerifyChecksums, &QAction::triggered, this,
+            &frmMain::mnuEditVerifyChecksums_Click);
+    connect(mnuViewVerifyAllChecksums, &QAction::triggered, this,
+            &frmMain::mnuViewVerifyAllChecksums_Click);
+    // Verify Checksums works on the selected listing.
+    connect(mnuEdit, &QMenu::aboutToShow, this,
+            [this] { mnuEditVerifyChecksums->setEnabled(IsListingSelected()); });
     connect(mnuWebSourcesOpen[0], &QAction::triggered, this,
             [this] { mnuWebSourcesOpen_Click(0); });
     connect(mnuWebSourcesSetup, &QAction::triggered, this, &frmMain::mnuWebSourcesSetup_Click);

@@ -58,7 +58,11 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
     });
 }
 
-CatalogSession::~CatalogSession() = default;
+CatalogSession::~CatalogSession() {
+    // The history goes after the recovery writer and clears itself on the way: nothing is
+    // to follow from that (a recovery file left behind is what a crash leaves too).
+    history_.stack().disconnect(this);
+}
 
 void CatalogSession::setSettings(clsINI* settings) {
     settings_ = settings;
