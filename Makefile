@@ -25,7 +25,7 @@ FUZZ_DEPS  += clang libclang-rt-14-dev
 # `make format`.
 FORMAT_DEPS += clang-format
 # The benchmark starts the program on an X server of its own.
-BENCH_DEPS += xvfb xauth
+BENCH_DEPS += xvfb xauth libx11-dev
 
 SUDO    ?= $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_GET ?= apt-get
@@ -112,19 +112,30 @@ test: deps-test build
 
 # libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, each run for
 # FUZZ_SECONDS on a copy of its committed corpus (findings land in $(BUILD)-fuzz/findings).
+# Every target runs its whole time, going on after a finding (each input in a process of its
+# own), and the findings of all of them are listed at the end; any finding fails the run.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_text fuzz_ini fuzz_catalog fuzz_convert fuzz_search
 fuzz: deps-fuzz
 	$(call quietly,$(BUILD)-fuzz/configure.log,cmake -S . -B $(BUILD)-fuzz \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAPESHELF_FUZZ=ON $(CMAKE_ARGS))
 	$(call quiet_build,$(BUILD)-fuzz,$(FUZZ_TARGETS))
-	@set -e; mkdir -p $(BUILD)-fuzz/findings; for t in $(FUZZ_TARGETS); do \
+	@rm -rf $(BUILD)-fuzz/findings; mkdir -p $(BUILD)-fuzz/findings; failed=""; \
+	for t in $(FUZZ_TARGETS); do \
 	  corpus=$$(sed -n "s/^tapeshelf_fuzz_target($$t \([a-z]*\).*/\1/p" tests/fuzz/CMakeLists.txt); \
 	  rm -rf $(BUILD)-fuzz/corpus-$$t && cp -r tests/fuzz/corpus/$$corpus $(BUILD)-fuzz/corpus-$$t; \
-	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
-	  $(BUILD)-fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
-	    -artifact_prefix=$(BUILD)-fuzz/findings/$$t- $(BUILD)-fuzz/corpus-$$t; \
-	done
+	  echo "== $$t ($(FUZZ_SECONDS) s, log in $(BUILD)-fuzz/$$t.log)"; \
+	  $(BUILD)-fuzz/bin/$$t -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+	    -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
+	    -artifact_prefix=$(BUILD)-fuzz/findings/$$t- $(BUILD)-fuzz/corpus-$$t \
+	    > $(BUILD)-fuzz/$$t.log 2>&1; status=$$?; \
+	  grep -E '^#[0-9]+: .*exec/s' $(BUILD)-fuzz/$$t.log | tail -n 1; \
+	  if ls $(BUILD)-fuzz/findings/$$t-* > /dev/null 2>&1; then failed="$$failed $$t"; \
+	  elif [ $$status -ne 0 ]; then failed="$$failed $$t"; echo "$$t ended with status $$status"; fi; \
+	done; \
+	if [ -n "$$failed" ]; then \
+	  echo "Findings in:$$failed"; ls -1 $(BUILD)-fuzz/findings; exit 1; fi; \
+	echo "No findings in $(FUZZ_TARGETS)."
 
 # The whole test suite built and run with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:

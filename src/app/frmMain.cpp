@@ -17,6 +17,7 @@
 #include "scan/ShowScanCommands.h"
 #include "session/CatalogSession.h"
 #include "support/BusyCursor.h"
+#include "support/ProgramIcon.h"
 #include "support/SizeLimits.h"
 #include "support/clsINI.h"
 #include "support/clsStack.h"
@@ -27,6 +28,8 @@
 frmMain::frmMain(MainServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("frmMain"));
+    // Every window of the program shows its icon, the one installed with its desktop entry.
+    QApplication::setWindowIcon(ProgramIcon());
     BuildMenus();
     BuildParts();
     ConnectMenus();
@@ -225,7 +228,7 @@ bool frmMain::OpenCatalogOnce(const QString& path) {
     const CatalogSession::OpenedContents opened = session_->takeOpenedContents();
     if (opened.valid) {
         LoadTypes(opened.contents.types);
-        LoadShows();
+        LoadShows(opened.contents.listings, opened.summaries);
         LoadWebSources(opened.contents.webSources);
     } else {
         LoadTypes();
@@ -254,6 +257,8 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
+    mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileCompare->setEnabled(enabled);
     mnuFileAddShowsFromFolder->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);

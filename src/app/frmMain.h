@@ -17,10 +17,12 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class ListingSummaries;
 class ShowScanCommands;
 class TreeBuilder;
 class TreeNode;
 class QAction;
+class QKeyEvent;
 class QMenu;
 enum class ViewFilter;
 
@@ -76,6 +78,8 @@ class frmMain : public QMainWindow {
     void mnuFileMRU_Click(int index);
     void mnuFileSave_Click();
     void mnuFileMakeCatalogShortcut_Click();
+    void mnuFileCompare_Click();
+    void mnuFileExportTradeList_Click();
     void mnuFileExit_Click();
     void mnuEditRefresh_Click();
     void mnuEditSearch_Click();
@@ -90,6 +94,7 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuViewStatistics_Click();
     void mnuFileAddShowsFromFolder_Click();
     void mnuEditVerifyChecksums_Click();
     void mnuViewVerifyAllChecksums_Click();
@@ -132,14 +137,21 @@ class frmMain : public QMainWindow {
     // ---- The tree ----
     void BuildParts();
     void LoadShows();
+    // The same from the catalog's listings as the open found them (and their summaries when
+    // the catalog was read ahead; may be null).
+    void LoadShows(const QVector<pugi::xml_node>& items,
+                   std::shared_ptr<const ListingSummaries> summaries);
     // Empties the tree, adds the listings and selects the first node.
-    void ShowListings(const QVector<pugi::xml_node>& items);
+    void ShowListings(const QVector<pugi::xml_node>& items,
+                      std::shared_ptr<const ListingSummaries> summaries = nullptr);
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
     void UpdateSelectedImage(const QString& imageKey);
     void UpdateSelectedGroupTotals();
     void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
+    bool trv_ContextKey(const QKeyEvent& key);
+    void ShowListingPopup(const QPoint& position);
 
     // ---- Formats ----
     void LoadFormats();
@@ -153,6 +165,9 @@ class frmMain : public QMainWindow {
     QAction* AddTypeMenuItem(const QString& typeName);
     QAction* FindTypeMenuItem(const QString& typeName) const;
     bool IsTypeShown(const QString& typeName);
+
+    // ---- Comparing ----
+    int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
 
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);
@@ -204,6 +219,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
     QAction* mnuFileCompare = nullptr;
+    QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileAddShowsFromFolder = nullptr;
     QAction* mnuFileSave = nullptr;
     QVector<QAction*> mnuFileMRU;
@@ -228,6 +244,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuView = nullptr;
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;
+    QAction* mnuViewStatistics = nullptr;
     QAction* mnuViewVerifyAllChecksums = nullptr;
     QMenu* mnuWebSources = nullptr;
     QVector<QAction*> mnuWebSourcesOpen;

@@ -128,8 +128,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed = PressedKeys(key);
-    for (QAction* entry : {mnuFileNewSource, mnuFileOpenCatalog, mnuFileSave, mnuEditRefresh,
-                           mnuEditSearch, mnuEditSelectAll, mnuHelpContents}) {
+    for (QAction* entry : {mnuFileNewSource, mnuFileOpenCatalog, mnuFileSave, mnuFileExit,
+                           mnuEditRefresh, mnuEditSearch, mnuEditSelectAll, mnuHelpContents}) {
         if (entry->shortcut() != pressed)
             continue;
         // The menu entry's shortcut, not the control's own use of the key (Select All of a
@@ -139,6 +139,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             key->ignore();
         return true;
     }
+    if (type == QEvent::KeyPress && watched == trv && trv_ContextKey(*key))
+        return true;
     if (type == QEvent::KeyPress && IsWindowKey(key->key())) {
         if (Form_KeyDown(key->key(), key->modifiers()))
             return true;
@@ -227,13 +229,33 @@ void frmMain::trv_MouseUp(Qt::MouseButton button, const QPoint& position) {
             const int next = fra->formatIndex() + 1;
             fra->chooseFormat(next < fra->formatCount() ? next : 0);
         } else if (button == Qt::RightButton) {
-            for (int i = 0; i < mnuPopupFormat.size(); ++i) {
-                mnuPopupFormat[i]->setCheckable(true);
-                mnuPopupFormat[i]->setChecked(i == fra->formatIndex());
-            }
-            mnuPopup->popup(trv->viewport()->mapToGlobal(position));
+            ShowListingPopup(position);
         }
     });
+}
+
+// The listing's popup menu at `position` in the tree's viewport, its format ticked.
+void frmMain::ShowListingPopup(const QPoint& position) {
+    for (int i = 0; i < mnuPopupFormat.size(); ++i) {
+        mnuPopupFormat[i]->setCheckable(true);
+        mnuPopupFormat[i]->setChecked(i == fra->formatIndex());
+    }
+    mnuPopup->popup(trv->viewport()->mapToGlobal(position));
+}
+
+// The Menu key and Shift+F10 open the popup of the selected listing, below its node.
+bool frmMain::trv_ContextKey(const QKeyEvent& key) {
+    const bool menuKey = key.key() == Qt::Key_Menu ||
+                         (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+    if (!menuKey)
+        return false;
+    guarded("trv_ContextKey", [&] {
+        if (!IsListingSelected())
+            return;
+        const QRect node = trv->visualNodeRect(trv->currentNode());
+        ShowListingPopup(QPoint(node.left() + node.height(), node.bottom()));
+    });
+    return true;
 }
 
 void frmMain::mnuPopupFormat_Click(int index) {

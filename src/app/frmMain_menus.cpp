@@ -42,8 +42,10 @@ void frmMain::BuildMenus() {
     mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
     mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType0"),
                                   QStringLiteral("CSV"));
+    mnuFileExportTradeList = AddEntry(mnuFileExport, QStringLiteral("mnuFileExportTradeList"),
+                                      QStringLiteral("Trade List..."));
     mnuFileCompare =
-        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare"));
+        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare..."));
     mnuFileAddShowsFromFolder = AddEntry(mnuFile, QStringLiteral("mnuFileAddShowsFromFolder"),
                                          QStringLiteral("Add Shows From &Folder..."));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
@@ -52,7 +54,8 @@ void frmMain::BuildMenus() {
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash3"));
     mnuFileMRU << AddEntry(mnuFile, QStringLiteral("mnuFileMRU0"), QString());
     mnuFileDashMRU = AddSeparator(mnuFile, QStringLiteral("mnuFileDashMRU"));
-    mnuFileExit = AddEntry(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    mnuFileExit = AddEntry(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
@@ -114,6 +117,8 @@ void frmMain::BuildMenus() {
     AddSeparator(mnuView, QStringLiteral("mnuViewDash1"));
     mnuViewAsWebPage =
         AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"), QStringLiteral("As &Webpage"));
+    mnuViewStatistics =
+        AddEntry(mnuView, QStringLiteral("mnuViewStatistics"), QStringLiteral("&Statistics..."));
     AddSeparator(mnuView, QStringLiteral("mnuViewDash2"));
     mnuViewVerifyAllChecksums = AddEntry(mnuView, QStringLiteral("mnuViewVerifyAllChecksums"),
                                          QStringLiteral("Verify &All Checksums..."));
@@ -140,7 +145,7 @@ void frmMain::BuildMenus() {
                            mnuEditCopyListing, mnuEditDeleteListing, mnuFileAddShowsFromFolder})
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
-    mnuFileCompare->setVisible(false);
+    mnuFileCompare->setEnabled(false);
     mnuFileMRU[0]->setVisible(false);
     mnuFileDashMRU->setVisible(false);
     mnuWebSourcesOpen[0]->setVisible(false);
@@ -156,6 +161,9 @@ void frmMain::ConnectMenus() {
     connect(mnuFileMakeCatalogShortcut, &QAction::triggered, this,
             &frmMain::mnuFileMakeCatalogShortcut_Click);
     connect(mnuFileSave, &QAction::triggered, this, &frmMain::mnuFileSave_Click);
+    connect(mnuFileCompare, &QAction::triggered, this, &frmMain::mnuFileCompare_Click);
+    connect(mnuFileExportTradeList, &QAction::triggered, this,
+            &frmMain::mnuFileExportTradeList_Click);
     connect(mnuFileMRU[0], &QAction::triggered, this, [this] { mnuFileMRU_Click(0); });
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuEditRefresh, &QAction::triggered, this, &frmMain::mnuEditRefresh_Click);
@@ -174,6 +182,7 @@ void frmMain::ConnectMenus() {
     for (int i = 0; i < mnuListType.size(); ++i)
         connect(mnuListType[i], &QAction::triggered, this, [this, i] { mnuListType_Click(i); });
     connect(mnuViewAsWebPage, &QAction::triggered, this, &frmMain::mnuViewAsWebPage_Click);
+    connect(mnuViewStatistics, &QAction::triggered, this, &frmMain::mnuViewStatistics_Click);
     connect(mnuFileAddShowsFromFolder, &QAction::triggered, this,
             &frmMain::mnuFileAddShowsFromFolder_Click);
     connect(mnuEditVerifyChecksums, &QAction::triggered, this,

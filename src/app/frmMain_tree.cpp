@@ -63,22 +63,28 @@ void frmMain::BuildParts() {
 // ---- Building the tree ----
 
 void frmMain::LoadShows() {
+    LoadShows(Document().listings(), nullptr);
+}
+
+void frmMain::LoadShows(const QVector<pugi::xml_node>& items,
+                        std::shared_ptr<const ListingSummaries> summaries) {
     guarded("LoadShows", [&] {
-        ShowListings(Document().listings());
+        ShowListings(items, std::move(summaries));
         if (mnuEditShowYearTotals->isChecked())
             builder_->showYearTotals(true);
         UpdateCaption();
     });
 }
 
-void frmMain::ShowListings(const QVector<pugi::xml_node>& items) {
+void frmMain::ShowListings(const QVector<pugi::xml_node>& items,
+                           std::shared_ptr<const ListingSummaries> summaries) {
     const BusyCursor hourglass;
     SetRedraw(trv, false);
     // Also on a failure: the tree draws again.
     const auto redrawOn = qScopeGuard([this] { SetRedraw(trv, true); });
     builder_->clear();
     fra->showNothing();
-    builder_->build(items);
+    builder_->build(items, std::move(summaries));
     if (TreeNode* first = trv->topLevelNode(0)) {
         {
             const QSignalBlocker quiet(trv);

@@ -13,6 +13,7 @@
 #include "search/SearchQuery.h"
 #include "search/frmSearch.h"
 #include "session/CatalogSession.h"
+#include "stats/TreeStatistics.h"
 #include "support/BusyCursor.h"
 #include "support/Clock.h"
 #include "support/clsINI.h"
@@ -123,4 +124,9 @@ void frmMain::mnuViewAsWebPage_Click() {
                          }};
     frmViewAsWebpage dialog(services_.dialogs, services_.shell, *SettingsFile_, source, this);
     services_.dialogs.runModal(dialog);
+}
+
+void frmMain::mnuViewStatistics_Click() {
+    ShowStatistics(services_.dialogs, *SettingsFile_, services_.programFolder,
+                   TreeStatisticsSource(*trv, Document(), *Formats_), this);
 }

@@ -12,5 +12,6 @@ list(APPEND TAPESHELF_UI_SOURCES
   app/frmMain_file.cpp
   app/frmMain_windows.cpp
   app/frmMain_scan.cpp
+  app/frmMain_compare.cpp
   app/frmMain_layout.cpp
 )

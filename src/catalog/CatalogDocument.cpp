@@ -505,17 +505,41 @@ QString XPathLiteral(const QString& text) {
     if (!text.contains(quote))
         return quote + text + quote;
     // Both kinds: the longest runs that lack one kind of mark, each quoted with that mark.
-    QStringList pieces;
+    // The first level of concat calls is written straight from the text: a text of many
+    // marks has many pieces, and one string for each would cost more than the rest.
+    QStringList groups;
+    QString group;
+    int inGroup = 0;
+    const auto closeGroup = [&] {
+        if (inGroup > 1)
+            group += QLatin1Char(')');
+        groups << group;
+        group.clear();
+        inGroup = 0;
+    };
+    const QStringView whole(text);
     int start = 0;
     while (start < text.size()) {
         const QChar mark = text[start] == apostrophe ? quote : apostrophe;
         int end = start;
         while (end < text.size() && text[end] != mark)
             ++end;
-        pieces << mark + text.mid(start, end - start) + mark;
+        if (inGroup == kPiecesPerConcat)
+            closeGroup();
+        // Whether this group will hold more than one piece is known once the next starts:
+        // "concat(" is put in front then.
+        if (inGroup == 1)
+            group.prepend(QStringLiteral("concat("));
+        if (inGroup > 0)
+            group += QLatin1Char(',');
+        group += mark;
+        group += whole.mid(start, end - start);
+        group += mark;
+        ++inGroup;
         start = end;
     }
-    return JoinWithConcat(pieces);
+    closeGroup();
+    return JoinWithConcat(groups);
 }
 
 QString AttributeText(pugi::xml_node element, const char* name) {

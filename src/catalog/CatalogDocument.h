@@ -5,7 +5,7 @@
 #include <functional>
 #include <pugixml.hpp>
 
-class CatalogFileBuffer;
+struct CatalogFileBuffer;
 struct WriteFailure;
 
 // What the layout of a saved catalog depends on.

@@ -18,6 +18,7 @@
 #include "lists/ListCategory.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
+#include "support/FileReplace.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -209,6 +210,12 @@ QString frmCompare::askExportPath(const QString& filter, const QString& extensio
     return dialogs_.saveFile(request);
 }
 
+void frmCompare::reportFailedExport(const QString& path, const QString& error) {
+    dialogs_.message(
+        FailedWriteMessage(QStringLiteral("The list could not be exported."), path, error),
+        QStringLiteral("Export list to file"), MsgButtons::OK, MsgIcon::Critical);
+}
+
 void frmCompare::cmdExportText_Click() {
     Guarded(dialogs_, kModule, "cmdExportText_Click", [&] {
         const QString path =
@@ -221,7 +228,7 @@ void frmCompare::cmdExportText_Click() {
         SortListEntries(lines);
         QString error;
         if (!WriteTextFile(path, JoinCrLf(lines), &error))
-            throw AppError(ErrorNumber::PathFileAccess, error);
+            reportFailedExport(path, error);
     });
 }
 
@@ -233,7 +240,7 @@ void frmCompare::cmdExportCsv_Click() {
             return;
         QString error;
         if (!ExportCsv(path, currentListings(), &error))
-            throw AppError(ErrorNumber::PathFileAccess, error);
+            reportFailedExport(path, error);
     });
 }
 
@@ -252,7 +259,7 @@ void frmCompare::cmdExportHtml_Click() {
             tabs_->currentIndex() == OnlyOther ? sides_.otherName : sides_.mineName;
         QString error;
         if (!SaveWebPage(path, WebPageTitle(name), listings, WebPageOptions(), &error))
-            throw AppError(ErrorNumber::PathFileAccess, error);
+            reportFailedExport(path, error);
     });
 }
 

@@ -52,6 +52,7 @@ class frmCompare : public QDialog {
     void cmdExportHtml_Click();
     void cmdAdd_Click();
     QString askExportPath(const QString& filter, const QString& extension);
+    void reportFailedExport(const QString& path, const QString& error);
 
     Dialogs& dialogs_;
     QString programFolder_;

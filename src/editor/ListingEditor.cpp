@@ -466,6 +466,8 @@ QList<QWidget*> ListingEditor::controls() const {
 
 void ListingEditor::setControlsShown(bool shown) {
     setEnabled(shown);
+    if (!shown)  // names no listing while it shows none
+        setTitle(kFrameCaption);
     for (QWidget* control : controls())
         control->setVisible(shown);
 }

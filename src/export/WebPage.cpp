@@ -2,30 +2,53 @@
 
 #include <QHash>
 #include <QIODevice>
-#include <QRegularExpression>
+#include <cstring>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "support/AppError.h"
+#include "support/ParallelFor.h"
 #include "support/modGlobal.h"
 
 namespace {
-
-// A line break in a value, in any of its forms.
-const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
 
 bool HasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+// Each line break of the text, in any of its forms (CR LF, CR, LF), replaced by `with`.
+QString ReplaceLineBreaks(const QString& text, QStringView with) {
+    if (!HasLineBreak(text))  // rare: most values are looked at once and left as they are
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += with;
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // Page text on one line: a value's line breaks would add lines to its row, so a cell shows
 // each as a blank.
 QString OneLine(const QString& value) {
-    QString html = HtmlText(value);
-    if (HasLineBreak(html))  // rare: most values are looked at once and left as they are
-        html.replace(kLineBreak, QStringLiteral(" "));
-    return html;
+    return ReplaceLineBreaks(HtmlText(value), u" ");
+}
+
+// The unescaped text of the listing's first child element of that name, as the query of its
+// name selects it; empty when there is none.
+QString ChildText(pugi::xml_node item, const char* name) {
+    for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+            return UnescapeText(QString::fromUtf8(child.text().get()));
+    return {};
 }
 
 // The row colours: header, lossy listings, and the two that alternate for the others.
@@ -34,11 +57,17 @@ const QString kLossyColour = QStringLiteral("#FFCC88");
 const QString kEvenColour = QStringLiteral("#FFFFCC");
 const QString kOddColour = QStringLiteral("#CCFFFF");
 
-// Writes the row groups; the colour toggle turns for every listing, lossy ones included.
+// Writes the row groups, each line through `line`; the colour toggle turns for every
+// listing, lossy ones included (a writer that starts at the page's listing `first` starts
+// with that listing's colour).
+template <typename Line>
 class PageWriter {
   public:
-    PageWriter(const WebPageOptions& options, const std::function<void(const QString&)>& line)
-        : options_(options), line_(line), lastColumn_(options.formatColumn ? 7 : 6) {}
+    PageWriter(const WebPageOptions& options, const Line& line, int first = 0)
+        : options_(options),
+          line_(line),
+          lastColumn_(options.formatColumn ? 7 : 6),
+          toggle_(first % 2 == 1) {}
 
     void head(const QString& title) {
         const QString text = OneLine(title);
@@ -88,16 +117,15 @@ class PageWriter {
         line_(QStringLiteral("</tbody>"));
 
         if (options_.setList) {
-            const QString setList = GetChildText(QStringLiteral("SetList"), item);
+            const QString setList = ChildText(item, "SetList");
             if (!setList.isEmpty())
                 extraRow(colour, QStringLiteral("Set List:"),
-                         HtmlText(setList).split(kLineBreak).join(QLatin1Char(',')));
+                         ReplaceLineBreaks(HtmlText(setList), u","));
         }
         if (options_.comments)
-            textRow(colour, QStringLiteral("Comments:"),
-                    GetChildText(QStringLiteral("Comment"), item));
+            textRow(colour, QStringLiteral("Comments:"), ChildText(item, "Comment"));
         if (options_.notes)
-            textRow(colour, QStringLiteral("Notes:"), GetChildText(QStringLiteral("Notes"), item));
+            textRow(colour, QStringLiteral("Notes:"), ChildText(item, "Notes"));
     }
 
     void tail() {
@@ -113,7 +141,7 @@ class PageWriter {
 
     void textRow(const QString& colour, const QString& label, const QString& text) {
         if (!text.isEmpty())
-            extraRow(colour, label, HtmlText(text).replace(kLineBreak, QStringLiteral("<br>")));
+            extraRow(colour, label, ReplaceLineBreaks(HtmlText(text), u"<br>"));
     }
 
     // A row under the listing, in its colour, whose text spans the rest of the table.
@@ -131,9 +159,18 @@ class PageWriter {
     }
 
     const WebPageOptions& options_;
-    const std::function<void(const QString&)>& line_;
+    const Line& line_;
     const int lastColumn_;  // the column count less one
-    bool toggle_ = false;
+    bool toggle_;
+};
+
+// A page writer's lines appended to `text`, each with CR LF.
+struct AppendLine {
+    QString& text;
+    void operator()(const QString& line) const {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
 };
 
 }  // namespace
@@ -181,7 +218,7 @@ QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
 
 void WriteWebPage(const QString& title, const QVector<WebPageListing>& listings,
                   const WebPageOptions& options, const std::function<void(const QString&)>& line) {
-    PageWriter writer(options, line);
+    PageWriter<std::function<void(const QString&)>> writer(options, line);
     writer.head(title);
     for (const WebPageListing& listing : listings)
         writer.listing(listing);
@@ -200,22 +237,38 @@ bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPag
     return ReplaceFile(
         path,
         [&](QIODevice& file) {
-            // The page goes out in pieces, so that a large catalog is never held twice in
-            // memory.
-            constexpr int kPiece = 1 << 16;
-            QByteArray buffer;
             bool written = true;
-            const auto flushBuffer = [&] {
-                written = written && file.write(buffer) == buffer.size();
-                buffer.clear();
+            const auto put = [&](const QString& text) {
+                const QByteArray bytes = text.toUtf8();
+                written = written && file.write(bytes) == bytes.size();
             };
-            WriteWebPage(title, listings, options, [&](const QString& line) {
-                buffer += line.toUtf8();
-                buffer += "\r\n";
-                if (buffer.size() >= kPiece)
-                    flushBuffer();
-            });
-            flushBuffer();
+            QString text;
+            const AppendLine line{text};
+            PageWriter<AppendLine>(options, line).head(title);
+            put(text);
+            // The listings go out in rounds, so that a large catalog is never held twice in
+            // memory; in each round their rows are written side by side, a range of them on
+            // each core (the document is only read meanwhile).
+            constexpr int kRound = 16384;
+            const int count = int(listings.size());
+            for (int start = 0; start < count && written; start += kRound) {
+                const int size = std::min(kRound, count - start);
+                const int ranges = RangeCount(size, 512);
+                std::vector<QByteArray> parts(static_cast<size_t>(ranges));
+                ParallelFor(size, ranges, [&](int range, int begin, int end) {
+                    QString rows;
+                    const AppendLine rowLine{rows};
+                    PageWriter<AppendLine> writer(options, rowLine, start + begin);
+                    for (int i = start + begin; i < start + end; ++i)
+                        writer.listing(listings[i]);
+                    parts[size_t(range)] = rows.toUtf8();
+                });
+                for (const QByteArray& part : parts)
+                    written = written && file.write(part) == part.size();
+            }
+            text.clear();
+            PageWriter<AppendLine>(options, line).tail();
+            put(text);
             return written;
         },
         error);

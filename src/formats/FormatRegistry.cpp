@@ -117,12 +117,12 @@ bool ListingPassesFilter(FormatRegistry& formats, ViewFilter filter, bool showWr
 
 bool ListingPassesFilter(const std::function<int(const QString&)>& losslessFlag, ViewFilter filter,
                          bool showWrongDate, const QString& format, const QString& wrongDate) {
-    const bool wrongDated = LeadingNumber(wrongDate) != 0;
-    if (wrongDated && !showWrongDate)
-        return false;
-    if (filter == ViewFilter::All)
-        return true;
-    const int flag = wrongDated ? LosslessFlag::NotClassified : losslessFlag(format);
+    return ListingPassesFilter(filter, showWrongDate, LeadingNumber(wrongDate) != 0,
+                               [&] { return losslessFlag(format); });
+}
+
+// The filters other than "All", by the format's lossless flag.
+bool PassesFilterWithFlag(ViewFilter filter, int flag) {
     switch (filter) {
         case ViewFilter::All:
             return true;

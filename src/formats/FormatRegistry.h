@@ -101,3 +101,19 @@ bool ListingPassesFilter(FormatRegistry& formats, ViewFilter filter, bool showWr
 // other than "All" is ticked and the listing is not wrong-dated).
 bool ListingPassesFilter(const std::function<int(const QString&)>& losslessFlag, ViewFilter filter,
                          bool showWrongDate, const QString& format, const QString& wrongDate);
+// The same rule for a listing whose date is known to be wrong or not, `losslessFlag()` giving
+// its format's flag (asked only when needed, as above).
+template <typename Flag>
+bool ListingPassesFilter(ViewFilter filter, bool showWrongDate, bool wrongDated,
+                         const Flag& losslessFlag);
+bool PassesFilterWithFlag(ViewFilter filter, int flag);
+
+template <typename Flag>
+bool ListingPassesFilter(ViewFilter filter, bool showWrongDate, bool wrongDated,
+                         const Flag& losslessFlag) {
+    if (wrongDated && !showWrongDate)
+        return false;
+    if (filter == ViewFilter::All)
+        return true;
+    return PassesFilterWithFlag(filter, wrongDated ? LosslessFlag::NotClassified : losslessFlag());
+}

@@ -104,6 +104,7 @@ void CatalogSession::watchForRecovery() {
 }
 
 CatalogSession::OpenResult CatalogSession::open(const QString& path) {
+    RemoveConversionLeftovers(path);
     const QString companion = path.left(path.size() - 4) + QStringLiteral(" User.xml");
     if (QFileInfo::exists(companion) &&
         !ConvertFileTo12(path, companion, dialogs_, programFolder_, busy_)) {
@@ -122,19 +123,33 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
         path_ = path;
         setModified(false);
         addRecentFile(path);
+        // Content that reading changed (bytes that were no text in the file's encoding) is
+        // not what the file holds: the user is told, and the catalog has unsaved changes.
+        const QString changed = document_->loadReport().changeNotice;
+        if (!changed.isEmpty())
+            dialogs_.message(changed + kCrLf + kCrLf + QDir::toNativeSeparators(path),
+                             kProgramTitle, MsgButtons::OK, MsgIcon::Exclamation);
         const bool recovered = offerRecovery();
         watchForRecovery();
         if (recovered)
             recovery_.changed();
+        if (!changed.isEmpty())
+            setModified(true);
         return OpenResult::Opened;
     }
+    // Which file, and what was wrong with it.
+    const QString file = QDir::toNativeSeparators(path);
     if (!loaded)
-        dialogs_.message(QStringLiteral("Error loading concert data!"), kProgramTitle,
-                         MsgButtons::OK, MsgIcon::None);
+        dialogs_.message(QStringLiteral("Error loading concert data!") + kCrLf + kCrLf + file +
+                             kCrLf + kCrLf + document_->loadReport().reason,
+                         kProgramTitle, MsgButtons::OK, MsgIcon::None);
     else
         dialogs_.message(
             QStringLiteral(
-                "This file does not appear to be a valid catalog file.  Please try another file."),
+                "This file does not appear to be a valid catalog file.  Please try another file.") +
+                kCrLf + kCrLf + file + kCrLf + kCrLf +
+                QStringLiteral("Its root element is <%1>; a catalog's is <Catalog>.")
+                    .arg(document_->rootElementName()),
             QStringLiteral("Invalid file"), MsgButtons::OK, MsgIcon::Information);
     replaceDocument();
     removeRecentFile(path);
@@ -213,11 +228,11 @@ bool CatalogSession::createCatalog(const QString& path) {
     // A document of its own: should writing fail, the catalog that is open stays open.
     CatalogDocument empty;
     empty.createEmptyCatalog();
-    QString error;
-    if (writeCatalog(empty, path, &error))
+    WriteFailure failure;
+    if (writeCatalog(empty, path, &failure))
         return true;
-    dialogs_.message(QStringLiteral("The new catalog could not be written to ") +
-                         QDir::toNativeSeparators(path) + kCrLf + kCrLf + error,
+    dialogs_.message(FailedWriteMessage(QStringLiteral("The new catalog could not be written."),
+                                        path, FailureReason(failure, QStringLiteral("catalog"))),
                      QStringLiteral("New Catalog"), MsgButtons::OK, MsgIcon::Critical);
     return false;
 }
@@ -235,19 +250,20 @@ bool CatalogSession::save() {
         if (!BackUpBeforeSave(backups_, path_, backupsKept(), QDateTime::currentDateTime(),
                               dialogs_))
             return false;
-        QString error;
+        WriteFailure failure;
         bool saved = false;
         {
             const BusyWhile busy(busy_);
             emit aboutToSave();
-            saved = writeCatalog(*document_, path_, &error);
+            saved = writeCatalog(*document_, path_, &failure);
         }
         emit saveFinished(saved);
         if (!saved) {
-            dialogs_.message(QStringLiteral("The catalog could not be saved to ") +
-                                 QDir::toNativeSeparators(path_) + kCrLf + kCrLf + error + kCrLf +
-                                 kCrLf + QStringLiteral("The file on disk has not been changed."),
-                             QStringLiteral("Save"), MsgButtons::OK, MsgIcon::Critical);
+            dialogs_.message(
+                FailedWriteMessage(QStringLiteral("The catalog could not be saved."), path_,
+                                   FailureReason(failure, QStringLiteral("catalog")),
+                                   QStringLiteral("The file on disk has not been changed.")),
+                QStringLiteral("Save"), MsgButtons::OK, MsgIcon::Critical);
             return false;
         }
         setModified(false);
@@ -255,8 +271,9 @@ bool CatalogSession::save() {
     });
 }
 
-bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path, QString* error) {
-    return CleanXMLAndSave(document, path, error);
+bool CatalogSession::writeCatalog(CatalogDocument& document, const QString& path,
+                                  WriteFailure* failure) {
+    return CleanXMLAndSave(document, path, failure);
 }
 
 void CatalogSession::setModified(bool modified) {

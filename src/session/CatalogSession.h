@@ -17,6 +17,7 @@ class ListingSummaries;
 class clsINI;
 class Dialogs;
 class QUndoCommand;
+struct WriteFailure;
 
 // The catalog being worked on: the document, the file it came from, whether it has changes
 // not yet saved, and the recent files. Opening (with the conversion of a catalog of the
@@ -133,7 +134,7 @@ class CatalogSession : public QObject {
     // changes; false (nothing changed) when it is no catalog.
     bool takeContent(const QString& path);
     // Every catalog file the session writes is written here.
-    bool writeCatalog(CatalogDocument& document, const QString& path, QString* error);
+    bool writeCatalog(CatalogDocument& document, const QString& path, WriteFailure* failure);
     void writeRecentFiles();
 
     Dialogs& dialogs_;

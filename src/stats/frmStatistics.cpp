@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "csv/CsvWriter.h"
+#include "support/BusyCursor.h"
 #include "support/ErrorReport.h"
 #include "support/FormPosition.h"
 #include "support/SizeLimits.h"
@@ -263,11 +264,12 @@ QWidget* frmStatistics::MakeTablePane(int tableIndex) {
 
 void frmStatistics::Recount() {
     Guarded(dialogs_, kModule, "Recount", [&] {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const QVector<pugi::xml_node> listings =
-            chkWholeCatalog->isChecked() ? source_.allListings() : source_.shownListings();
-        stats_ = CountStatistics(listings, source_.losslessFlag);
-        QGuiApplication::restoreOverrideCursor();
+        {
+            const BusyCursor busy;
+            const QVector<pugi::xml_node> listings =
+                chkWholeCatalog->isChecked() ? source_.allListings() : source_.shownListings();
+            stats_ = CountStatistics(listings, source_.losslessFlag);
+        }
         tableData_ = StatisticsTables(stats_);
         lblListings->setText(QStringLiteral("%1 listings counted").arg(stats_.listings));
         FillTables();

@@ -183,9 +183,7 @@ void clsINI::setKeyName(const QString& sectionName, int keyNum, const QString& n
     sections_[s].Keys[keyNum].Name = newName;
 }
 
-void clsINI::SaveFile() {
-    if (!allowSaveFile_)
-        return;
+QString clsINI::FileText() const {
     QStringList lines;
     for (int s = 0; s < sections_.size(); ++s) {
         lines << QStringLiteral("[") + EscapeField(sections_[s].Name, Field::Section) +
@@ -196,11 +194,17 @@ void clsINI::SaveFile() {
         if (s + 1 < sections_.size())
             lines << QString();
     }
+    return JoinCrLf(lines);
+}
+
+void clsINI::SaveFile() {
+    if (!allowSaveFile_)
+        return;
     QString reason;
     WriteFailure failure;
     if (fileName_.isEmpty())
         reason = QStringLiteral("Bad file name or number");
-    else if (WriteTextFile(fileName_, JoinCrLf(lines), &failure))
+    else if (WriteTextFile(fileName_, FileText(), &failure))
         return;
     else
         reason = FailureReason(failure, QStringLiteral("settings file"));
@@ -217,7 +221,11 @@ void clsINI::LoadINI(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw StandardError(ErrorNumber::PathFileAccess, QStringLiteral("clsINI"));
-    const QString text = QString::fromUtf8(file.readAll());
+    LoadFromText(QString::fromUtf8(file.readAll()));
+}
+
+void clsINI::LoadFromText(const QString& text) {
+    sections_.clear();
     int current = -1;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))

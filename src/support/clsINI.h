@@ -33,6 +33,10 @@ class clsINI {
 
     void SaveFile();
     void LoadINI(const QString& fileName);
+    // The contents from the text of a settings file, and the text SaveFile writes; neither
+    // touches the file nor FileName().
+    void LoadFromText(const QString& text);
+    QString FileText() const;
     void DeleteSection(const QString& sectionName);
     void DeleteKey(const QString& sectionName, const QString& keyName);
     QString ReadString(const QString& sectionName, const QString& keyName,

@@ -2,6 +2,8 @@
 
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <array>
+#include <optional>
 
 #include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
@@ -58,6 +60,29 @@ QString SharedText(QStringView text, QVector<QString>& known) {
 
 }  // namespace
 
+// What a build finds out once and uses for every listing after it: the group of each year
+// and type (null: not shown) and each format's picture and lossless flag. Asked of the
+// registry the first time a listing needs them, as each listing would ask.
+struct TreeBuilder::BuildMemo {
+    std::array<std::optional<TreeNode*>, 6> builtIn;  // the groups of the built-in types
+    QHash<qint64, TreeNode*> years;                   // the concerts' groups
+    QHash<QStringView, TreeNode*> types;              // the catalog's own types
+    struct Format {
+        QString text;
+        std::optional<QString> image;
+        std::optional<int> losslessFlag;
+    };
+    std::vector<Format> formats;
+
+    Format& format(QStringView text) {
+        for (Format& known : formats)
+            if (known.text == text)
+                return known;
+        formats.push_back({text.toString(), std::nullopt, std::nullopt});
+        return formats.back();
+    }
+};
+
 TreeBuilder::TreeBuilder(CatalogTree& tree, FormatRegistry& formats, Dialogs& dialogs, Rules rules)
     : tree_(tree), formats_(formats), dialogs_(dialogs), rules_(std::move(rules)) {}
 
@@ -66,8 +91,11 @@ void TreeBuilder::clear() {
     shownCount_ = 0;
 }
 
-void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
+void TreeBuilder::build(const QVector<pugi::xml_node>& items,
+                        std::shared_ptr<const ListingSummaries> summaries) {
     options_ = rules_.options();
+    duplicateIds_.clear();
+    skippedDuplicates_ = withoutId_ = 0;
     Guarded(dialogs_, kModule, "LoadShowList", [&] {
         // A build of an empty tree sorts each level once, when it ends: inserting each node
         // in its place while the view watches would cost far more than the build itself.
@@ -80,11 +108,101 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items) {
             if (outermost)
                 tree_.nodes().endBuild();
         });
-        const ListingSummaries summaries(items);
-        tree_.nodes().keepTexts(summaries.texts());
-        for (int i = 0; i < summaries.size(); ++i)
-            addSummary(summaries[i]);
+        if (!summaries || summaries->size() != items.size())
+            summaries = std::make_shared<const ListingSummaries>(items);
+        tree_.nodes().keepTexts(summaries->texts());
+        BuildMemo memo;
+        for (int i = 0; i < summaries->size(); ++i)
+            addToBuild((*summaries)[i], memo);
     });
+    reportSkippedListings();
+}
+
+void TreeBuilder::reportSkippedListings() {
+    QStringList lines;
+    if (skippedDuplicates_ > 0) {
+        duplicateIds_.removeDuplicates();  // an ID used three times is named once
+        constexpr int kNamed = 10;
+        QString ids = duplicateIds_.mid(0, kNamed).join(QStringLiteral(", "));
+        if (duplicateIds_.size() > kNamed)
+            ids += QStringLiteral(" and %1 more").arg(duplicateIds_.size() - kNamed);
+        lines << (skippedDuplicates_ == 1
+                      ? QStringLiteral("1 listing is not shown because its ID is already used by "
+                                       "another listing: %1.")
+                            .arg(ids)
+                      : QStringLiteral("%1 listings are not shown because their IDs are already "
+                                       "used by other listings: %2.")
+                            .arg(skippedDuplicates_)
+                            .arg(ids));
+    }
+    if (withoutId_ > 0)
+        lines << (withoutId_ == 1 ? QStringLiteral("1 listing is not shown because it has no ID.")
+                                  : QStringLiteral("%1 listings are not shown because they have "
+                                                   "no ID.")
+                                        .arg(withoutId_));
+    if (!lines.isEmpty())
+        dialogs_.message(lines.join(QStringLiteral("\r\n\r\n")),
+                         QStringLiteral("Listings not shown"), MsgButtons::OK,
+                         MsgIcon::Exclamation);
+}
+
+void TreeBuilder::addToBuild(const ListingSummary& listing, BuildMemo& memo) {
+    Guarded(dialogs_, kModule, "AddShowToTree", [&] {
+        if (listing.key.isEmpty()) {
+            ++withoutId_;  // named after the build
+            return;
+        }
+        TreeNode* group = groupInBuild(listing, memo);
+        if (!group)
+            return;
+        BuildMemo::Format& format = memo.format(listing.format);
+        if (!listing.wrongDated && !format.image)
+            format.image = formats_.GetListingImageKey(format.text, false);
+        const auto losslessFlag = [&] {
+            if (!format.losslessFlag)
+                format.losslessFlag = formats_.GetLosslessFlag(format.text);
+            return *format.losslessFlag;
+        };
+        if (!ListingPassesFilter(options_.filter, options_.showWrongDate, listing.wrongDated,
+                                 losslessFlag))
+            return;
+        static const QString wrongDate = QStringLiteral("WrongDate");
+        if (!tree_.nodes().addListingOfViews(group, listing.key, listing.name,
+                                             listing.wrongDated ? wrongDate : *format.image)) {
+            // Its ID is one a listing shown already has: named after the build.
+            duplicateIds_ << listing.key.mid(1).toString();
+            ++skippedDuplicates_;
+            return;
+        }
+        ++shownCount_;
+    });
+}
+
+// The listing's group as verifyParentNode finds it, found out once per year and type.
+TreeNode* TreeBuilder::groupInBuild(const ListingSummary& listing, BuildMemo& memo) {
+    const auto find = [&] {
+        TreeNode* group = nullptr;
+        verifyParentNode(listing, &group);
+        return group;
+    };
+    if (listing.builtInType == 1) {
+        if (!options_.builtInShown[1])
+            return nullptr;
+        auto known = memo.years.constFind(listing.year);
+        if (known == memo.years.constEnd())
+            known = memo.years.insert(listing.year, find());
+        return *known;
+    }
+    if (listing.builtInType >= 0) {
+        std::optional<TreeNode*>& known = memo.builtIn[size_t(listing.builtInType)];
+        if (!known)
+            known = find();
+        return *known;
+    }
+    auto known = memo.types.constFind(listing.type);
+    if (known == memo.types.constEnd())
+        known = memo.types.insert(listing.type, find());
+    return *known;
 }
 
 TreeNode* TreeBuilder::add(pugi::xml_node item) {
@@ -205,8 +323,7 @@ void TreeBuilder::addYearCount(TreeNode* group) {
     Guarded(dialogs_, kModule, "AddYearCount", [&] {
         // Listings by image first, so each format is looked up once per group.
         QHash<QString, int> byImage;
-        for (int i = 0; i < group->childCount(); ++i)
-            ++byImage[group->child(i)->image()];
+        group->forEachChildImage([&](const QString& image) { ++byImage[image]; });
         int lossless = 0, other = 0, total = 0;
         for (auto it = byImage.cbegin(); it != byImage.cend(); ++it) {
             const QString& image = it.key();

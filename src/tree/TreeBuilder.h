@@ -5,6 +5,7 @@
 #include <QVector>
 #include <array>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 #include <utility>
 
@@ -13,6 +14,7 @@ class Dialogs;
 class FormatRegistry;
 class TreeNode;
 struct ListingSummary;
+class ListingSummaries;
 enum class ViewFilter;
 
 // Builds the catalog tree from the listings: a group node per year of concerts and per other
@@ -39,8 +41,13 @@ class TreeBuilder {
 
     // Empties the tree.
     void clear();
-    // Adds the listings to the tree, each level sorted once at the end.
-    void build(const QVector<pugi::xml_node>& items);
+    // Adds the listings to the tree. The groups are sorted at the end; each group's listings
+    // wait for their nodes until the group is opened or read (CatalogTree's model). What a
+    // listing meets is met here, in document order: a missing or repeated ID, a type the
+    // catalog does not list yet, a format not known yet. `summaries`, when given, are those
+    // of `items` (read ahead).
+    void build(const QVector<pugi::xml_node>& items,
+               std::shared_ptr<const ListingSummaries> summaries = nullptr);
     // Adds one listing in its sorted place; null when it is not shown.
     TreeNode* add(pugi::xml_node item);
     // The key of the listing's group, the group made when missing; empty when its type is
@@ -59,7 +66,12 @@ class TreeBuilder {
     int shownCount() const { return shownCount_; }
 
   private:
+    struct BuildMemo;
     TreeNode* addSummary(const ListingSummary& listing);
+    // After a build: one message naming the listings it left out for their IDs.
+    void reportSkippedListings();
+    void addToBuild(const ListingSummary& listing, BuildMemo& memo);
+    TreeNode* groupInBuild(const ListingSummary& listing, BuildMemo& memo);
     QString verifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
     TreeNode* addNode(const QString& key, const QString& text, const QString& image,
                       TreeNode* parent);
@@ -70,6 +82,11 @@ class TreeBuilder {
     Rules rules_;
     Options options_;
     int shownCount_ = 0;
+    // Listings a build left out, without an ID or with the ID of one already shown, counted
+    // for one message at its end.
+    QStringList duplicateIds_;
+    int skippedDuplicates_ = 0;
+    int withoutId_ = 0;
     // The key and text of each year's group, made once.
     QHash<qint64, std::pair<QString, QString>> yearGroups_;
     // The format names met by the build, one text each, shared by their listings.

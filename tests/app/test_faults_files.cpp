@@ -85,7 +85,7 @@ class FaultsFilesTest : public QObject {
         const QStringList filesBefore = QDir(f.folder.path()).entryList(QDir::AllEntries);
         if (readOnlyFolder)
             MakeFolderReadOnly(f.folder.path());
-        const QString expected = QStringLiteral("The catalog could not be saved to ") +
+        const QString expected = QStringLiteral("The catalog could not be saved.\r\n\r\n") +
                                  QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n");
         const int result = RunInChildProcess(
             [&] {

@@ -27,7 +27,7 @@ class FaultsIdsTest : public QObject {
   private slots:
     void newListingsGetUnusedIdentifiers_data() {
         QTest::addColumn<QByteArray>("items");
-        QTest::addColumn<int>("errorReports");
+        QTest::addColumn<int>("skippedMessages");  // the one naming listings not shown
         QTest::addColumn<QStringList>("added");
         QTest::newRow("negative, not a number, duplicated, beyond 32 bits")
             << QByteArray(
@@ -47,15 +47,16 @@ class FaultsIdsTest : public QObject {
     }
     void newListingsGetUnusedIdentifiers() {
         QFETCH(QByteArray, items);
-        QFETCH(int, errorReports);
+        QFETCH(int, skippedMessages);
         QFETCH(QStringList, added);
         MainWindowFixture f;
-        for (int i = 0; i < errorReports; ++i)
-            f.dialogs.expectErrorReport();
+        for (int i = 0; i < skippedMessages; ++i)
+            f.dialogs.answerMessage(MsgAnswer::OK);
         const QString path = f.folder.write(QStringLiteral("Shows.xml"), Catalog(items));
         frmMain& w = f.start(path);
         w.show();
-        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::ErrorReport), errorReports);
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), skippedMessages);
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::ErrorReport), 0);
         const QStringList before = Ids(w.session().document());
 
         // Two new listings and a copy of the second one.

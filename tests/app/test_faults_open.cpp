@@ -67,7 +67,8 @@ class FaultsOpenTest : public QObject {
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(bad);
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Tapeshelf"));
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
         QCOMPARE(f.dialogs.last().icon, MsgIcon::None);

@@ -57,9 +57,9 @@ class MenusTest : public QObject {
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")),
                  (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog",
                               "&Open Catalog [Ctrl+O]", "&Make Catalog Shortcut d",
-                              "&Export As... d>", "&Compare h", "Add Shows From &Folder... d", "-",
-                              "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit"}));
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")), QStringList{"CSV"});
+                              "&Export As... d>", "&Compare... d", "Add Shows From &Folder... d",
+                              "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit [Ctrl+Q]"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")), (QStringList{"CSV", "Trade List..."}));
         QCOMPARE(
             Entries(Find<QMenu>(w, "mnuEdit")),
             (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
@@ -77,7 +77,7 @@ class MenusTest : public QObject {
                               "&Video c"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuView")),
                  (QStringList{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have", "-",
-                              "As &Webpage", "-", "Verify &All Checksums..."}));
+                              "As &Webpage", "&Statistics...", "-", "Verify &All Checksums..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuWebSources")), (QStringList{" h", "- h", "&Setup"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuHelp")), (QStringList{"&Contents\tF1 [F1]", "&About"}));
         QVERIFY(!Tree(w)->isEnabled());
@@ -97,10 +97,10 @@ class MenusTest : public QObject {
         QVERIFY(Tree(w)->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
-        // Opening changes nothing: Save, Export, Copy and Delete keep their states.
+        // Exports and the comparison need a catalog; Save, Copy and Delete keep their states.
         QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
-        QVERIFY(!Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
-        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isVisible());
+        QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileAddShowsFromFolder")->isEnabled());
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(11, 2), (QStringList{"&1 Shows", "-"}));
 
@@ -108,10 +108,13 @@ class MenusTest : public QObject {
         w.session().close();
         f.dialogs.answerMessage(MsgAnswer::OK);
         w.OpenCatalog(f.folder.file(QStringLiteral("Missing.xml")));
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QVERIFY(!Tree(w)->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
+        QVERIFY(!Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isEnabled());
         for (QMenu* menu : {Find<QMenu>(w, "mnuEdit"), Find<QMenu>(w, "mnuOptions"),
                             Find<QMenu>(w, "mnuView"), Find<QMenu>(w, "mnuWebSources")})
             QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include "tree/CatalogTree.h"
@@ -78,13 +79,17 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("icon");
+        // Each names the file ("%1") and says what is wrong with it.
         QTest::newRow("not well-formed")
-            << QByteArray("<Catalog><Item></Catalog>") << "Error loading concert data!"
+            << QByteArray("<Catalog><Item></Catalog>")
+            << "Error loading concert data!\r\n\r\n%1\r\n\r\nThe file is not well-formed XML "
+               "(line 1, column 18): Start-end tags mismatch."
             << "Tapeshelf" << int(MsgIcon::None);
-        QTest::newRow("lower-case root") << QByteArray("<catalog/>")
-                                         << "This file does not appear to be a valid catalog "
-                                            "file.  Please try another file."
-                                         << "Invalid file" << int(MsgIcon::Information);
+        QTest::newRow("lower-case root")
+            << QByteArray("<catalog/>")
+            << "This file does not appear to be a valid catalog file.  Please try another "
+               "file.\r\n\r\n%1\r\n\r\nIts root element is <catalog>; a catalog's is <Catalog>."
+            << "Invalid file" << int(MsgIcon::Information);
     }
     void failedOpensShowTheirMessages() {
         QFETCH(QByteArray, content);
@@ -95,7 +100,7 @@ class StartupTest : public QObject {
         const QString bad = f.folder.write(QStringLiteral("Bad.xml"), content);
         f.dialogs.answerMessage(MsgAnswer::OK);
         frmMain& w = f.start(bad);
-        QCOMPARE(f.dialogs.last().text, text);
+        QCOMPARE(f.dialogs.last().text, text.arg(QDir::toNativeSeparators(bad)));
         QCOMPARE(f.dialogs.last().title, title);
         QCOMPARE(int(f.dialogs.last().icon), icon);
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
@@ -160,7 +165,8 @@ class StartupTest : public QObject {
         QFile::remove(b);
         f.dialogs.answerMessage(MsgAnswer::OK);
         Entry(w, "mnuFileMRU", 1)->trigger();
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QCOMPARE(w.session().path(), a);
         QCOMPARE(w.session().recentFiles(), QStringList{a});
     }

@@ -198,24 +198,46 @@ class TreeTest : public QObject {
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
     }
 
-    void listingsWhoseNodeCannotBeMadeAreReportedAndSkipped() {
+    // Listings without an ID, or with one another listing has, are left out of the tree and
+    // named in one message after the build, however many there are; no error report.
+    void listingsWithoutAnUnusedIdAreSkippedAndNamedOnce() {
         MainWindowFixture f;
-        f.dialogs.expectErrorReport().expectErrorReport();
+        f.dialogs.answerMessage(MsgAnswer::OK);
         frmMain& w = Open(f,
                           "<Item Year=\"1994\" Venue=\"No ID\"/>"
                           "<Item ID=\"1\" Year=\"1994\" Venue=\"First\"/>"
                           "<Item ID=\"1\" Year=\"1995\" Venue=\"Same ID\"/>"
                           "<Item ID=\"2\" Year=\"1996\" Venue=\"After\"/>");
-        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::ErrorReport), 2);
-        for (const ScriptedDialogs::Question& q : f.dialogs.asked()) {
-            QVERIFY(q.information.contains(QStringLiteral("Module: frm")));
-            QVERIFY(q.information.contains(QStringLiteral("Procedure: AddShowToTree")));
-        }
-        QVERIFY(f.dialogs.asked().last().information.contains(QStringLiteral("Error #35602")));
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::ErrorReport), 0);
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
+        const ScriptedDialogs::Question& told = f.dialogs.last();
+        QCOMPARE(told.text, QStringLiteral("1 listing is not shown because its ID is already used "
+                                           "by another listing: 1.\r\n\r\n1 listing is not "
+                                           "shown because it has no ID."));
+        QCOMPARE(told.title, QStringLiteral("Listings not shown"));
+        QCOMPARE(told.buttons, MsgButtons::OK);
+        QCOMPARE(told.icon, MsgIcon::Exclamation);
         QCOMPARE(w.shownCount(), 2);
         QCOMPARE(Texts(FindNode(w, QStringLiteral("y1994"))), QStringList{"1994-?\?-?? - First"});
         QCOMPARE(Keys(FindNode(w, QStringLiteral("y1996"))), QStringList{"s2"});
         QCOMPARE(FindNode(w, QStringLiteral("s1"))->parent(), FindNode(w, QStringLiteral("y1994")));
+
+        // Thirty duplicated IDs (one of them three times) and three listings without one: the
+        // first ten IDs, how many more, and the counts.
+        QByteArray items;
+        for (int id = 1; id <= 30; ++id)
+            items += "<Item ID='" + QByteArray::number(id) + "' Venue='A'/><Item ID='" +
+                     QByteArray::number(id) + "' Venue='B'/>";
+        items += "<Item ID='7' Venue='C'/><Item/><Item Venue='D'/><Item ID='' Venue='E'/>";
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        w.OpenCatalog(f.folder.write(QStringLiteral("Twice.xml"), Catalog(items)));
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 2);
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("31 listings are not shown because their IDs are already used by "
+                                "other listings: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 20 more.\r\n\r\n"
+                                "3 listings are not shown because they have no ID."));
+        QCOMPARE(w.shownCount(), 30);
+        QVERIFY(f.dialogs.failures().isEmpty());
     }
 
     void caption() {

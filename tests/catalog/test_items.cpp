@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "support/AppError.h"
@@ -170,6 +171,25 @@ class ItemOperationsTest : public QObject {
         // The wrapper emptied by this run goes with the next one.
         CleanXML(document);
         QVERIFY(!document.catalog().child("Wrapper"));
+    }
+
+    // The root's own empty attributes go too, whether cleaned alone or on the way to the file.
+    void cleanRemovesEmptyAttributesOfTheRoot() {
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("Shows.xml"));
+        for (bool saving : {false, true}) {
+            CatalogDocument document;
+            QVERIFY(
+                document.loadBytes("<Catalog Owner='' Name='Mine' Note=''><Item ID='1'/>"
+                                   "</Catalog>"));
+            if (saving)
+                QVERIFY(CleanXMLAndSave(document, path));
+            else
+                CleanXML(document);
+            QCOMPARE(QString::fromUtf8(document.toBytes()).section(QLatin1Char('\n'), 1, 1),
+                     QStringLiteral("<Catalog Name=\"Mine\">"));
+        }
+        QCOMPARE(ReadFileBytes(path).split('\n').value(1), QByteArray("<Catalog Name=\"Mine\">"));
     }
 
     // Save cleans and writes in one go, finding on the cleaning's walk how deeply the cleaned

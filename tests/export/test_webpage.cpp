@@ -221,6 +221,36 @@ class WebPageTest : public QObject {
         QVERIFY(!error.isEmpty());
     }
 
+    // A large page is written in parts side by side and in rounds: it must be the very page
+    // its lines make, the row colours alternating across every part.
+    void largePageIsThePageOfItsLines() {
+        CatalogDocument large;
+        large.createEmptyCatalog();
+        QVector<WebPageListing> listings;
+        const int count = 17000;  // more than one round of parts
+        for (int i = 0; i < count; ++i) {
+            pugi::xml_node item = large.catalog().append_child("Item");
+            SetAttributeText(item, "ID", QString::number(i));
+            SetAttributeText(item, "Year", QString::number(1960 + i % 50));
+            SetAttributeText(
+                item, "Venue",
+                i % 7 ? QStringLiteral("Hall & <Annex>") : QStringLiteral("Two\r\nLines"));
+            if (i % 3 == 0)
+                SetElementText(item.append_child("SetList"), QStringLiteral("One\nTwo\r\nThree"));
+            if (i % 5 == 0)
+                SetElementText(item.append_child("Comment"), QStringLiteral("Süß\rcomment"));
+            if (i % 4 == 1)
+                SetElementText(item.append_child("Notes"), QStringLiteral("a\n\rb"));
+            listings.append(
+                {item, i % 11 ? QStringLiteral("FLAC") : QStringLiteral("MP3"), i % 11 == 0});
+        }
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("large.html"));
+        const WebPageOptions options = Only(true, true, true, true);
+        QVERIFY(SaveWebPage(path, kTitle, listings, options));
+        QCOMPARE(ReadFileBytes(path), JoinCrLf(WebPageLines(kTitle, listings, options)).toUtf8());
+    }
+
   private:
     CatalogDocument document_;
 };

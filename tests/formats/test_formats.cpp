@@ -130,6 +130,8 @@ class FormatsTest : public QObject {
         QCOMPARE(formats.GetLosslessFlag(QString()), 0);
         QCOMPARE(formats.GetListingImageKey(QStringLiteral("DAT"), true),
                  QStringLiteral("WrongDate"));
+        // Also without a format: ticking Wrong Date changes the icon of any listing.
+        QCOMPARE(formats.GetListingImageKey(QString(), true), QStringLiteral("WrongDate"));
         QVERIFY(!ListingPassesFilter(formats, ViewFilter::LosslessOnly, true, QStringLiteral("DAT"),
                                      QStringLiteral("1")));
         QCOMPARE(formats.Count(), 0);

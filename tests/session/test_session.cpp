@@ -99,7 +99,8 @@ class SessionTest : public QObject {
         f.session.setPreload(&brokenAhead);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QCOMPARE(f.session.open(broken), CatalogSession::OpenResult::Failed);
-        QCOMPARE(f.dialogs.last().text, QStringLiteral("Error loading concert data!"));
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Error loading concert data!"));
         QVERIFY(!f.session.takeOpenedContents().valid);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
@@ -134,7 +135,9 @@ class SessionTest : public QObject {
         f.session.setModified(true);
         f.dialogs.answerMessage(MsgAnswer::OK);
         QCOMPARE(f.session.open(bad), CatalogSession::OpenResult::Failed);
-        QCOMPARE(f.dialogs.last().text, text);
+        // The message's first line, then the file and what is wrong with it.
+        QCOMPARE(f.dialogs.last().text.section(QStringLiteral("\r\n"), 0, 0), text);
+        QVERIFY(f.dialogs.last().text.contains(QDir::toNativeSeparators(bad)));
         QCOMPARE(f.dialogs.last().title, title);
         QCOMPARE(int(f.dialogs.last().icon), icon);
         QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
@@ -201,7 +204,8 @@ class SessionTest : public QObject {
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!f.session.save());
         QVERIFY(f.dialogs.last().text.startsWith(
-            QStringLiteral("The catalog could not be saved to ") + QDir::toNativeSeparators(path)));
+            QStringLiteral("The catalog could not be saved.\r\n\r\n") +
+            QDir::toNativeSeparators(path)));
         QVERIFY(f.dialogs.last().text.endsWith(
             QStringLiteral("The file on disk has not been changed.")));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
@@ -305,6 +309,42 @@ class SessionTest : public QObject {
     }
 
     // A new catalog is written as a file of its own; the catalog that is open stays open.
+    // A catalog whose bytes were no text in its encoding is read changed: the user is told
+    // once, with the file, and the catalog opens with unsaved changes; once saved, it opens
+    // as it is. What a conversion cut short left beside the catalog goes on the open.
+    void catalogChangedByReadingOpensModified_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("notice");
+        const QByteArray item("<Catalog><Item ID=\"1\" Venue=\"Z\xFCrich\"/></Catalog>\n");
+        QTest::newRow("no declaration") << item << QStringLiteral("read as windows-1252");
+        QTest::newRow("declared UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + item
+            << QStringLiteral("(the first at line 2, column 31)");
+    }
+    void catalogChangedByReadingOpensModified() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, notice);
+        Fixture f;
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"), bytes);
+        f.folder.write(QStringLiteral("Shows.xml.converted"), "<Catalog>");
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        QCOMPARE(f.session.open(path), CatalogSession::OpenResult::Opened);
+        QCOMPARE(f.dialogs.asked().size(), 1);
+        QVERIFY2(f.dialogs.last().text.contains(notice), qPrintable(f.dialogs.last().text));
+        QVERIFY(f.dialogs.last().text.endsWith(QDir::toNativeSeparators(path)));
+        QCOMPARE(f.dialogs.last().title, QStringLiteral("Tapeshelf"));
+        QCOMPARE(f.dialogs.last().buttons, MsgButtons::OK);
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::Exclamation);
+        QVERIFY(f.session.isModified());
+        QVERIFY(!QFile::exists(path + QStringLiteral(".converted")));
+
+        QVERIFY(f.session.save());
+        f.dialogs.clear();
+        QCOMPARE(f.session.open(path), CatalogSession::OpenResult::Opened);
+        QVERIFY(f.dialogs.asked().isEmpty());
+        QVERIFY(!f.session.isModified());
+    }
+
     void createCatalog() {
         Fixture f;
         const QString path = f.write(QStringLiteral("Shows.xml"));
@@ -321,7 +361,7 @@ class SessionTest : public QObject {
         f.dialogs.answerMessage(MsgAnswer::OK);
         QVERIFY(!f.session.createCatalog(nowhere));
         QVERIFY(f.dialogs.last().text.startsWith(
-            QStringLiteral("The new catalog could not be written to ") +
+            QStringLiteral("The new catalog could not be written.\r\n\r\n") +
             QDir::toNativeSeparators(nowhere)));
         QCOMPARE(f.dialogs.last().title, QStringLiteral("New Catalog"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);

@@ -89,6 +89,24 @@ class IniTest : public QObject {
         QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("3"));
     }
 
+    // A numeric key twice in a section: the first is read, both are written back in the
+    // order they were read, the first one's value changed by a write.
+    void duplicateNumericKeysKeepTheirOrder() {
+        ProgramFolder folder;
+        ScriptedQuestions dialogs;
+        clsINI ini(dialogs);
+        Load(ini, folder, "[MRU]\r\n5=first\r\n2=two\r\n5=second\r\n");
+        QCOMPARE(ini.ReadString(QStringLiteral("MRU"), QStringLiteral("5")),
+                 QStringLiteral("first"));
+        QCOMPARE(ini.NumberOfKeys(QStringLiteral("MRU")), 3);
+        ini.WriteValue(QStringLiteral("MRU"), QStringLiteral("2"), QStringLiteral("two"));
+        QCOMPARE(ReadFileBytes(ini.FileName()),
+                 QByteArray("[MRU]\r\n2=two\r\n5=first\r\n5=second\r\n"));
+        ini.WriteValue(QStringLiteral("MRU"), QStringLiteral("5"), QStringLiteral("changed"));
+        QCOMPARE(ReadFileBytes(ini.FileName()),
+                 QByteArray("[MRU]\r\n2=two\r\n5=changed\r\n5=second\r\n"));
+    }
+
     void readStringDefaults_data() {
         QTest::addColumn<QVariant>("defaultValue");
         QTest::addColumn<QString>("expected");

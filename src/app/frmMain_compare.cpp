@@ -1,0 +1,115 @@
+#include "app/frmMain.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "catalog/CatalogDocument.h"
+#include "catalog/modXMLSubs.h"
+#include "compare/AddFromOther.h"
+#include "compare/OtherCollection.h"
+#include "compare/TradeList.h"
+#include "compare/frmCompare.h"
+#include "compare/frmTradeList.h"
+#include "formats/FormatRegistry.h"
+#include "lists/ListCategory.h"
+#include "session/CatalogSession.h"
+#include "session/CatalogSteps.h"
+#include "support/Clock.h"
+#include "support/FileReplace.h"
+
+// Compares the catalog with another collector's: a catalog, a CSV file or a text trade list,
+// only read. The window can add the other side's listings to this catalog.
+void frmMain::mnuFileCompare_Click() {
+    guarded("mnuFileCompare_Click", [&] {
+        FileDialogRequest request;
+        request.filter = QStringLiteral(
+            "Catalogs, CSV files and trade lists|*.xml;*.csv;*.txt|All files (*.*)|*.*");
+        request.title = QStringLiteral("Compare With");
+        request.folder = services_.programFolder;
+        const QString path = services_.dialogs.openFile(request);
+        if (path.isEmpty())
+            return;
+        OtherCollection other;
+        QString error;
+        bool read = false;
+        switch (GuessOtherFileKind(path)) {
+            case OtherFileKind::Catalog:
+                read = other.readCatalog(path, &error);
+                break;
+            case OtherFileKind::Csv:
+                read = other.readCsv(path, nullptr, *Formats_, &error);
+                break;
+            case OtherFileKind::TradeList:
+                read = other.readTradeList(path, DateOrder::MonthFirst, &error);
+                break;
+        }
+        if (!read) {
+            services_.dialogs.message(
+                QStringLiteral("The file could not be compared.\n%1\n%2").arg(path, error),
+                QStringLiteral("Compare"), MsgButtons::OK, MsgIcon::Exclamation);
+            return;
+        }
+        CompareSides sides;
+        sides.mineName = CurrentCatalogName();
+        sides.mine = Document().listings();
+        sides.otherName = CatalogName(path);
+        sides.other = &other;
+        sides.losslessFlag = [this](const QString& format) {
+            return Formats_->KnownLosslessFlag(format);
+        };
+        sides.addToCatalog = [this](const QVector<pugi::xml_node>& chosen) {
+            return AddFromOtherCollection(chosen);
+        };
+        frmCompare window(services_.dialogs, services_.programFolder, sides, this);
+        services_.dialogs.runModal(window);
+    });
+}
+
+// Copies of the other side's listings as new listings of this catalog, in one step of the
+// history; the tree is built again so that each lands in its group.
+int frmMain::AddFromOtherCollection(const QVector<pugi::xml_node>& chosen) {
+    const QVector<pugi::xml_node> added =
+        AddListingsFromOther(Document(), chosen, services_.clock.today());
+    if (added.isEmpty())
+        return 0;
+    session_->pushUndoStep(
+        new ListingsAddedStep(session_->history(), added, QStringLiteral("Add From Comparison")));
+    LoadShows();
+    return int(added.size());
+}
+
+// The listings offered for trade, as text or a web page.
+void frmMain::mnuFileExportTradeList_Click() {
+    guarded("mnuFileExportTradeList_Click", [&] {
+        QStringList filters;
+        for (QAction* entry : mnuViewFilter)
+            filters << entry->text();
+        QStringList types;
+        for (QAction* entry : mnuEditGroupsItem)
+            types << WithoutAccessKeys(entry->text());
+        frmTradeList choices(*SettingsFile_, filters, types, this);
+        if (services_.dialogs.runModal(choices) != QDialog::Accepted)
+            return;
+        const TradeListOptions options = choices.options();
+
+        FileDialogRequest request;
+        request.filter =
+            QStringLiteral("Text files (*.txt)|*.txt|Web pages (*.html;*.htm)|*.html;*.htm");
+        request.title = QStringLiteral("Export Trade List");
+        request.folder = services_.programFolder;
+        request.defaultExt = QStringLiteral("txt");
+        request.fileName = CurrentCatalogName() + QStringLiteral(" trade list.txt");
+        const QString path = services_.dialogs.saveFile(request);
+        if (path.isEmpty())
+            return;
+        const QVector<TradeListGroup> groups = TradeListGroups(
+            Document().listings(), options,
+            [this](const QString& format) { return Formats_->GetLosslessFlag(format); });
+        QString error;
+        if (!SaveTradeList(path, CurrentCatalogName(), options.heading, groups, &error))
+            services_.dialogs.message(
+                FailedWriteMessage(QStringLiteral("The trade list could not be written."), path,
+                                   error),
+                QStringLiteral("Export Trade List"), MsgButtons::OK, MsgIcon::Critical);
+    });
+}
