@@ -24,6 +24,7 @@ double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
+double MeasureStatisticsWindow(BenchContext&);
 
 namespace {
 const QString kSave = QStringLiteral("save (clean and write)");
@@ -55,6 +56,10 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("statistics (whole catalog counted)"),
          {kParseFloor, 0.5},
          MeasureStatistics},
+        {QStringLiteral("statistics window (the tree's listings)"),
+         {kParseFloor, 1},
+         MeasureStatisticsWindow,
+         100000},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},

@@ -1,16 +1,21 @@
 #include "stats/TreeStatistics.h"
 
+#include <iterator>
+
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
+#include "support/ParallelFor.h"
 #include "support/WindowDialogs.h"
 #include "tree/CatalogTree.h"
 
-QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocument& document) {
+namespace {
+
+// The listings of the tree's nodes, found in the catalog one by one.
+QVector<pugi::xml_node> ListingsOfNodes(const CatalogTree& tree, const CatalogDocument& document) {
     QVector<pugi::xml_node> listings;
     for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
         const TreeNode* group = tree.topLevelNode(g);
         for (int c = 0; c < group->childCount(); ++c) {
-            // A listing's key is "s" followed by its ID.
             const pugi::xml_node item =
                 document.findItem(group->child(c)->keyView().mid(1).toString());
             if (item)
@@ -18,6 +23,51 @@ QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocu
         }
     }
     return listings;
+}
+
+// Whether the tree shows the listing, looked up by its key: "s" followed by its ID.
+bool IsShown(const CatalogTree& tree, pugi::xml_node item) {
+    const char* id = item.attribute("ID").value();
+    if (!*id)
+        return false;
+    char16_t key[48];
+    key[0] = u's';
+    qsizetype size = 1;
+    for (; *id && size < qsizetype(std::size(key)); ++id, ++size) {
+        if (static_cast<unsigned char>(*id) >= 0x80)
+            break;
+        key[size] = char16_t(*id);
+    }
+    if (!*id)
+        return tree.nodes().hasListing(QStringView(key, size));
+    // Long or not ASCII: rare enough for a text of its own.
+    return tree.nodes().hasListing(QStringLiteral("s") +
+                                   QString::fromUtf8(item.attribute("ID").value()));
+}
+
+}  // namespace
+
+QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocument& document) {
+    // Each listing of the catalog looked up in the tree: finding each of the tree's listings
+    // in the catalog instead takes several times as long.
+    int inTree = 0;
+    for (int g = 0; g < tree.topLevelNodeCount(); ++g)
+        inTree += tree.topLevelNode(g)->childCount();
+    // The tree is only read meanwhile, so the catalog is looked up in ranges side by side.
+    const QVector<pugi::xml_node> all = document.listings();
+    const int count = int(all.size());
+    std::vector<QVector<pugi::xml_node>> found(size_t(RangeCount(count, 4000)));
+    ParallelFor(count, int(found.size()), [&](int range, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            if (IsShown(tree, all[i]))
+                found[size_t(range)].append(all[i]);
+    });
+    QVector<pugi::xml_node> shown;
+    shown.reserve(inTree);
+    for (const QVector<pugi::xml_node>& part : found)
+        shown += part;
+    // More than the tree holds: listings share an ID, and only one of them has the node.
+    return shown.size() <= inTree ? shown : ListingsOfNodes(tree, document);
 }
 
 bool SelectYearGroup(CatalogTree& tree, qint64 year) {

@@ -147,6 +147,14 @@ TreeNode* CatalogTreeModel::newNode(QStringView key, const QString& image) {
     return node;
 }
 
+bool CatalogTreeModel::hasListing(QStringView key) const {
+    const TreeNode* found = byKey_.value(key);
+    if (!found)
+        return false;
+    // A listing's node has a group above it; a waiting listing's key leads to its group.
+    return found->key_ == key ? found->parent_ != nullptr : found->waiting_ != nullptr;
+}
+
 TreeNode* CatalogTreeModel::findNode(QStringView key) const {
     TreeNode* found = byKey_.value(key);
     // A waiting listing's key leads to its group, whose key is another.

@@ -105,6 +105,9 @@ class CatalogTreeModel : public QAbstractItemModel {
     // The node of that key, not yet removed; null when there is none. A listing waiting in
     // its group gets its node (with the group's other listings).
     TreeNode* findNode(QStringView key) const;
+    // True when the tree shows a listing of that key, its node made or waiting. Makes no
+    // node, so threads may ask side by side while nothing changes the tree.
+    bool hasListing(QStringView key) const;
     // A new node, not yet in the tree, keeping its own key and text. Null when a node of
     // that key exists: keys are unique.
     TreeNode* makeNode(const QString& key, const QString& text, const QString& image);

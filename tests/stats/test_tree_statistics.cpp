@@ -35,13 +35,35 @@ class TreeStatisticsTest : public QObject {
                                "</Catalog>"));
     }
 
-    void shownListingsFollowTheTree() {
+    static QStringList Ids(const QVector<pugi::xml_node>& items) {
+        QStringList ids;
+        for (pugi::xml_node item : items)
+            ids << AttributeText(item, "ID") + AttributeText(item, "Venue");
+        return ids;
+    }
+
+    void shownListingsAreTheTreesInCatalogOrder() {
         CatalogTree tree(nullptr);
         Fill(tree);
-        QStringList ids;
-        for (pugi::xml_node item : ShownListings(tree, document))
-            ids << AttributeText(item, "ID");
-        QCOMPARE(ids, (QStringList{"3", "1", "4"}));
+        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "3", "4"}));
+    }
+
+    // Two listings of one ID have one node, the first one's; a group may bear a listing's
+    // key.
+    void aSharedIdCountsOnce() {
+        CatalogDocument shared;
+        QVERIFY(
+            shared.loadBytes("<Catalog><Item ID='7' Venue='a'/><Item ID='7' Venue='b'/>"
+                             "<Item ID='8' Type='s9'/><Item ID='9'/></Catalog>"));
+        CatalogTree tree(nullptr);
+        CatalogTreeModel& nodes = tree.nodes();
+        TreeNode* year = nodes.makeNode("y0", "0", "Closed");
+        TreeNode* type = nodes.makeNode("s9", "s9", "Closed");
+        nodes.place(nullptr, year);
+        nodes.place(nullptr, type);
+        nodes.place(year, nodes.makeNode("s7", "a", "Unchecked"));
+        nodes.place(type, nodes.makeNode("s8", "b", "Unchecked"));
+        QCOMPARE(Ids(ShownListings(tree, shared)), (QStringList{"7a", "8"}));
     }
 
     void aYearGroupIsSelectedAndOpened() {
