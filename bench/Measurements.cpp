@@ -24,6 +24,7 @@ double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
+double MeasureOpenManyTypes(BenchContext&);
 double MeasureStatisticsWindow(BenchContext&);
 
 namespace {
@@ -41,6 +42,9 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("load CatalogDocument"), {kParseFloor, 0}, MeasureLoad},
         {QStringLiteral("start-up to the caption (Xvfb)"), {kParseFloor, 2.5}, MeasureStartup},
         {QStringLiteral("open through the main window"), {kParseFloor, 2}, MeasureOpen},
+        {QStringLiteral("open a catalog of ten types per listing (no listings)"),
+         {QString(), 5000, 100000, QStringLiteral("open through the main window")},
+         MeasureOpenManyTypes},
         {QStringLiteral("refresh (full rebuild)"), {kParseFloor, 1.5}, MeasureRefresh},
         {QStringLiteral("filter to Lossless Only"), {kParseFloor, 1.5}, MeasureFilter},
         {QStringLiteral("search (venue part and year)"), {kParseFloor, 0.5}, MeasureSearch},

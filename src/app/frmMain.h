@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QVector>
 #include <memory>
@@ -163,6 +164,7 @@ class frmMain : public QMainWindow {
     // The same from the catalog's `Type` elements, found by the walk at opening.
     void LoadTypes(const QVector<pugi::xml_node>& typeElements);
     QAction* AddTypeMenuItem(const QString& typeName);
+    QMenu* TypeMenuForNextEntry();
     QAction* FindTypeMenuItem(const QString& typeName) const;
     bool IsTypeShown(const QString& typeName);
 
@@ -237,6 +239,10 @@ class frmMain : public QMainWindow {
     QVector<QAction*> mnuViewFilter;
     QMenu* mnuEditGroups = nullptr;
     QVector<QAction*> mnuEditGroupsItem;
+    // The submenus that hold the catalog's types beyond the first ones, and every entry by its
+    // type's name (the first of a name).
+    QVector<QMenu*> typeSubmenus_;
+    QHash<QString, QAction*> typeEntries_;
     QAction* mnuOptionsSetupTypes = nullptr;
     QAction* mnuEditShowWrongDate = nullptr;
     QAction* mnuEditShowYearTotals = nullptr;

@@ -12,6 +12,8 @@
 namespace {
 // The six types every catalog has; the entries of the catalog's own types follow them.
 constexpr int kBuiltInTypes = 6;
+// The most entries of the catalog's own types one menu holds.
+constexpr int kTypesPerMenu = 200;
 
 QString ShowKey(const QString& typeName) {
     return QStringLiteral("Show-") + typeName;
@@ -25,11 +27,32 @@ QString TypeCaption(const QString& typeName) {
 }
 }  // namespace
 
+// The menu that takes the next type entry. A menu's entries are kept in a list that each new
+// entry is looked up in, so a menu of many entries costs the square of their number to fill:
+// past the first kTypesPerMenu of the catalog's own types, they go into submenus of that
+// many each.
+QMenu* frmMain::TypeMenuForNextEntry() {
+    const int catalogTypes = mnuEditGroupsItem.size() - kBuiltInTypes;
+    if (catalogTypes < kTypesPerMenu)
+        return mnuEditGroups;
+    if (catalogTypes % kTypesPerMenu == 0) {
+        QMenu* more = mnuEditGroups->addMenu(QString());
+        more->setObjectName(QStringLiteral("mnuEditGroupsMore%1").arg(typeSubmenus_.size()));
+        typeSubmenus_ << more;
+    }
+    // Named by the positions of the types it holds, the one about to come included.
+    QMenu* more = typeSubmenus_.last();
+    more->setTitle(QStringLiteral("Types %1 to %2")
+                       .arg(catalogTypes - catalogTypes % kTypesPerMenu + 1)
+                       .arg(catalogTypes + 1));
+    return more;
+}
+
 // The check mark comes from the open catalog's section of the settings; before the settings
 // are loaded (the built-in entries are made with the menus) every type is shown.
 QAction* frmMain::AddTypeMenuItem(const QString& typeName) {
     const int index = mnuEditGroupsItem.size();
-    QAction* entry = mnuEditGroups->addAction(TypeCaption(typeName));
+    QAction* entry = TypeMenuForNextEntry()->addAction(TypeCaption(typeName));
     entry->setObjectName(QStringLiteral("mnuEditGroupsItem%1").arg(index));
     entry->setCheckable(true);
     entry->setData(typeName);
@@ -38,6 +61,8 @@ QAction* frmMain::AddTypeMenuItem(const QString& typeName) {
     entry->setChecked(shown);
     connect(entry, &QAction::triggered, this, [this, index] { mnuEditGroupsItem_Click(index); });
     mnuEditGroupsItem << entry;
+    if (!typeEntries_.contains(typeName))  // the first entry of a name stays the one found
+        typeEntries_.insert(typeName, entry);
     if (shown && fra)
         fra->addType(typeName);
     return entry;
@@ -45,10 +70,7 @@ QAction* frmMain::AddTypeMenuItem(const QString& typeName) {
 
 // Type names compare exactly; the caption is only for display.
 QAction* frmMain::FindTypeMenuItem(const QString& typeName) const {
-    for (QAction* entry : mnuEditGroupsItem)
-        if (entry->data().toString() == typeName)
-            return entry;
-    return nullptr;
+    return typeEntries_.value(typeName);
 }
 
 void frmMain::LoadTypes() {
@@ -60,12 +82,22 @@ void frmMain::LoadTypes() {
 
 void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
     guarded("LoadTypes", [&] {
-        // Later, not now: the entry being removed may be the one whose click runs this.
+        // Later, not now: the entry being removed may be the one whose click runs this. The
+        // submenus go whole, with their entries.
+        for (QMenu* more : std::exchange(typeSubmenus_, {})) {
+            mnuEditGroups->removeAction(more->menuAction());
+            more->deleteLater();
+        }
         while (mnuEditGroupsItem.size() > kBuiltInTypes) {
             QAction* entry = mnuEditGroupsItem.takeLast();
-            mnuEditGroups->removeAction(entry);
-            entry->deleteLater();
+            if (entry->parent() == mnuEditGroups) {
+                mnuEditGroups->removeAction(entry);
+                entry->deleteLater();
+            }
         }
+        typeEntries_.clear();
+        for (int i = 0; i < kBuiltInTypes; ++i)
+            typeEntries_.insert(mnuEditGroupsItem[i]->data().toString(), mnuEditGroupsItem[i]);
         fra->clearTypes();
         const QString section = CurrentCatalogName();
         for (int i = 0; i < kBuiltInTypes; ++i) {

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 #include "tree/CatalogTree.h"
@@ -80,6 +81,34 @@ class TypesTest : public QObject {
         QCOMPARE(EntryNames(w), kBuiltIn + QStringList{"Radio Show"});
         QCOMPARE(Find<QMenu>(w, "mnuEditGroups")->actions().size(), 7);
         QCOMPARE(TypeBox(w), kBuiltIn + QStringList{"Radio Show"});
+    }
+
+    // A catalog of many types: past the first 200 of its own, they go into submenus of 200
+    // each, named by their positions, and work as the others do.
+    void manyTypesFillSubmenus() {
+        MainWindowFixture f;
+        QByteArray types;
+        for (int i = 1; i <= 450; ++i)
+            types += "<Type>T" + QByteArray::number(i) + "</Type>";
+        const QString path = f.folder.write(QStringLiteral("Shows.xml"),
+                                            Catalog(types + "<Item ID=\"1\" Type=\"T420\"/>"));
+        frmMain& w = f.start(path);
+        for (int round = 0; round < 2; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QList<QAction*> top = Find<QMenu>(w, "mnuEditGroups")->actions();
+            QCOMPARE(top.size(), 6 + 200 + 2);
+            QCOMPARE(top[206]->text(), QStringLiteral("Types 201 to 400"));
+            QCOMPARE(top[207]->text(), QStringLiteral("Types 401 to 450"));
+            QCOMPARE(top[207]->menu()->actions().size(), 50);
+            QCOMPARE(top[207]->menu()->actions()[19], Entry(w, "mnuEditGroupsItem", 6 + 419));
+            QCOMPARE(EntryNames(w).size(), 456);
+            QCOMPARE(TypeBox(w).size(), 456);
+            QVERIFY(RootKeys(w).contains(QStringLiteral("T420")));
+            w.OpenCatalog(path);
+        }
+        Entry(w, "mnuEditGroupsItem", 6 + 419)->trigger();
+        QVERIFY(!RootKeys(w).contains(QStringLiteral("T420")));
+        QCOMPARE(Setting(f, "Shows", "Show-T420"), QStringLiteral("False"));
     }
 
     void uncheckedTypeIsRememberedPerCatalog() {
