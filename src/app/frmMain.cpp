@@ -258,6 +258,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
     mnuFileExport->menuAction()->setEnabled(enabled);
+    mnuFileImport->menuAction()->setEnabled(enabled);
     mnuFileCompare->setEnabled(enabled);
     mnuFileAddShowsFromFolder->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})

@@ -95,6 +95,8 @@ class frmMain : public QMainWindow {
     void mnuOptionsOpenMRUOnStartup_Click();
     void mnuListType_Click(int index);
     void mnuViewAsWebPage_Click();
+    void mnuFileExportType_Click(int index);
+    void mnuFileImportType_Click(int index);
     void mnuViewStatistics_Click();
     void mnuFileAddShowsFromFolder_Click();
     void mnuEditVerifyChecksums_Click();
@@ -208,6 +210,8 @@ class frmMain : public QMainWindow {
     std::unique_ptr<TreeBuilder> builder_;
     std::unique_ptr<ShowScanCommands> scanCommands_;
     CatalogTree* trv = nullptr;
+    // The listings of the tree's listing nodes, in tree order.
+    QVector<pugi::xml_node> ShownListings() const;
     ListingEditor* fra = nullptr;
     QString HelpFile;
     bool AskedForCatalog = false;
@@ -220,6 +224,8 @@ class frmMain : public QMainWindow {
     QAction* mnuFileMakeCatalogShortcut = nullptr;
     QMenu* mnuFileExport = nullptr;
     QVector<QAction*> mnuFileExportType;
+    QMenu* mnuFileImport = nullptr;
+    QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
     QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileAddShowsFromFolder = nullptr;

@@ -42,12 +42,18 @@ void frmMain::BuildMenus() {
     mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
     mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType0"),
                                   QStringLiteral("CSV"));
+    mnuFileExportType << AddEntry(mnuFileExport, QStringLiteral("mnuFileExportType1"),
+                                  QStringLiteral("CSV (Shown Listings)..."));
     mnuFileExportTradeList = AddEntry(mnuFileExport, QStringLiteral("mnuFileExportTradeList"),
                                       QStringLiteral("Trade List..."));
-    mnuFileCompare =
-        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare..."));
+    mnuFileImport = mnuFile->addMenu(QStringLiteral("&Import"));
+    mnuFileImport->setObjectName(QStringLiteral("mnuFileImport"));
+    mnuFileImportType << AddEntry(mnuFileImport, QStringLiteral("mnuFileImportType0"),
+                                  QStringLiteral("CSV..."));
     mnuFileAddShowsFromFolder = AddEntry(mnuFile, QStringLiteral("mnuFileAddShowsFromFolder"),
                                          QStringLiteral("Add Shows From &Folder..."));
+    mnuFileCompare =
+        AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare..."));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
     mnuFileSave = AddEntry(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
                            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -145,6 +151,7 @@ void frmMain::BuildMenus() {
                            mnuEditCopyListing, mnuEditDeleteListing, mnuFileAddShowsFromFolder})
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
+    mnuFileImport->menuAction()->setEnabled(false);
     mnuFileCompare->setEnabled(false);
     mnuFileMRU[0]->setVisible(false);
     mnuFileDashMRU->setVisible(false);
@@ -166,6 +173,12 @@ void frmMain::ConnectMenus() {
             &frmMain::mnuFileExportTradeList_Click);
     connect(mnuFileMRU[0], &QAction::triggered, this, [this] { mnuFileMRU_Click(0); });
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
+    for (int i = 0; i < mnuFileExportType.size(); ++i)
+        connect(mnuFileExportType[i], &QAction::triggered, this,
+                [this, i] { mnuFileExportType_Click(i); });
+    for (int i = 0; i < mnuFileImportType.size(); ++i)
+        connect(mnuFileImportType[i], &QAction::triggered, this,
+                [this, i] { mnuFileImportType_Click(i); });
     connect(mnuEditRefresh, &QAction::triggered, this, &frmMain::mnuEditRefresh_Click);
     connect(mnuEditSearch, &QAction::triggered, this, &frmMain::mnuEditSearch_Click);
     connect(mnuEditSelectAll, &QAction::triggered, this, &frmMain::mnuEditSelectAll_Click);

@@ -4,6 +4,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
+#include "csv/CsvWindowCommands.h"
 #include "editor/ListingEditor.h"
 #include "export/frmViewAsWebpage.h"
 #include "formats/FormatRegistry.h"
@@ -124,6 +125,27 @@ void frmMain::mnuViewAsWebPage_Click() {
                          }};
     frmViewAsWebpage dialog(services_.dialogs, services_.shell, *SettingsFile_, source, this);
     services_.dialogs.runModal(dialog);
+}
+
+QVector<pugi::xml_node> frmMain::ShownListings() const {
+    QVector<pugi::xml_node> items;
+    for (const WebPageNode& node : ListingNodes(*trv))
+        items.append(session_->document().findItem(node.key.mid(1)));
+    return items;
+}
+
+void frmMain::mnuFileExportType_Click(int index) {
+    ExportCsvFromWindow(services_.dialogs, CurrentCatalogName(),
+                        index == 0 ? Document().listings() : ShownListings());
+}
+
+void frmMain::mnuFileImportType_Click(int) {
+    if (!ImportCsvFromWindow(services_.dialogs, this, Document(), *Formats_,
+                             services_.clock.today())
+             .isEmpty()) {
+        LoadShows();  // the new listings join the tree in one rebuild
+        session_->setModified(true);
+    }
 }
 
 void frmMain::mnuViewStatistics_Click() {

@@ -4,3 +4,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   csv/CsvExport.h csv/CsvExport.cpp
   csv/CsvImport.h csv/CsvImport.cpp
 )
+list(APPEND TAPESHELF_UI_SOURCES
+  csv/frmImportCsv.h csv/frmImportCsv.cpp
+  csv/CsvWindowCommands.h csv/CsvWindowCommands.cpp
+)

@@ -54,12 +54,15 @@ class MenusTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
                                       "&Web sources d>", "&Help >"}));
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")),
-                 (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog",
-                              "&Open Catalog [Ctrl+O]", "&Make Catalog Shortcut d",
-                              "&Export As... d>", "&Compare... d", "Add Shows From &Folder... d",
-                              "-", "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit [Ctrl+Q]"}));
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")), (QStringList{"CSV", "Trade List..."}));
+        QCOMPARE(
+            Entries(Find<QMenu>(w, "mnuFile")),
+            (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
+                         "Add Shows From &Folder... d", "&Compare... d", "-", "&Save [Ctrl+S] d",
+                         "-", " h", "- h", "E&xit [Ctrl+Q]"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
+                 (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
         QCOMPARE(
             Entries(Find<QMenu>(w, "mnuEdit")),
             (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
@@ -100,9 +103,10 @@ class MenusTest : public QObject {
         // Exports and the comparison need a catalog; Save, Copy and Delete keep their states.
         QVERIFY(!Find<QAction>(w, "mnuFileSave")->isEnabled());
         QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileAddShowsFromFolder")->isEnabled());
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(11, 2), (QStringList{"&1 Shows", "-"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(12, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
         w.session().close();
@@ -114,6 +118,7 @@ class MenusTest : public QObject {
         QVERIFY(!Find<QAction>(w, "mnuFileNewSource")->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileMakeCatalogShortcut")->isEnabled());
         QVERIFY(!Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
+        QVERIFY(!Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
         QVERIFY(!Find<QAction>(w, "mnuFileCompare")->isEnabled());
         for (QMenu* menu : {Find<QMenu>(w, "mnuEdit"), Find<QMenu>(w, "mnuOptions"),
                             Find<QMenu>(w, "mnuView"), Find<QMenu>(w, "mnuWebSources")})

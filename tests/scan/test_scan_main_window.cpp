@@ -37,6 +37,7 @@ class ScanMainWindowTest : public QObject {
         const QList<QAction*> file = Find<QMenu>(w, "mnuFile")->actions();
         const int add = file.indexOf(Find<QAction>(w, "mnuFileAddShowsFromFolder"));
         QVERIFY(add > 0);
+        QCOMPARE(file[add - 1], Find<QMenu>(w, "mnuFileImport")->menuAction());
         QCOMPARE(file[add]->text(), "Add Shows From &Folder...");
         QVERIFY(file[add]->isEnabled());
         QCOMPARE(Find<QAction>(w, "mnuEditVerifyChecksums")->text(), "&Verify Checksums");
