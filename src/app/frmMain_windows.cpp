@@ -81,8 +81,6 @@ void frmMain::mnuListType_Click(int index) {
         captions << entry->text();
     ListSource source;
     source.tree = trv;
-    source.nodeKey = [](const TreeNode* node) { return node->key(); };
-    source.nodeImage = [](const TreeNode* node) { return node->image(); };
     source.losslessFlag = [this](const QString& format) {
         return Formats_->GetLosslessFlag(format);
     };

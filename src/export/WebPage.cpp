@@ -57,120 +57,152 @@ const QString kLossyColour = QStringLiteral("#FFCC88");
 const QString kEvenColour = QStringLiteral("#FFFFCC");
 const QString kOddColour = QStringLiteral("#CCFFFF");
 
-// Writes the row groups, each line through `line`; the colour toggle turns for every
-// listing, lossy ones included (a writer that starts at the page's listing `first` starts
-// with that listing's colour).
-template <typename Line>
+// Where a page writer's lines go: pieces of a line, then its end.
+// Lines appended to one text, each ended by CR LF.
+struct PageText {
+    QString& text;
+    void put(QStringView piece) { text += piece; }
+    void putAscii(const char* piece, qsizetype size) { text += QLatin1String(piece, size); }
+    void endLine() { text += QLatin1String("\r\n"); }
+};
+
+// Lines handed one by one to `line`, without their ends.
+struct PageLines {
+    const std::function<void(const QString&)>& line;
+    QString current;
+    void put(QStringView piece) { current += piece; }
+    void putAscii(const char* piece, qsizetype size) { current += QLatin1String(piece, size); }
+    void endLine() {
+        line(current);
+        current.resize(0);
+    }
+};
+
+// An attribute value that is page text as it stands: ASCII without a character to escape
+// or a line break (nearly every value).
+bool IsPlainAscii(const char* value, qsizetype& size) {
+    size = 0;
+    for (const char* c = value; *c; ++c, ++size)
+        if (static_cast<unsigned char>(*c) >= 0x80 || *c == '&' || *c == '<' || *c == '>' ||
+            *c == '\r' || *c == '\n')
+            return false;
+    return true;
+}
+
+// Writes the row groups; the colour toggle turns for every listing, lossy ones included (a
+// writer that starts at the page's listing `first` starts with that listing's colour).
+template <typename Sink>
 class PageWriter {
   public:
-    PageWriter(const WebPageOptions& options, const Line& line, int first = 0)
+    PageWriter(const WebPageOptions& options, Sink& out, int first = 0)
         : options_(options),
-          line_(line),
+          out_(out),
           lastColumn_(options.formatColumn ? 7 : 6),
           toggle_(first % 2 == 1) {}
 
     void head(const QString& title) {
         const QString text = OneLine(title);
-        line_(QStringLiteral("<html>"));
+        line(u"<html>");
         // The page is written in UTF-8; a browser opening the file needs to be told.
-        line_(QStringLiteral("<head><meta charset=\"utf-8\"><title>") + text +
-              QStringLiteral("</title></head>"));
-        line_(QStringLiteral("<body>"));
-        line_(QStringLiteral("<table width='100%' border='1' rules='groups'>"));
-        line_(QStringLiteral("<caption><h1>") + text + QStringLiteral("</h1></caption>"));
-        line_(QStringLiteral("<colgroup></colgroup>"));
-        line_(QStringLiteral("<colgroup span='2'></colgroup>"));
-        line_(QStringLiteral("<colgroup span='3'></colgroup>"));
-        line_(QStringLiteral("<colgroup></colgroup>"));
+        line(u"<head><meta charset=\"utf-8\"><title>", text, u"</title></head>");
+        line(u"<body>");
+        line(u"<table width='100%' border='1' rules='groups'>");
+        line(u"<caption><h1>", text, u"</h1></caption>");
+        line(u"<colgroup></colgroup>");
+        line(u"<colgroup span='2'></colgroup>");
+        line(u"<colgroup span='3'></colgroup>");
+        line(u"<colgroup></colgroup>");
         if (options_.formatColumn)
-            line_(QStringLiteral("<colgroup></colgroup>"));
-        line_(QStringLiteral("<tbody bgcolor='") + kHeaderColour + QStringLiteral("'>"));
-        line_(QStringLiteral("<tr>"));
-        for (const char* header :
-             {"<th>Type</th>", "<th>Date</th>", "<th nowrap>Venue/Title</th>", "<th>Length</th>",
-              "<th>Source</th>", "<th>Grade</th>", "<th>Seeder</th>"})
-            line_(QStringLiteral("    ") + QLatin1String(header));
+            line(u"<colgroup></colgroup>");
+        line(u"<tbody bgcolor='", kHeaderColour, u"'>");
+        line(u"<tr>");
+        for (const char16_t* header :
+             {u"<th>Type</th>", u"<th>Date</th>", u"<th nowrap>Venue/Title</th>",
+              u"<th>Length</th>", u"<th>Source</th>", u"<th>Grade</th>", u"<th>Seeder</th>"})
+            line(u"    ", header);
         if (options_.formatColumn)
-            line_(QStringLiteral("    <th>Format</th>"));
-        line_(QStringLiteral("</tr>"));
-        line_(QStringLiteral("</tbody>"));
+            line(u"    <th>Format</th>");
+        line(u"</tr>");
+        line(u"</tbody>");
     }
 
     void listing(const WebPageListing& listing) {
-        const QString colour = listing.lossy ? kLossyColour : toggle_ ? kOddColour : kEvenColour;
+        const QString& colour = listing.lossy ? kLossyColour : toggle_ ? kOddColour : kEvenColour;
         toggle_ = !toggle_;
         const pugi::xml_node item = listing.item;
 
-        line_(QStringLiteral("<tbody bgcolor='") + colour + QStringLiteral("'>"));
-        line_(QStringLiteral("<tr>"));
-        line_(QStringLiteral("    <td>") + Attribute(item, "Type") + QStringLiteral("</td>"));
-        line_(QStringLiteral("    <td nowrap>") + OneLine(DateText(item)) +
-              QStringLiteral("</td>"));
-        line_(QStringLiteral("    <td nowrap>") + Attribute(item, "Venue") +
-              QStringLiteral("</td>"));
+        line(u"<tbody bgcolor='", colour, u"'>");
+        line(u"<tr>");
+        attributeCell(u"    <td>", item, "Type");
+        line(u"    <td nowrap>", OneLine(DateText(item)), u"</td>");
+        attributeCell(u"    <td nowrap>", item, "Venue");
         for (const char* name : {"Length", "Source", "Grade", "Seeder"})
-            line_(QStringLiteral("    <td>") + Attribute(item, name) + QStringLiteral("</td>"));
+            attributeCell(u"    <td>", item, name);
         if (options_.formatColumn)
-            line_(QStringLiteral("    <td align='center'>") + OneLine(listing.format) +
-                  QStringLiteral("</td>"));
-        line_(QStringLiteral("</tr>"));
-        line_(QStringLiteral("</tbody>"));
+            line(u"    <td align='center'>", OneLine(listing.format), u"</td>");
+        line(u"</tr>");
+        line(u"</tbody>");
 
         if (options_.setList) {
             const QString setList = ChildText(item, "SetList");
             if (!setList.isEmpty())
-                extraRow(colour, QStringLiteral("Set List:"),
-                         ReplaceLineBreaks(HtmlText(setList), u","));
+                extraRow(colour, u"Set List:", ReplaceLineBreaks(HtmlText(setList), u","));
         }
         if (options_.comments)
-            textRow(colour, QStringLiteral("Comments:"), ChildText(item, "Comment"));
+            textRow(colour, u"Comments:", ChildText(item, "Comment"));
         if (options_.notes)
-            textRow(colour, QStringLiteral("Notes:"), ChildText(item, "Notes"));
+            textRow(colour, u"Notes:", ChildText(item, "Notes"));
     }
 
     void tail() {
-        line_(QStringLiteral("</table>"));
-        line_(QStringLiteral("</body>"));
-        line_(QStringLiteral("</html>"));
+        line(u"</table>");
+        line(u"</body>");
+        line(u"</html>");
     }
 
   private:
-    static QString Attribute(pugi::xml_node item, const char* name) {
-        return OneLine(AttributeText(item, name));
+    // One line of pieces.
+    template <typename... Pieces>
+    void line(const Pieces&... pieces) {
+        (out_.put(QStringView(pieces)), ...);
+        out_.endLine();
     }
 
-    void textRow(const QString& colour, const QString& label, const QString& text) {
+    // A cell with the attribute's value on one line, as page text.
+    void attributeCell(const char16_t* start, pugi::xml_node item, const char* name) {
+        out_.put(start);
+        const char* value = item.attribute(name).value();
+        qsizetype size = 0;
+        if (IsPlainAscii(value, size))
+            out_.putAscii(value, size);
+        else
+            out_.put(OneLine(QString::fromUtf8(value)));
+        out_.put(u"</td>");
+        out_.endLine();
+    }
+
+    void textRow(const QString& colour, const char16_t* label, const QString& text) {
         if (!text.isEmpty())
             extraRow(colour, label, ReplaceLineBreaks(HtmlText(text), u"<br>"));
     }
 
     // A row under the listing, in its colour, whose text spans the rest of the table.
-    void extraRow(const QString& colour, const QString& label, const QString& html) {
-        line_(QStringLiteral("<tbody bgcolor='") + colour + QStringLiteral("'>"));
-        line_(QStringLiteral("<tr>"));
-        line_(QStringLiteral("<td></td>"));
-        line_(QStringLiteral("<td valign='top'>") + label + QStringLiteral("</td>"));
-        line_(QStringLiteral("<td colspan='") + QString::number(lastColumn_ - 1) +
-              QStringLiteral("'>"));
-        line_(html);
-        line_(QStringLiteral("</td>"));
-        line_(QStringLiteral("</tr>"));
-        line_(QStringLiteral("</tbody>"));
+    void extraRow(const QString& colour, const char16_t* label, const QString& html) {
+        line(u"<tbody bgcolor='", colour, u"'>");
+        line(u"<tr>");
+        line(u"<td></td>");
+        line(u"<td valign='top'>", label, u"</td>");
+        line(u"<td colspan='", lastColumn_ == 7 ? u"6" : u"5", u"'>");
+        line(html);
+        line(u"</td>");
+        line(u"</tr>");
+        line(u"</tbody>");
     }
 
     const WebPageOptions& options_;
-    const Line& line_;
+    Sink& out_;
     const int lastColumn_;  // the column count less one
     bool toggle_;
-};
-
-// A page writer's lines appended to `text`, each with CR LF.
-struct AppendLine {
-    QString& text;
-    void operator()(const QString& line) const {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
 };
 
 }  // namespace
@@ -218,7 +250,8 @@ QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
 
 void WriteWebPage(const QString& title, const QVector<WebPageListing>& listings,
                   const WebPageOptions& options, const std::function<void(const QString&)>& line) {
-    PageWriter<std::function<void(const QString&)>> writer(options, line);
+    PageLines lines{line, QString()};
+    PageWriter<PageLines> writer(options, lines);
     writer.head(title);
     for (const WebPageListing& listing : listings)
         writer.listing(listing);
@@ -243,8 +276,8 @@ bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPag
                 written = written && file.write(bytes) == bytes.size();
             };
             QString text;
-            const AppendLine line{text};
-            PageWriter<AppendLine>(options, line).head(title);
+            PageText page{text};
+            PageWriter<PageText>(options, page).head(title);
             put(text);
             // The listings go out in rounds, so that a large catalog is never held twice in
             // memory; in each round their rows are written side by side, a range of them on
@@ -257,8 +290,8 @@ bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPag
                 std::vector<QByteArray> parts(static_cast<size_t>(ranges));
                 ParallelFor(size, ranges, [&](int range, int begin, int end) {
                     QString rows;
-                    const AppendLine rowLine{rows};
-                    PageWriter<AppendLine> writer(options, rowLine, start + begin);
+                    PageText rowText{rows};
+                    PageWriter<PageText> writer(options, rowText, start + begin);
                     for (int i = start + begin; i < start + end; ++i)
                         writer.listing(listings[i]);
                     parts[size_t(range)] = rows.toUtf8();
@@ -267,7 +300,7 @@ bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPag
                     written = written && file.write(part) == part.size();
             }
             text.clear();
-            PageWriter<AppendLine>(options, line).tail();
+            PageWriter<PageText>(options, page).tail();
             put(text);
             return written;
         },

@@ -4,6 +4,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "formats/FormatRegistry.h"
+#include "support/TextOrder.h"
 
 ListPlacement PlaceInList(ListType list, const QString& imageKey,
                           const LosslessFlagLookup& losslessFlag) {
@@ -38,7 +39,11 @@ QString ListExportFileName(const QString& menuCaption) {
 }
 
 void SortListEntries(QStringList& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::vector<QString> sorted(std::make_move_iterator(entries.begin()),
+                                std::make_move_iterator(entries.end()));
+    std::vector<char16_t> keys;
+    StableSortByFoldedText(
+        sorted, [](const QString& entry) { return QStringView(entry); }, keys);
+    entries =
+        QStringList(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()));
 }

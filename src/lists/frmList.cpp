@@ -10,6 +10,7 @@
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/FormPosition.h"
+#include "support/ParallelFor.h"
 #include "support/SizeLimits.h"
 #include "support/modGlobal.h"
 
@@ -90,23 +91,50 @@ void frmList::LoadList(int listType, const ListSource& source) {
 
 void frmList::CollectList(::ListType list, const ListSource& source, QStringList& entries,
                           int& counted) {
-    // Two levels: the groups at the root, the listings under them.
-    for (int g = 0; g < source.tree->topLevelNodeCount(); ++g) {
-        const TreeNode* group = source.tree->topLevelNode(g);
-        for (int c = 0; c < group->childCount(); ++c) {
-            const TreeNode* listing = group->child(c);
-            const ListPlacement placement =
-                PlaceInList(list, source.nodeImage(listing), source.losslessFlag);
-            counted += placement.counted;
-            if (!placement.listed)
-                continue;
-            // A listing's key is "s" followed by its ID.
-            const pugi::xml_node item = source.document->findItem(source.nodeKey(listing).mid(1));
-            if (!item)
-                throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-            entries << source.displayName(item);
+    // The few images a tree shows, each placed once.
+    std::vector<std::pair<QString, ListPlacement>> placements;
+    const auto placementOf = [&](const QString& image) {
+        for (const auto& [known, placement] : placements)
+            if (known == image)
+                return placement;
+        placements.emplace_back(image, PlaceInList(list, image, source.losslessFlag));
+        return placements.back().second;
+    };
+    // The names are read side by side (the document is only read meanwhile), also those of
+    // the listings found before a failure.
+    QVector<pugi::xml_node> items;
+    const auto name = [&] {
+        const int count = int(items.size());
+        const qsizetype start = entries.size();
+        entries.resize(start + count);
+        ParallelFor(count, RangeCount(count, 1000), [&](int, int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                entries[start + i] = source.displayName(items[i]);
+        });
+    };
+    try {
+        // Two levels: the groups at the root, the listings under them.
+        for (int g = 0; g < source.tree->topLevelNodeCount(); ++g) {
+            const TreeNode* group = source.tree->topLevelNode(g);
+            for (int c = 0; c < group->childCount(); ++c) {
+                const TreeNode* listing = group->child(c);
+                const ListPlacement placement = placementOf(listing->image());
+                counted += placement.counted;
+                if (!placement.listed)
+                    continue;
+                // A listing's key is "s" followed by its ID.
+                const pugi::xml_node item =
+                    source.document->findItem(listing->keyView().mid(1).toString());
+                if (!item)
+                    throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+                items << item;
+            }
         }
+    } catch (...) {
+        name();
+        throw;
     }
+    name();
 }
 
 void frmList::mnuFileExport_Click() {

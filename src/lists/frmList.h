@@ -16,12 +16,10 @@ class QMenuBar;
 class CatalogTree;
 class TreeNode;
 
-// What a category list reads: the tree as the main window shows it, how to read a node's key
-// and image, a format's lossless flag and a listing's display name, and the catalog.
+// What a category list reads: the tree as the main window shows it (its listing nodes' keys
+// and images), a format's lossless flag and a listing's display name, and the catalog.
 struct ListSource {
     const CatalogTree* tree = nullptr;
-    std::function<QString(const TreeNode*)> nodeKey;
-    std::function<QString(const TreeNode*)> nodeImage;
     LosslessFlagLookup losslessFlag;
     std::function<QString(pugi::xml_node)> displayName;
     const CatalogDocument* document = nullptr;

@@ -8,6 +8,7 @@
 
 #include "formats/ImageList.h"
 #include "support/ParallelFor.h"
+#include "support/TextOrder.h"
 
 namespace {
 
@@ -16,47 +17,10 @@ bool TextLess(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
-// The text case-folded, as TextLess compares it, appended to `keys`: letters A-Z by hand
-// (display names are nearly always ASCII), anything else through Qt's full folding.
-void AppendSortKey(QStringView text, std::vector<char16_t>& keys) {
-    const size_t start = keys.size();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t c = in[i];
-        if (c >= 0x80) {
-            keys.resize(start);
-            const QString folded = text.toString().toCaseFolded();
-            const char16_t* f = reinterpret_cast<const char16_t*>(folded.constData());
-            keys.insert(keys.end(), f, f + folded.size());
-            return;
-        }
-        keys.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
-    }
-}
-
-// Sorts one level by the folded texts: the order of TextLess, compared far faster. The keys
-// live in one buffer, made for the sort and dropped again.
+// Sorts one level by the folded texts: the order of TextLess, compared far faster.
 void SortLevel(std::vector<TreeNode*>& level, std::vector<char16_t>& keys) {
-    struct Keyed {
-        TreeNode* node;
-        size_t start;
-        size_t size;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(level.size());
-    keys.clear();
-    for (TreeNode* node : level) {
-        const size_t start = keys.size();
-        AppendSortKey(node->textView(), keys);
-        keyed.push_back({node, start, keys.size() - start});
-    }
-    const char16_t* base = keys.data();
-    std::stable_sort(keyed.begin(), keyed.end(), [base](const Keyed& a, const Keyed& b) {
-        return std::u16string_view(base + a.start, a.size) <
-               std::u16string_view(base + b.start, b.size);
-    });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        level[i] = keyed[i].node;
+    StableSortByFoldedText(
+        level, [](const TreeNode* node) { return node->textView(); }, keys);
 }
 
 }  // namespace

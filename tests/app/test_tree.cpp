@@ -1,9 +1,11 @@
 #include <QAction>
+#include <QSet>
 #include <QTest>
 #include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
 #include "session/CatalogSession.h"
@@ -237,6 +239,90 @@ class TreeTest : public QObject {
                                 "other listings: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 20 more.\r\n\r\n"
                                 "3 listings are not shown because they have no ID."));
         QCOMPARE(w.shownCount(), 30);
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // A group's listing nodes are made when the group is first read. Until then the tree
+    // must answer as if every node had been made at the build: the counts, the totals and
+    // the caption at once, the questions of the build in document order, and every node
+    // (key, text, image, sorted place) when a group is read or a listing looked up.
+    void treeReadsAsIfEveryNodeWereMade() {
+        const char* const venues[] = {"hall", "Hall", "\xC3\x89" "clair", "eclair", "Arena"};
+        const char* const formats[] = {"FLAC", "MP3", "", "DVD", "FLAC"};
+        QByteArray content = "<Type>Radio Show</Type>";
+        const int count = 3000;
+        for (int i = 1; i <= count; ++i) {
+            const char* type = i % 10 == 0   ? "Album"
+                               : i % 20 == 3 ? "Radio Show"
+                               : i % 33 == 4 ? "Soundboard"
+                                             : "";
+            content += QStringLiteral(
+                           "<Item ID=\"%1\" Type=\"%2\" Year=\"%3\" Month=\"%4\" "
+                           "Venue=\"%5\" Format=\"%6\" WrongDate=\"%7\"/>")
+                           .arg(i)
+                           .arg(QLatin1String(type))
+                           .arg(1970 + i % 11)
+                           .arg(i % 3 ? i % 12 + 1 : 0)
+                           .arg(QString::fromUtf8(venues[i % 5]))
+                           .arg(QLatin1String(formats[i % 5]))
+                           .arg(i % 97 == 0 ? 1 : 0)
+                           .toUtf8();
+        }
+        MainWindowFixture f;
+        f.dialogs.answerMessage(MsgAnswer::No);  // DVD: not lossless
+        frmMain& w = Open(f, content, true, "FLAC=Lossless\r\nMP3=Lossy\r\n");
+        // Met at the build, once: the unknown format and the type the catalog did not list.
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
+        QVERIFY(f.dialogs.asked()[0].text.contains(QStringLiteral("DVD")));
+        QVERIFY(FindNode(w, QStringLiteral("Soundboard")));
+        QCOMPARE(w.shownCount(), count);
+
+        const CatalogTree* tree = Tree(w);
+        const QStringList groupTexts = Texts(tree);
+        QVector<int> counts;
+        for (int g = 0; g < tree->topLevelNodeCount(); ++g)
+            counts << tree->topLevelNode(g)->childCount();
+
+        int shown = 0;
+        QSet<QString> keys;
+        for (int g = 0; g < tree->topLevelNodeCount(); ++g) {
+            const TreeNode* group = tree->topLevelNode(g);
+            QCOMPARE(group->childCount(), counts[g]);
+            for (int c = 0; c < group->childCount(); ++c) {
+                const TreeNode* node = group->child(c);
+                QCOMPARE(node->parent(), group);
+                QCOMPARE(node->row(), c);
+                keys << node->key();
+                const pugi::xml_node item = w.session().document().findItem(node->key().mid(1));
+                QVERIFY(item);
+                QCOMPARE(node->text(), DisplayName(item));
+                const QString format = AttributeText(item, "Format");
+                QCOMPARE(node->image(), IsWrongDate(item)  ? QStringLiteral("WrongDate")
+                                        : format.isEmpty() ? QStringLiteral("Unchecked")
+                                                           : QStringLiteral("Format") + format);
+                if (c > 0) {
+                    const TreeNode* before = group->child(c - 1);
+                    const int order = before->text().compare(node->text(), Qt::CaseInsensitive);
+                    QVERIFY(order < 0 || (order == 0 && before->key().mid(1).toInt() <
+                                                            node->key().mid(1).toInt()));
+                }
+            }
+            shown += group->childCount();
+        }
+        QCOMPARE(shown, count);
+        QCOMPARE(keys.size(), count);
+        // The totals counted at the build are those of the nodes made since.
+        Find<QAction>(w, "mnuEditShowYearTotals")->trigger();
+        Find<QAction>(w, "mnuEditShowYearTotals")->trigger();
+        QCOMPARE(Texts(tree), groupTexts);
+
+        // A look-up by key finds a listing of a group not read since the rebuild.
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        const TreeNode* found = FindNode(w, QStringLiteral("s1234"));
+        QVERIFY(found);
+        QCOMPARE(found->text(), DisplayName(w.session().document().findItem(QStringLiteral("1234"))));
+        QCOMPARE(found->parent()->child(found->row()), found);
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 

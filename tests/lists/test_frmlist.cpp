@@ -82,8 +82,6 @@ class FrmListTest : public QObject {
             qFatal("fixture is not well-formed");
         FillTree(*w, shown);
         w->source.tree = &w->tree;
-        w->source.nodeKey = [](const TreeNode* node) { return node->key(); };
-        w->source.nodeImage = [](const TreeNode* node) { return node->image(); };
         w->source.losslessFlag = &FrmListTest::Flag;
         w->source.displayName = [](pugi::xml_node item) { return AttributeText(item, "Venue"); };
         w->source.document = &w->document;
