@@ -24,6 +24,8 @@ double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
+double MeasureTreeFilterWord(BenchContext&);
+double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
 double MeasureStatisticsWindow(BenchContext&);
 
@@ -48,6 +50,14 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("refresh (full rebuild)"), {kParseFloor, 1.5}, MeasureRefresh},
         {QStringLiteral("filter to Lossless Only"), {kParseFloor, 1.5}, MeasureFilter},
         {QStringLiteral("search (venue part and year)"), {kParseFloor, 0.5}, MeasureSearch},
+        {QStringLiteral("filter box, a word of 7% of the listings"),
+         {QString(), 150, 100000, QString()},
+         MeasureTreeFilterWord,
+         100000},
+        {QStringLiteral("filter box, one letter (most listings)"),
+         {QString(), 150, 100000, QString()},
+         MeasureTreeFilterLetter,
+         100000},
         {QStringLiteral("click on a listing (panel fill)"),
          {QString(), 5, 0, QString()},
          MeasureClick},

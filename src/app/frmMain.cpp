@@ -24,6 +24,7 @@
 #include "support/modGlobal.h"
 #include "tree/CatalogTree.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeFilter.h"
 
 frmMain::frmMain(MainServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
@@ -203,6 +204,8 @@ void frmMain::StartSession() {
 }
 
 int frmMain::shownCount() const {
+    if (treeFilter_ && treeFilter_->active())
+        return treeFilter_->shownCount();
     return builder_ ? builder_->shownCount() : 0;
 }
 

@@ -18,6 +18,9 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class QLineEdit;
+class QTimer;
+class TreeFilter;
 class ListingSummaries;
 class ShowScanCommands;
 class TreeBuilder;
@@ -109,6 +112,7 @@ class frmMain : public QMainWindow {
     void trv_NodeClick(TreeNode* node);
     void trv_Expand(TreeNode* node);
     void trv_Collapse(TreeNode* node);
+    void txtFilter_Change();
 
   private:
     // A recording procedure of this window (module "frm"): the body runs guarded, a failure
@@ -150,6 +154,11 @@ class frmMain : public QMainWindow {
     void UpdateListName();
     bool IsListingSelected() const;
     void UpdateCaption();
+    // The filter box: its words narrow the tree as it stands (after each build too); empty,
+    // the whole tree shows.
+    void ApplyTreeFilter();
+    void ClearFilterBox();
+    bool FilterBoxKey(QObject* watched, const QKeyEvent& key);
     void UpdateSelectedImage(const QString& imageKey);
     void UpdateSelectedGroupTotals();
     void trv_MouseUp(Qt::MouseButton button, const QPoint& position);
@@ -210,6 +219,9 @@ class frmMain : public QMainWindow {
     std::unique_ptr<TreeBuilder> builder_;
     std::unique_ptr<ShowScanCommands> scanCommands_;
     CatalogTree* trv = nullptr;
+    QLineEdit* txtFilter = nullptr;
+    QTimer* filterPause_ = nullptr;  // typing ahead of an update is taken in one update
+    std::unique_ptr<TreeFilter> treeFilter_;
     // The listings of the tree's listing nodes, in tree order.
     QVector<pugi::xml_node> ShownListings() const;
     ListingEditor* fra = nullptr;

@@ -141,6 +141,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyPress && watched == trv && trv_ContextKey(*key))
         return true;
+    if (type == QEvent::KeyPress && FilterBoxKey(watched, *key))
+        return true;
     if (type == QEvent::KeyPress && IsWindowKey(key->key())) {
         if (Form_KeyDown(key->key(), key->modifiers()))
             return true;
@@ -241,6 +243,23 @@ void frmMain::ShowListingPopup(const QPoint& position) {
         mnuPopupFormat[i]->setChecked(i == fra->formatIndex());
     }
     mnuPopup->popup(trv->viewport()->mapToGlobal(position));
+}
+
+// Ctrl+L, and "/" in the tree, go to the filter box; Escape there empties it.
+bool frmMain::FilterBoxKey(QObject* watched, const QKeyEvent& key) {
+    const bool toBox = PressedKeys(&key) == QKeySequence(Qt::CTRL | Qt::Key_L) ||
+                       (watched == trv && key.text() == QLatin1String("/"));
+    if (toBox) {
+        txtFilter->setFocus(Qt::ShortcutFocusReason);
+        txtFilter->selectAll();
+        return true;
+    }
+    if (watched == txtFilter && key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier) {
+        txtFilter->clear();
+        txtFilter_Change();
+        return true;
+    }
+    return false;
 }
 
 // The Menu key and Shift+F10 open the popup of the selected listing, below its node.

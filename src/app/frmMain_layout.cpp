@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <functional>
 
@@ -36,6 +37,7 @@ void frmMain::BuildMainLayout() {
     // The tree and the editor frame sit on a plain client area and are placed by Form_Resize.
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    txtFilter->setParent(client);
     trv->setParent(client);
     fra->setParent(client);
     const MainLayoutInput design;
@@ -59,11 +61,15 @@ void frmMain::Form_Resize() {
         MainLayoutInput in;
         in.scaleWidth = PixelsToTwips(client->width());
         in.scaleHeight = PixelsToTwips(client->height());
-        in.treeTop = PixelsToTwips(trv->y());
         in.frameWidth = PixelsToTwips(fra->width());
         fra->measureTexts(in);
         const MainLayoutResult out = ComputeMainLayout(in);
-        trv->setGeometry(ToPixels(out.tree));
+        // The filter box stands at the top of the tree's place.
+        QRect tree = ToPixels(out.tree);
+        const int box = txtFilter->sizeHint().height();
+        txtFilter->setGeometry(tree.x(), tree.y(), tree.width(), box);
+        tree.setTop(tree.top() + box + TwipsToPixels(60));
+        trv->setGeometry(tree);
         fra->setGeometry(ToPixels(out.frame));
         fra->placeTexts(out);
     });

@@ -1,8 +1,10 @@
 #include "app/frmMain.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
@@ -14,9 +16,12 @@
 #include "support/modGlobalUi.h"
 #include "tree/CatalogTree.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeFilter.h"
 
 namespace {
 constexpr int kBuiltInTypes = 6;
+// How long typing may pause before the tree follows the filter box.
+constexpr int kFilterPauseMs = 120;
 }  // namespace
 
 // The parts, and how they tell the window what happened.
@@ -35,6 +40,19 @@ void frmMain::BuildParts() {
     connect(trv, &CatalogTree::currentNodeChanged, this, &frmMain::trv_NodeClick);
     connect(trv, &CatalogTree::nodeExpanded, this, &frmMain::trv_Expand);
     connect(trv, &CatalogTree::nodeCollapsed, this, &frmMain::trv_Collapse);
+    treeFilter_ = std::make_unique<TreeFilter>(*trv);
+
+    txtFilter = new QLineEdit(this);
+    txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    txtFilter->setPlaceholderText(QStringLiteral("Filter listings (Ctrl+L)"));
+    txtFilter->setClearButtonEnabled(true);
+    filterPause_ = new QTimer(this);
+    filterPause_->setSingleShot(true);
+    filterPause_->setInterval(kFilterPauseMs);
+    connect(txtFilter, &QLineEdit::textChanged, filterPause_, qOverload<>(&QTimer::start));
+    connect(filterPause_, &QTimer::timeout, this, &frmMain::txtFilter_Change);
+    // Enter updates at once.
+    connect(txtFilter, &QLineEdit::returnPressed, this, &frmMain::txtFilter_Change);
 
     TreeBuilder::Rules rules;
     rules.options = [this] {
@@ -92,6 +110,28 @@ void frmMain::ShowListings(const QVector<pugi::xml_node>& items,
         }
         trv_NodeClick(first);
     }
+    // The filter box's text stays through a rebuild.
+    if (treeFilter_->active() || !txtFilter->text().isEmpty())
+        ApplyTreeFilter();
+}
+
+void frmMain::txtFilter_Change() {
+    guarded("txtFilter_Change", [&] {
+        ApplyTreeFilter();
+        UpdateCaption();
+    });
+}
+
+void frmMain::ApplyTreeFilter() {
+    filterPause_->stop();
+    treeFilter_->apply(txtFilter->text());
+}
+
+// Empties the box without an update of its own: the tree is built anew next.
+void frmMain::ClearFilterBox() {
+    const QSignalBlocker quiet(txtFilter);
+    txtFilter->clear();
+    filterPause_->stop();
 }
 
 // A value the listing's tree entry shows has changed: the entry follows, and the catalog

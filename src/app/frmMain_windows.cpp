@@ -64,6 +64,7 @@ void frmMain::mnuEditSearch_Click() {
         // Compiled before the tree is touched: a query the document cannot run leaves the
         // tree as it was.
         const CatalogSearch search(LastSearchCriteria());
+        ClearFilterBox();  // the search's matches are shown whole
         ShowListings(search.run(Document()));
         UpdateCaption();
         if (trv->topLevelNodeCount() == 0) {

@@ -87,6 +87,7 @@ TreeBuilder::TreeBuilder(CatalogTree& tree, FormatRegistry& formats, Dialogs& di
     : tree_(tree), formats_(formats), dialogs_(dialogs), rules_(std::move(rules)) {}
 
 void TreeBuilder::clear() {
+    openedOnTheWay_.clear();
     tree_.clearNodes();
     shownCount_ = 0;
 }
@@ -297,6 +298,12 @@ void TreeBuilder::replace(TreeNode* node, pugi::xml_node item) {
     if (newGroup == oldGroup && !renamed)
         return;
     const bool wasCurrent = tree_.currentNode() == node;
+    const bool moved = newGroup != oldGroup;
+    const bool newGroupWasOpen = tree_.isExpanded(tree_.nodes().indexOf(newGroup));
+    // A group opened only to show the listing on its way closes once the listing moves on:
+    // typing a year passes through the groups of the years the box proposes.
+    if (moved && !openedOnTheWay_.isEmpty() && oldGroup->keyView() == openedOnTheWay_)
+        tree_.setNodeExpanded(oldGroup, false);
     {
         const QSignalBlocker quiet(tree_);
         tree_.nodes().takeOut(node);
@@ -307,8 +314,11 @@ void TreeBuilder::replace(TreeNode* node, pugi::xml_node item) {
         if (wasCurrent)
             tree_.setCurrentNode(node);
     }
-    if (wasCurrent)
-        tree_.scrollToNode(node);
+    if (wasCurrent) {
+        tree_.scrollToNode(node);  // opens its group
+        if (moved)
+            openedOnTheWay_ = newGroupWasOpen ? QString() : newGroup->key();
+    }
 }
 
 void TreeBuilder::removeListing(TreeNode* node) {

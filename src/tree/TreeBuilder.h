@@ -82,6 +82,9 @@ class TreeBuilder {
     Rules rules_;
     Options options_;
     int shownCount_ = 0;
+    // The key of the group that a move of the current listing opened, to be closed when the
+    // listing moves on; empty when the group was open already.
+    QString openedOnTheWay_;
     // Listings a build left out, without an ID or with the ID of one already shown, counted
     // for one message at its end.
     QStringList duplicateIds_;

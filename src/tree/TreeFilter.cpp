@@ -2,7 +2,7 @@
 
 #include "tree/CatalogTree.h"
 
-int TreeFilter::apply(const QString& typed, const TreeNode* keep) {
+int TreeFilter::apply(const QString& typed) {
     text_ = typed;
     filter_ = WordFilter(typed);
     const CatalogTreeModel& nodes = tree_.nodes();
@@ -18,7 +18,7 @@ int TreeFilter::apply(const QString& typed, const TreeNode* keep) {
         int inView = 0;
         for (int row = 0; row < group->childCount(); ++row) {
             const TreeNode* listing = group->child(row);
-            const bool visible = listing == keep || filter_.matches(listing->textView());
+            const bool visible = filter_.matches(listing->textView());
             show(row, groupIndex, visible);
             inView += visible;
         }

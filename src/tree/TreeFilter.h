@@ -15,9 +15,9 @@ class TreeFilter {
   public:
     explicit TreeFilter(CatalogTree& tree) : tree_(tree) {}
 
-    // Applies `typed` to the tree as it is now (after a build, after an edit); `keep` stays
-    // in view whatever it is called. Returns the number of listings in view.
-    int apply(const QString& typed, const TreeNode* keep = nullptr);
+    // Applies `typed` to the tree as it is now (after a build, after an edit). Returns the
+    // number of listings in view.
+    int apply(const QString& typed);
     // The text applied last; empty when the whole tree is in view.
     const QString& text() const { return text_; }
     bool active() const { return !filter_.isEmpty(); }

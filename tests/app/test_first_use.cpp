@@ -1,11 +1,15 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include "MainWindowFixture.h"
 #include "editor/ListingEditor.h"
+#include "search/frmSearch.h"
 #include "support/ProgramIcon.h"
 #include "tree/CatalogTree.h"
 
@@ -25,6 +29,44 @@ class FirstUseTest : public QObject {
             qWarning("the main window did not become active");
         Tree(w)->expandAll();
         return w;
+    }
+
+    // Five listings; FLAC is lossless, MP3 lossy.
+    static frmMain& OpenConcerts(MainWindowFixture& f) {
+        frmMain& w = f.openCatalog(
+            "<Item ID='1' Year='1994' Venue='Fillmore West' Format='FLAC'/>"
+            "<Item ID='2' Year='1994' Venue='Winterland' Format='FLAC'/>"
+            "<Item ID='3' Year='1995' Venue='Hallenstadion, Z\xc3\xbcrich' Format='MP3'/>"
+            "<Item ID='4' Year='1995' Venue='Fillmore East' Format='MP3'/>"
+            "<Item ID='5' Type='Album' Year='1996' Venue='Live at the Fillmore' Format='FLAC'/>",
+            "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
+        w.activateWindow();
+        if (!QTest::qWaitForWindowActive(&w))
+            qWarning("the main window did not become active");
+        return w;
+    }
+
+    // The keys of the listings and groups the tree shows, in tree order.
+    static QStringList Visible(const frmMain& w) {
+        const CatalogTree* tree = Tree(w);
+        QStringList keys;
+        for (int g = 0; g < tree->topLevelNodeCount(); ++g) {
+            const TreeNode* group = tree->topLevelNode(g);
+            const QModelIndex at = tree->nodes().indexOf(group);
+            if (tree->isRowHidden(g, QModelIndex()))
+                continue;
+            keys << group->key();
+            for (int row = 0; row < group->childCount(); ++row)
+                if (!tree->isRowHidden(row, at))
+                    keys << group->child(row)->key();
+        }
+        return keys;
+    }
+
+    static void Filter(frmMain& w, const QString& text) {
+        auto* box = Find<QLineEdit>(w, "txtFilter");
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
     }
 
   private slots:
@@ -114,6 +156,117 @@ class FirstUseTest : public QObject {
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(!popup->isVisible());
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // Typing a year passes the listing through the groups of the years the box proposes on
+    // the way; only the group it ends in stays open (and the one the user had opened).
+    void typingAYearLeavesOnlyTheFinalGroupOpen() {
+        MainWindowFixture f;
+        frmMain& w = f.openCatalog(
+            "<Item ID='1' Year='1994' Venue='A'/><Item ID='5' Year='1994' Venue='E'/>"
+            "<Item ID='2' Year='1999' Venue='B'/><Item ID='3' Year='1979' Venue='C'/>"
+            "<Item ID='4' Year='1977' Venue='D'/>");
+        CatalogTree* tree = Tree(w);
+        tree->setNodeExpanded(FindNode(w, QStringLiteral("y1994")), true);
+        SelectNode(w, QStringLiteral("s1"));
+        QComboBox* year = Find<QComboBox>(w, "cboYear");
+        year->setFocus();
+        year->lineEdit()->selectAll();
+        QTest::keyClick(year, Qt::Key_Backspace);
+        QTest::keyClicks(year, QStringLiteral("1977"));
+        QCOMPARE(NodeKey(FindNode(w, QStringLiteral("s1"))->parent()), QStringLiteral("y1977"));
+        QStringList open;
+        for (int g = 0; g < tree->topLevelNodeCount(); ++g)
+            if (tree->isExpanded(tree->nodes().indexOf(tree->topLevelNode(g))))
+                open << NodeKey(tree->topLevelNode(g));
+        QCOMPARE(open, (QStringList{"y1977", "y1994"}));
+        QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s1"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // As the user types, the tree narrows to the listings whose name holds every word, case
+    // and accents aside; typing ahead is taken in one update; the caption counts them.
+    void filterBoxNarrowsTheTreeAsTheUserTypes() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        const QStringList all{"y1994", "s1", "s2", "y1995", "s4", "s3", "Albums", "s5"};
+        QCOMPARE(Visible(w), all);
+        auto* box = Find<QLineEdit>(w, "txtFilter");
+        QVERIFY(box->isVisible());
+        QVERIFY(box->geometry().bottom() < Tree(w)->geometry().top());
+        QTest::keyClicks(box, QStringLiteral("FILL"));
+        QCOMPARE(Visible(w), all);  // not after each letter
+        QTRY_COMPARE(Visible(w), (QStringList{"y1994", "s1", "y1995", "s4", "Albums", "s5"}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 3 Items)"));
+
+        Filter(w, QStringLiteral("fillmore  EAST"));
+        QCOMPARE(Visible(w), (QStringList{"y1995", "s4"}));
+        Filter(w, QStringLiteral("zurich"));
+        QCOMPARE(Visible(w), (QStringList{"y1995", "s3"}));
+        Filter(w, QStringLiteral("Z\u00fcrich"));
+        QCOMPARE(Visible(w), (QStringList{"y1995", "s3"}));
+        Filter(w, QStringLiteral("1994 winter"));
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s2"}));
+        Filter(w, QStringLiteral("Budokan"));
+        QCOMPARE(Visible(w), QStringList());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // The box narrows what the view options let into the tree, and its text stays through
+    // Refresh and a change of the filter; a search shows its matches whole and empties it.
+    void filterBoxFollowsTheViewOptionsAndGivesWayToASearch() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        Filter(w, QStringLiteral("fillmore"));
+        Entry(w, "mnuViewFilter", 1)->trigger();  // Lossless Only
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "Albums", "s5"}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 2 Items)"));
+        Find<QAction>(w, "mnuEditRefresh")->trigger();
+        QCOMPARE(Find<QLineEdit>(w, "txtFilter")->text(), QStringLiteral("fillmore"));
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "Albums", "s5"}));
+        Entry(w, "mnuViewFilter", 0)->trigger();  // All
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "y1995", "s4", "Albums", "s5"}));
+
+        f.dialogs.driveModal(QStringLiteral("frmSearch"), [](QDialog& dialog) {
+            auto& search = static_cast<frmSearch&>(dialog);
+            search.txtVenue->setText(QStringLiteral("Winterland"));
+            QTest::mouseClick(search.cmdOK, Qt::LeftButton);
+            return search.result();
+        });
+        Find<QAction>(w, "mnuEditSearch")->trigger();
+        QCOMPARE(Find<QLineEdit>(w, "txtFilter")->text(), QString());
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s2"}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // Ctrl+L, and "/" in the tree, go to the box; Escape empties it and the whole tree
+    // shows again with the listing chosen meanwhile still selected.
+    void filterBoxKeysAndClearingKeepTheSelection() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        auto* box = Find<QLineEdit>(w, "txtFilter");
+        CatalogTree* tree = Tree(w);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), box);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Slash);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), QString());  // the "/" is no text of the filter
+
+        Filter(w, QStringLiteral("fillmore"));
+        Tree(w)->expandAll();
+        SelectNode(w, QStringLiteral("s4"));
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(Visible(w),
+                 (QStringList{"y1994", "s1", "s2", "y1995", "s4", "s3", "Albums", "s5"}));
+        QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s4"));
+        QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 4"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 5 Items)"));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 };

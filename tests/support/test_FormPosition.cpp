@@ -131,14 +131,21 @@ class TestFormPosition : public QObject {
         QCOMPARE(Tree(w)->parentWidget(), client);
         QCOMPARE(Editor(w)->parentWidget(), client);
         const int height = PixelsToTwips(client->height()) - 240;
-        QCOMPARE(Twips(Tree(w)->geometry()), QRect(120, 120, 5385, height));
+        // The tree's place: the filter box at its top, the tree below it.
+        const QWidget* filterBox = Find<QWidget>(w, "txtFilter");
+        const auto treePlace = [&] {
+            return Twips(filterBox->geometry().united(Tree(w)->geometry()));
+        };
+        QVERIFY(filterBox->geometry().bottom() < Tree(w)->geometry().top());
+        QCOMPARE(filterBox->width(), Tree(w)->width());
+        QCOMPARE(treePlace(), QRect(120, 120, 5385, height));
         QCOMPARE(Twips(Editor(w)->geometry()), QRect(5625, 120, 6255, height));
 
         // Smaller than designed (the limit lifted) the tree gives way, the frame keeps its width.
         w.setMinimumSize(0, 0);
         w.resize(700, 500);
         const int smaller = PixelsToTwips(client->height()) - 240;
-        QCOMPARE(Twips(Tree(w)->geometry()), QRect(120, 120, 10500 - 6255 - 360, smaller));
+        QCOMPARE(treePlace(), QRect(120, 120, 10500 - 6255 - 360, smaller));
         QCOMPARE(Twips(Editor(w)->geometry()), QRect(120 + 3885 + 120, 120, 6255, smaller));
     }
 
