@@ -18,6 +18,7 @@ class clsStack;
 class FormatRegistry;
 class ImageList;
 class ListingEditor;
+class OtherCollection;
 class QLineEdit;
 class QTimer;
 class TreeFilter;
@@ -181,6 +182,7 @@ class frmMain : public QMainWindow {
 
     // ---- Comparing ----
     int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
+    bool ReadOtherCsv(const QString& path, OtherCollection& other, QString& error);
 
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);

@@ -1,6 +1,8 @@
 #include "app/frmMain.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 
 #include "catalog/CatalogDocument.h"
@@ -10,6 +12,8 @@
 #include "compare/TradeList.h"
 #include "compare/frmCompare.h"
 #include "compare/frmTradeList.h"
+#include "csv/CsvReader.h"
+#include "csv/frmImportCsv.h"
 #include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
 #include "session/CatalogSession.h"
@@ -37,7 +41,10 @@ void frmMain::mnuFileCompare_Click() {
                 read = other.readCatalog(path, &error);
                 break;
             case OtherFileKind::Csv:
-                read = other.readCsv(path, nullptr, *Formats_, &error);
+                // Its columns are mapped as for an import; a cancel ends the comparison.
+                if (!ReadOtherCsv(path, other, error))
+                    return;
+                read = error.isEmpty();
                 break;
             case OtherFileKind::TradeList:
                 read = other.readTradeList(path, DateOrder::MonthFirst, &error);
@@ -63,6 +70,25 @@ void frmMain::mnuFileCompare_Click() {
         frmCompare window(services_.dialogs, services_.programFolder, sides, this);
         services_.dialogs.runModal(window);
     });
+}
+
+// A CSV file's columns mapped in the import's dialog. False when the user cancelled; an
+// unreadable file leaves its reason in `error`.
+bool frmMain::ReadOtherCsv(const QString& path, OtherCollection& other, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return true;
+    }
+    const QByteArray bytes = file.readAll();
+    std::optional<CsvFile> csv = ReadCsvBytes(bytes, 0, &error);
+    if (!csv)
+        return true;
+    frmImportCsv mapping(QFileInfo(path).fileName(), bytes, *csv, this);
+    if (services_.dialogs.runModal(mapping) != QDialog::Accepted)
+        return false;
+    other.takeCsvRows(path, mapping.table(), mapping.options(), *Formats_);
+    return true;
 }
 
 // Copies of the other side's listings as new listings of this catalog, in one step of the

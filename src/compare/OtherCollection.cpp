@@ -48,14 +48,20 @@ bool OtherCollection::readCsv(const QString& path, const CsvImportOptions* optio
     } else if (file->table.rowCount() > 0) {
         mapped.columns = MapCsvColumns(file->table.row(0));
     }
+    takeCsvRows(path, file->table, mapped, formats);
+    return true;
+}
+
+void OtherCollection::takeCsvRows(const QString& path, const CsvTable& table,
+                                  const CsvImportOptions& options, const FormatRegistry& formats) {
     auto document = std::make_unique<CatalogDocument>();
     document->createEmptyCatalog();
     const CsvImportPlan plan =
-        PlanCsvImport(file->table, mapped, *document, formats, QDate::currentDate());
+        PlanCsvImport(table, options, *document, formats, QDate::currentDate());
+    // Nothing is registered: the other side's formats stay out of formats.ini.
     ApplyCsvImport(plan, *document, [](const QString&) {});
     path_ = path;
     takeDocument(std::move(document));
-    return true;
 }
 
 bool OtherCollection::readTradeList(const QString& path, DateOrder order, QString* error) {

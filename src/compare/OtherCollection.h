@@ -10,6 +10,7 @@
 class CatalogDocument;
 class FormatRegistry;
 struct CsvImportOptions;
+class CsvTable;
 
 // The other side of a comparison, read without changing anything: not its file (no
 // conversion, no cleaning), not the format list, not the settings.
@@ -30,6 +31,9 @@ class OtherCollection {
     // read: the other side's formats are neither registered nor asked about.
     bool readCsv(const QString& path, const CsvImportOptions* options,
                  const FormatRegistry& formats, QString* error = nullptr);
+    // Rows of a CSV file already read (the window's import dialog shows them first).
+    void takeCsvRows(const QString& path, const CsvTable& table, const CsvImportOptions& options,
+                     const FormatRegistry& formats);
     // A plain-text trade list (UTF-8, or windows-1252 when it is no valid UTF-8).
     bool readTradeList(const QString& path, DateOrder order, QString* error = nullptr);
 

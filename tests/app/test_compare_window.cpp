@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -64,6 +65,43 @@ class CompareWindowTest : public QObject {
         QCOMPARE(w.session().document().listings().size(), 2);
         QVERIFY(!w.session().isModified());
         QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // A CSV file is mapped in the import's dialog first; its columns are then compared.
+    void csvOtherSide() {
+        MainWindowFixture f;
+        frmMain& w = f.openCatalog(kMine, "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
+        const QByteArray csv = "When;Hall\r\n1977-05-08;Barton Hall\r\n";
+        const QString other = f.folder.write("Theirs.csv", csv);
+        f.dialogs.answerOpenFile(other);
+        f.dialogs.driveModal("frmImportCsv", [](QDialog& dialog) {
+            // The header names no field: the user maps both columns.
+            auto* date = dialog.findChild<QComboBox*>("cboField0");
+            auto* venue = dialog.findChild<QComboBox*>("cboField1");
+            date->setCurrentIndex(date->findText("Date"));
+            venue->setCurrentIndex(venue->findText("Venue"));
+            dialog.findChild<QPushButton*>("cmdImport")->click();
+            return dialog.result();
+        });
+        QString both;
+        f.dialogs.driveModal("frmCompare", [&](QDialog& dialog) {
+            both = dialog.findChild<QTabWidget*>("tabs")->tabText(2);
+            return int(QDialog::Accepted);
+        });
+        Find<QAction>(w, "mnuFileCompare")->trigger();
+        QCOMPARE(both, QStringLiteral("In both (1)"));
+        QCOMPARE(ReadFileBytes(other), csv);
+        QVERIFY(f.dialogs.failures().isEmpty());
+
+        // Cancelling the mapping ends the comparison.
+        f.dialogs.answerOpenFile(other);
+        f.dialogs.driveModal("frmImportCsv", [](QDialog& dialog) {
+            dialog.reject();
+            return int(QDialog::Rejected);
+        });
+        Find<QAction>(w, "mnuFileCompare")->trigger();
+        QVERIFY(f.dialogs.failures().isEmpty());
+        QCOMPARE(f.dialogs.pending(), 0);
     }
 
     void unreadableOtherSide() {
