@@ -24,6 +24,8 @@ double MeasureRecoverySnapshot(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
+double MeasureCsvExport(BenchContext&);
+double MeasureCsvImport(BenchContext&);
 double MeasureTreeFilterWord(BenchContext&);
 double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
@@ -44,9 +46,11 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("load CatalogDocument"), {kParseFloor, 0}, MeasureLoad},
         {QStringLiteral("start-up to the caption (Xvfb)"), {kParseFloor, 2.5}, MeasureStartup},
         {QStringLiteral("open through the main window"), {kParseFloor, 2}, MeasureOpen},
+        // Not at 1,000,000: ten million menu entries take more memory than the machine has.
         {QStringLiteral("open a catalog of ten types per listing (no listings)"),
          {QString(), 5000, 100000, QStringLiteral("open through the main window")},
-         MeasureOpenManyTypes},
+         MeasureOpenManyTypes,
+         100000},
         {QStringLiteral("refresh (full rebuild)"), {kParseFloor, 1.5}, MeasureRefresh},
         {QStringLiteral("filter to Lossless Only"), {kParseFloor, 1.5}, MeasureFilter},
         {QStringLiteral("search (venue part and year)"), {kParseFloor, 0.5}, MeasureSearch},
@@ -67,6 +71,12 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1},
          MeasureListWindow,
          100000},
+        {QStringLiteral("CSV export (File > Export As > CSV)"),
+         {kWriteFloor, 1.5},
+         MeasureCsvExport},
+        {QStringLiteral("CSV import into an empty catalog (read, plan, append)"),
+         {kParseFloor, 3},
+         MeasureCsvImport},
         {QStringLiteral("statistics (whole catalog counted)"),
          {kParseFloor, 0.5},
          MeasureStatistics},

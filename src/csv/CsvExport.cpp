@@ -108,10 +108,15 @@ QStringList CsvExportColumns(const QVector<pugi::xml_node>& listings) {
 
 namespace {
 
-void WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings) {
+// A large export goes to the file in parts of this size, so that the disk takes the first
+// parts while the rest is made.
+constexpr qsizetype kPart = 1 << 20;
+
+bool WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings,
+                   const CsvWriter::Flush& flush = nullptr) {
     ExtraColumns extra(listings);
     const int columns = kFieldCount + extra.count();
-    writer.reserve(qsizetype(listings.size()) * 160 + 256);
+    writer.reserve(flush ? kPart + kPart / 4 : qsizetype(listings.size()) * 160 + 256);
     for (const char* field : kFields)
         writer.addUtf8Field(field, qsizetype(strlen(field)));
     for (int i = 0; i < extra.count(); ++i)
@@ -146,7 +151,10 @@ void WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings) {
         for (const Value& value : values)
             writer.addUtf8Field(value.text, qsizetype(value.size));
         writer.endRow();
+        if (flush && writer.bytes().size() >= kPart && !flush())
+            return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -159,6 +167,10 @@ QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings) {
 
 bool ExportCsv(const QString& path, const QVector<pugi::xml_node>& listings, QString* error) {
     CsvWriter writer;
-    WriteListings(writer, listings);
-    return writer.save(path, error);
+    return writer.save(
+        path,
+        [&](CsvWriter& out, const CsvWriter::Flush& flush) {
+            return WriteListings(out, listings, flush);
+        },
+        error);
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "catalog/CatalogDocument.h"
@@ -11,6 +12,7 @@
 #include "catalog/modXMLSubs.h"
 #include "csv/CsvReader.h"
 #include "formats/FormatRegistry.h"
+#include "support/ParallelFor.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -38,6 +40,7 @@ enum Field {
     kFieldCount,
     kDate = kFieldCount
 };
+static_assert(kFieldCount == CsvImportPlan::Listing::kFields);
 const char* const kFieldNames[kFieldCount] = {
     "Type",  "Year",   "Month",  "Day",    "WrongDate", "Venue",   "Show",  "Length", "Source",
     "Grade", "Seeder", "Format", "Stored", "DateAdded", "SetList", "Notes", "Comment"};
@@ -71,12 +74,18 @@ const QHash<QString, QString>& Synonyms() {
     return synonyms;
 }
 
-QByteArray Trimmed(QByteArrayView text) {
-    return text.trimmed().toByteArray();
+// True when the text holds a line break or a tab, or with `backslash` a backslash too.
+bool HasBreaks(QByteArrayView text, bool backslash) {
+    for (const char c : text) {
+        if (c == '\r' || c == '\n' || c == '\t' || (backslash && c == '\\'))
+            return true;
+    }
+    return false;
 }
 
 // A one-line value: line breaks and tabs become blanks, blanks at the ends go.
-QByteArray OneLine(QByteArray value) {
+QByteArray OneLine(QByteArrayView text) {
+    QByteArray value = text.toByteArray();
     for (char& c : value) {
         if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';
@@ -84,29 +93,89 @@ QByteArray OneLine(QByteArray value) {
     return value.trimmed();
 }
 
-// A multi-line text as the catalog stores it: line breaks CR LF, then escaped.
-QByteArray StoredText(const QByteArray& value) {
-    QString text = QString::fromUtf8(value);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return EscapeText(text).toUtf8();
+// A multi-line text as the catalog stores it (EscapeText of the text with its line breaks
+// made CR LF), made in one pass over its bytes: blanks at its ends and line breaks at its
+// ends dropped, then a backslash written "\\", a line break "\n", a tab "\t".
+QByteArray StoredText(QByteArrayView value) {
+    QByteArray lines;  // every line break as CR LF
+    lines.reserve(value.size() + 16);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') {
+            lines += "\r\n";
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+        } else {
+            lines += c;
+        }
+    }
+    QByteArrayView text(lines);
+    while (text.startsWith(' '))
+        text = text.sliced(1);
+    while (text.endsWith(' '))
+        text.chop(1);
+    while (text.startsWith("\r\n"))
+        text = text.sliced(2);
+    while (text.endsWith("\r\n"))
+        text.chop(2);
+    QByteArray stored;
+    stored.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\')
+            stored += "\\\\";
+        else if (c == '\t')
+            stored += "\\t";
+        else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            stored += "\\n", ++i;
+        else
+            stored += c;
+    }
+    return stored;
+}
+
+// True when StoredText would change the text: most texts have nothing to escape.
+bool NeedsStoring(QByteArrayView value) {
+    return value.startsWith(' ') || value.endsWith(' ') || HasBreaks(value, true);
 }
 
 // The built-in type a name means with letter case ignored; otherwise the name as written
 // (a type of the catalog's own).
-QByteArray TypeName(const QByteArray& value) {
+QByteArrayView TypeName(QByteArrayView value) {
     static const char* const builtIn[] = {"Album",     "Concert",  "Bootleg",
                                           "Interview", "Outtakes", "Video"};
     for (const char* name : builtIn) {
+        if (value == name)
+            return value;
+    }
+    for (const char* name : builtIn) {
         if (value.compare(name, Qt::CaseInsensitive) == 0)
-            return QByteArray(name);
+            return QByteArrayView(name);
     }
     return value;
 }
 
+bool IsUpperCase(QByteArrayView value) {
+    for (const char c : value) {
+        if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// "yyyy-mm-dd", as the program writes a date added.
+bool IsIsoDate(QByteArrayView value) {
+    if (value.size() != 10 || value[4] != '-' || value[7] != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (value[i] < '0' || value[i] > '9')
+            return false;
+    }
+    return true;
+}
+
 // "1" for a text that marks a wrong date ("1", "yes", "true", "x"), empty otherwise.
-QByteArray WrongDateMark(const QByteArray& value) {
+QByteArray WrongDateMark(QByteArrayView value) {
     const QString text = QString::fromUtf8(value).toLower();
     const bool set = LeadingNumber(text) != 0 || text == QLatin1String("yes") ||
                      text == QLatin1String("y") || text == QLatin1String("true") ||
@@ -139,73 +208,95 @@ QString DuplicateKeyOf(pugi::xml_node item) {
                         value("Source"), value("Format"));
 }
 
-using Values = std::array<QByteArray, kFieldCount + 1>;
+// One row's values while it is read: views of its cells, or of texts made from them.
+struct Values {
+    std::array<QByteArrayView, kFieldCount + 1> view;
+    std::array<QByteArray, kFieldCount + 1> made;
+    QByteArrayView operator[](int field) const { return view[size_t(field)]; }
+    void set(int field, QByteArray text) {
+        made[size_t(field)] = std::move(text);
+        view[size_t(field)] = made[size_t(field)];
+    }
+};
 
 class RowReader {
   public:
     RowReader(const CsvTable& table, const CsvImportOptions& options, const QDate& today)
         : table_(table), options_(options), today_(IsoDate(today).toUtf8()) {
-        for (const QString& name : options.columns) {
+        for (int c = 0; c < options.columns.size(); ++c) {
+            const QString& name = options.columns[c];
             const int field = name.isEmpty() ? -1 : FieldOf(name);
-            fields_.push_back(field);
-            if (field == kDateAdded)
-                dateAddedMapped_ = true;
+            if (field >= 0)
+                columnsOf_[size_t(field)].push_back(c);
         }
+        dateAddedMapped_ = !columnsOf_[kDateAdded].empty();
     }
 
     // The row's values; `problem` names what could not be read.
-    Values read(int row, QString& problem) const {
-        Values values;
+    void read(int row, Values& values, QString& problem) const {
+        for (int f = 0; f <= kFieldCount; ++f)
+            gather(row, f, values);
         const int cells = table_.cellCount(row);
-        for (int c = 0; c < cells && c < int(fields_.size()); ++c) {
-            const int field = fields_[size_t(c)];
-            if (field < 0)
-                continue;
-            const QByteArrayView cell = table_.utf8Cell(row, c);
-            if (cell.trimmed().isEmpty())
-                continue;
-            QByteArray& value = values[size_t(field)];
-            if (!value.isEmpty())
-                value += ", ";
-            value += IsText(field) ? cell.toByteArray() : Trimmed(cell);
-        }
-        if (options_.headerRow && cells > int(fields_.size())) {
-            for (int c = int(fields_.size()); c < cells; ++c) {
+        if (options_.headerRow && cells > options_.columns.size()) {
+            for (int c = int(options_.columns.size()); c < cells; ++c) {
                 if (!table_.utf8Cell(row, c).trimmed().isEmpty()) {
                     problem = QStringLiteral("more cells than the header row has columns");
                     break;
                 }
             }
         }
-        for (int f = 0; f <= kFieldCount; ++f) {
-            QByteArray& value = values[size_t(f)];
-            if (value.isEmpty())
-                continue;
-            if (IsText(f))
-                value = StoredText(value);
-            else
-                value = OneLine(value);
+        for (int f = 0; f < kFieldCount; ++f) {
+            const QByteArrayView value = values[f];
+            if (IsText(f) ? NeedsStoring(value) : HasBreaks(value, false))
+                values.set(f, IsText(f) ? StoredText(value) : OneLine(value));
         }
-        values[kType] = TypeName(values[kType]);
-        if (!values[kGrade].isEmpty())
-            values[kGrade] = QString::fromUtf8(values[kGrade]).toUpper().toUtf8();
-        if (!values[kWrongDate].isEmpty())
-            values[kWrongDate] = WrongDateMark(values[kWrongDate]);
+        values.view[kType] = TypeName(values[kType]);
+        if (!IsUpperCase(values[kGrade]))
+            values.set(kGrade, QString::fromUtf8(values[kGrade]).toUpper().toUtf8());
+        if (!values[kWrongDate].isEmpty() && values[kWrongDate] != "1")
+            values.set(kWrongDate, WrongDateMark(values[kWrongDate]));
         readDate(values, problem);
         if (!values[kDateAdded].isEmpty()) {
-            const std::optional<PartialDate> added =
-                ReadDate(QString::fromUtf8(values[kDateAdded]), options_.dateOrder);
-            if (added && added->year && added->month && added->day)
-                values[kDateAdded] = added->toString().toUtf8();
+            if (!IsIsoDate(values[kDateAdded])) {
+                const std::optional<PartialDate> added =
+                    ReadDate(QString::fromUtf8(values[kDateAdded]), options_.dateOrder);
+                if (added && added->year && added->month && added->day)
+                    values.set(kDateAdded, added->toString().toUtf8());
+            }
         } else if (!dateAddedMapped_ && !values[kFormat].isEmpty()) {
-            values[kDateAdded] = today_;
+            values.view[kDateAdded] = today_;
         }
-        return values;
     }
 
   private:
+    // The cells of the field's columns: trimmed, the non-empty ones joined with ", ".
+    void gather(int row, int field, Values& values) const {
+        const std::vector<int>& columns = columnsOf_[size_t(field)];
+        values.view[size_t(field)] = {};
+        QByteArray joined;
+        int filled = 0;
+        for (const int c : columns) {
+            const QByteArrayView cell = table_.utf8Cell(row, c);
+            const QByteArrayView trimmed = cell.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            // The texts keep their blanks and line breaks; they are stored as written.
+            const QByteArrayView value = IsText(field) ? cell : trimmed;
+            if (filled++ == 0) {
+                values.view[size_t(field)] = value;
+                continue;
+            }
+            if (filled == 2)
+                joined = values.view[size_t(field)].toByteArray();
+            joined += ", ";
+            joined += value;
+        }
+        if (filled > 1)
+            values.set(field, std::move(joined));
+    }
+
     void readDate(Values& values, QString& problem) const {
-        const QByteArray& text = values[kDate];
+        const QByteArrayView text = values[kDate];
         if (text.isEmpty())
             return;
         const std::optional<PartialDate> date =
@@ -218,16 +309,16 @@ class RowReader {
         }
         // Year, Month and Day columns of their own come first.
         if (values[kYear].isEmpty() && values[kMonth].isEmpty() && values[kDay].isEmpty()) {
-            values[kYear] = Number(date->year);
-            values[kMonth] = Number(date->month);
-            values[kDay] = Number(date->day);
+            values.set(kYear, Number(date->year));
+            values.set(kMonth, Number(date->month));
+            values.set(kDay, Number(date->day));
         }
     }
 
     const CsvTable& table_;
     const CsvImportOptions& options_;
     const QByteArray today_;
-    std::vector<int> fields_;
+    std::array<std::vector<int>, kFieldCount + 1> columnsOf_;
     bool dateAddedMapped_ = false;
 };
 
@@ -273,39 +364,70 @@ QStringList MapCsvColumns(const QStringList& header) {
 CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& options,
                             const CatalogDocument& document, const FormatRegistry& formats,
                             const QDate& today) {
-    CsvImportPlan plan;
     QSet<QString> catalogued;
     for (const pugi::xml_node& item : document.listings())
         catalogued.insert(DuplicateKeyOf(item));
-    QSet<QString> newFormats;
 
+    // The rows are read in ranges side by side (the table, the keys and the registry are only
+    // read meanwhile); the ranges' plans are then joined in row order.
     const RowReader reader(table, options, today);
-    for (int row = options.headerRow ? 1 : 0; row < table.rowCount(); ++row) {
-        if (table.isBlankRow(row))
-            continue;
-        QString problem;
-        const Values values = reader.read(row, problem);
-        const auto text = [&](int field) { return QString::fromUtf8(values[size_t(field)]); };
-        const QString format = text(kFormat);
-        if (catalogued.contains(DuplicateKey(text(kType), text(kYear), text(kMonth), text(kDay),
-                                             text(kVenue), text(kSource), format))) {
-            ++plan.duplicates;
-            continue;
+    const int first = options.headerRow ? 1 : 0;
+    const int rows = std::max(0, table.rowCount() - first);
+    const int ranges = RangeCount(rows, 2000);
+    std::vector<CsvImportPlan> parts(static_cast<size_t>(ranges));
+    ParallelFor(rows, ranges, [&](int range, int begin, int end) {
+        CsvImportPlan& part = parts[size_t(range)];
+        part.listings.reserve(size_t(end - begin));
+        Values values;
+        QByteArray lastFormat;  // formats repeat: each is looked up once in a row of them
+        for (int row = first + begin; row < first + end; ++row) {
+            if (table.isBlankRow(row))
+                continue;
+            QString problem;
+            reader.read(row, values, problem);
+            const auto text = [&](int field) { return QString::fromUtf8(values[field]); };
+            // Into an empty catalog nothing is a duplicate: the keys are made only when needed.
+            if (!catalogued.isEmpty() &&
+                catalogued.contains(DuplicateKey(text(kType), text(kYear), text(kMonth), text(kDay),
+                                                 text(kVenue), text(kSource), text(kFormat)))) {
+                ++part.duplicates;
+                continue;
+            }
+            if (!problem.isEmpty())
+                part.problems.append({row + 1, problem});
+            if (!values[kFormat].isEmpty() && values[kFormat] != lastFormat) {
+                lastFormat = values[kFormat].toByteArray();
+                const QString format = text(kFormat);
+                if (formats.FindFormat(format) < 0 && !part.newFormats.contains(format))
+                    part.newFormats.append(format);
+            }
+            CsvImportPlan::Listing listing;
+            listing.row = row + 1;
+            qsizetype size = 0;
+            for (int f = 0; f < kFieldCount; ++f)
+                size += values[f].size();
+            listing.values.reserve(size);
+            for (int f = 0; f < kFieldCount; ++f) {
+                listing.values += values[f];
+                listing.ends[size_t(f)] = int(listing.values.size());
+            }
+            part.listings.push_back(std::move(listing));
         }
-        if (!problem.isEmpty())
-            plan.problems.append({row + 1, problem});
-        if (!format.isEmpty() && formats.FindFormat(format) < 0 && !newFormats.contains(format)) {
-            newFormats.insert(format);
-            plan.newFormats.append(format);
+    });
+
+    CsvImportPlan plan;
+    plan.listings.reserve(size_t(rows));
+    QSet<QString> newFormats;
+    for (CsvImportPlan& part : parts) {
+        std::move(part.listings.begin(), part.listings.end(), std::back_inserter(plan.listings));
+        plan.duplicates += part.duplicates;
+        plan.problems += part.problems;
+        for (const QString& format : part.newFormats) {
+            if (!newFormats.contains(format)) {
+                newFormats.insert(format);
+                plan.newFormats.append(format);
+            }
         }
-        CsvImportPlan::Listing listing;
-        listing.row = row + 1;
-        listing.ends.reserve(kFieldCount);
-        for (int f = 0; f < kFieldCount; ++f) {
-            listing.values += values[size_t(f)];
-            listing.ends.push_back(int(listing.values.size()));
-        }
-        plan.listings.push_back(std::move(listing));
     }
     return plan;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
 #include <functional>
 #include <pugixml.hpp>
 #include <vector>
@@ -42,8 +43,9 @@ struct CsvImportPlan {
     // One new listing: its values in the order of CsvImportFields' listing fields.
     struct Listing {
         int row = 0;
-        QByteArray values;      // the UTF-8 values one after another
-        std::vector<int> ends;  // where each field's value ends in `values`
+        static constexpr int kFields = 17;  // CsvImportFields() without "Date"
+        QByteArray values;                  // the UTF-8 values one after another
+        std::array<int, kFields> ends{};    // where each field's value ends in `values`
     };
     std::vector<Listing> listings;
     int duplicates = 0;  // rows skipped: the same recording, source and format is catalogued

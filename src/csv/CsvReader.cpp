@@ -3,20 +3,23 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
-// Text holds no NUL and few other control characters; a file that does is no CSV file.
+// Text holds no NUL and few other control characters; a file that does is no CSV file. The
+// NUL is looked for in the whole file, the others in its start.
 bool LooksLikeText(QByteArrayView utf8) {
+    if (memchr(utf8.data(), 0, size_t(utf8.size())))
+        return false;
+    const QByteArrayView start = utf8.first(std::min<qsizetype>(utf8.size(), 64 * 1024));
     qsizetype controls = 0;
-    for (const char c : utf8) {
+    for (const char c : start) {
         const auto b = static_cast<unsigned char>(c);
-        if (b == 0)
-            return false;
         if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f')
             ++controls;
     }
-    return controls * 100 <= utf8.size();
+    return controls * 100 <= start.size();
 }
 
 // Delimiters per row of the first rows of the text (outside quotation marks).

@@ -70,3 +70,18 @@ bool CsvWriter::save(const QString& path, QString* error) const {
     return ReplaceFile(
         path, [&](QIODevice& file) { return file.write(bytes_) == bytes_.size(); }, error);
 }
+
+bool CsvWriter::save(const QString& path,
+                     const std::function<bool(CsvWriter&, const Flush&)>& write, QString* error) {
+    return ReplaceFile(
+        path,
+        [&](QIODevice& file) {
+            const Flush flush = [&] {
+                const bool written = file.write(bytes_) == bytes_.size();
+                clear();
+                return written;
+            };
+            return write(*this, flush) && flush();
+        },
+        error);
+}

@@ -1,6 +1,7 @@
 #include "support/TextEncoding.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +21,16 @@ bool IsValidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Runs of plain ASCII, most of any text, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
