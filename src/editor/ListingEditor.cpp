@@ -501,9 +501,9 @@ void ListingEditor::fill() {
 
     const QString type = AttributeText(item_, "Type");
     cboType->setCurrentIndex(cboType->findText(type, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    const bool titled = HasTitle(type);
-    const bool withShow = !titled && type != QLatin1String("Interview");
-    lblVenue->setText(titled ? QStringLiteral("T&itle") : QStringLiteral("Ven&ue"));
+    // A concert has a show; an album, bootleg, outtakes or video a title in place of a venue.
+    const bool withShow = IsConcertType(type);
+    lblVenue->setText(HasTitle(type) ? QStringLiteral("T&itle") : QStringLiteral("Ven&ue"));
     lblShow->setVisible(withShow);
     txtShow->setVisible(withShow);
 
