@@ -226,7 +226,8 @@ void ListingEditor::arrangeControls() {
     cboYear->setFixedWidth(cboYear->fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 26);
     for (QComboBox* box : {cboMonth, cboDay})
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("88")) + 26);
-    setFixedWidth(kPanelWidth);
+    // The design's width is the least; beside a splitter the panel and its fields grow wider.
+    setMinimumWidth(kPanelWidth);
 }
 
 // ---- Write-backs ----

@@ -43,8 +43,8 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
 }
 
 CatalogSession::~CatalogSession() {
-    // The history goes after the recovery writer and clears itself on the way: nothing is
-    // to follow from that (a recovery file left behind is what a crash leaves too).
+    // The history goes after the recovery writer, and the stack tells of its clearing while
+    // it goes: the session no longer listens by then.
     history_.stack().disconnect(this);
 }
 

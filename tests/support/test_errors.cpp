@@ -333,6 +333,10 @@ class ErrorsTest : public QObject {
             .answerMessage(MsgAnswer::OK);
         QTest::mouseClick(report.cmdSave, Qt::LeftButton);
         QCOMPARE(dialogs.last().title, QStringLiteral("Error report not saved"));
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("The error report could not be saved.\r\n\r\n") +
+                     QDir::toNativeSeparators(folder.file(QStringLiteral("missing/Error.log"))) +
+                     QStringLiteral("\r\n\r\nNo such file or directory"));
         QCOMPARE(dialogs.last().icon, MsgIcon::Critical);
         QVERIFY(report.isVisible());
     }
