@@ -338,6 +338,32 @@ class FirstUseTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
+    // The webpage holds what the tree shows: the listings the filter box leaves.
+    void webpageHoldsTheListingsTheFilterLeaves() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        Filter(w, QStringLiteral("fillmore"));
+        const QString page = f.folder.file(QStringLiteral("shows.html"));
+        f.dialogs.driveModal(QStringLiteral("frmViewAsWebpage"), [&](QDialog& dialog) {
+            f.dialogs.answerSaveFile(page);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdView")),
+                              Qt::LeftButton);
+            return dialog.result();
+        });
+        Find<QAction>(w, "mnuViewAsWebPage")->trigger();
+        const QString html = QString::fromUtf8(ReadFileBytes(page));
+        // Each listing's row has two such cells: its date, then its venue.
+        QStringList cells;
+        for (const QString& line : html.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("    <td nowrap>")))
+                cells << line.mid(15).chopped(5);
+        QStringList venues;
+        for (int i = 1; i < cells.size(); i += 2)
+            venues << cells[i];
+        QCOMPARE(venues, (QStringList{"Fillmore West", "Fillmore East", "Live at the Fillmore"}));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
     // Ctrl+L, and "/" in the tree, go to the box; Escape empties it and the whole tree
     // shows again with the listing chosen meanwhile still selected.
     void filterBoxKeysAndClearingKeepTheSelection() {
