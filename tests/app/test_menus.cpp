@@ -54,12 +54,13 @@ class MenusTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
                                       "&Web sources d>", "&Help >"}));
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")),
-                 (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog",
-                              "&Open Catalog [Ctrl+O]", "&Make Catalog Shortcut d",
-                              "&Export As... d>", "&Import d>", "&Compare... d", "-",
-                              "Restore &Backup... d", "&Save [Ctrl+S] d", "-", " h", "- h",
-                              "E&xit [Ctrl+Q]"}));
+        QCOMPARE(
+            Entries(Find<QMenu>(w, "mnuFile")),
+            (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
+                         "Add Shows From &Folder... d", "&Compare... d", "-",
+                         "Restore &Backup... d", "&Save [Ctrl+S] d", "-", " h", "- h",
+                         "E&xit [Ctrl+Q]"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
                  (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
@@ -67,7 +68,8 @@ class MenusTest : public QObject {
                  (QStringList{"&Undo [Ctrl+Z] d", "Re&do [Ctrl+Shift+Z] d", "-", "&Refresh [F5]",
                               "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
                               "&Copy Current Listing to New\tShift+Ctrl+Ins d",
-                              "&Delete Current Listing\tShift+Ctrl+Del d"}));
+                              "&Delete Current Listing\tShift+Ctrl+Del d", "-",
+                              "&Verify Checksums"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuOptions")),
                  (QStringList{"&Filter >", "&Types to Show >", "-", "&Setup Types", "-",
                               "Show \"&Wrong Date\" Items c", "Show &Year Totals c", "-",
@@ -80,7 +82,7 @@ class MenusTest : public QObject {
                               "&Video c"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuView")),
                  (QStringList{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have", "-",
-                              "As &Webpage", "&Statistics..."}));
+                              "As &Webpage", "&Statistics...", "-", "Verify &All Checksums..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuWebSources")), (QStringList{" h", "- h", "&Setup"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuHelp")), (QStringList{"&Contents\tF1 [F1]", "&About"}));
         QVERIFY(!Tree(w)->isEnabled());
@@ -105,8 +107,9 @@ class MenusTest : public QObject {
         QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
         QVERIFY(Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
+        QVERIFY(Find<QAction>(w, "mnuFileAddShowsFromFolder")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileRestoreBackup")->isEnabled());
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(12, 2), (QStringList{"&1 Shows", "-"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(13, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
         w.session().close();
