@@ -23,13 +23,18 @@
 
 namespace {
 
-// The listing nodes as the tree shows them: under each group node, in order.
+// The listing nodes as the tree shows them: under each group node, in order; the rows the
+// filter box hides are not shown.
 QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
     QVector<WebPageNode> nodes;
     for (int i = 0; i < tree.topLevelNodeCount(); ++i) {
+        if (tree.isRowHidden(i, QModelIndex()))
+            continue;
         const TreeNode* group = tree.topLevelNode(i);
+        const QModelIndex groupIndex = tree.nodes().indexOf(group);
         for (int j = 0; j < group->childCount(); ++j)
-            nodes.append({group->child(j)->key(), group->child(j)->image()});
+            if (!tree.isRowHidden(j, groupIndex))
+                nodes.append({group->child(j)->key(), group->child(j)->image()});
     }
     return nodes;
 }

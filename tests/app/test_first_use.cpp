@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -310,6 +311,24 @@ class FirstUseTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
+    // A category list holds what the tree shows: the rows the box hides are not listed.
+    void filterBoxNarrowsTheCategoryLists() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        Filter(w, QStringLiteral("fillmore"));
+        QString title;
+        int entries = -1;
+        f.dialogs.driveModal(QStringLiteral("frmList"), [&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            entries = dialog.findChild<QListWidget*>(QStringLiteral("lst"))->count();
+            return int(QDialog::Rejected);
+        });
+        Entry(w, "mnuListType", 0)->trigger();  // Lossless
+        QCOMPARE(title, QStringLiteral("List: Lossless - 2 out of 3"));
+        QCOMPARE(entries, 2);
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
     // The box narrows what the view options let into the tree, and its text stays through
     // Refresh and a change of the filter; a search shows its matches whole and empties it.
     void filterBoxFollowsTheViewOptionsAndGivesWayToASearch() {
@@ -335,6 +354,32 @@ class FirstUseTest : public QObject {
         QCOMPARE(Find<QLineEdit>(w, "txtFilter")->text(), QString());
         QCOMPARE(Visible(w), (QStringList{"y1994", "s2"}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // The webpage holds what the tree shows: the listings the filter box leaves.
+    void webpageHoldsTheListingsTheFilterLeaves() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        Filter(w, QStringLiteral("fillmore"));
+        const QString page = f.folder.file(QStringLiteral("shows.html"));
+        f.dialogs.driveModal(QStringLiteral("frmViewAsWebpage"), [&](QDialog& dialog) {
+            f.dialogs.answerSaveFile(page);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdView")),
+                              Qt::LeftButton);
+            return dialog.result();
+        });
+        Find<QAction>(w, "mnuViewAsWebPage")->trigger();
+        const QString html = QString::fromUtf8(ReadFileBytes(page));
+        // Each listing's row has two such cells: its date, then its venue.
+        QStringList cells;
+        for (const QString& line : html.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("    <td nowrap>")))
+                cells << line.mid(15).chopped(5);
+        QStringList venues;
+        for (int i = 1; i < cells.size(); i += 2)
+            venues << cells[i];
+        QCOMPARE(venues, (QStringList{"Fillmore West", "Fillmore East", "Live at the Fillmore"}));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
