@@ -28,15 +28,9 @@ namespace {
 // filter box hides are not shown.
 QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
     QVector<WebPageNode> nodes;
-    for (int i = 0; i < tree.topLevelNodeCount(); ++i) {
-        if (tree.isRowHidden(i, QModelIndex()))
-            continue;
-        const TreeNode* group = tree.topLevelNode(i);
-        const QModelIndex groupIndex = tree.nodes().indexOf(group);
-        for (int j = 0; j < group->childCount(); ++j)
-            if (!tree.isRowHidden(j, groupIndex))
-                nodes.append({group->child(j)->key(), group->child(j)->image()});
-    }
+    tree.forEachShownListing([&](const TreeNode* listing) {
+        nodes.append({listing->key(), listing->image()});
+    });
     return nodes;
 }
 

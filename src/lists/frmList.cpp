@@ -113,30 +113,19 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
         });
     };
     try {
-        // Two levels: the groups at the root, the listings under them. Rows the filter box
-        // hides are not shown, so they are not listed either.
-        const CatalogTree& tree = *source.tree;
-        for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
-            if (tree.isRowHidden(g, QModelIndex()))
-                continue;
-            const TreeNode* group = tree.topLevelNode(g);
-            const QModelIndex groupIndex = tree.nodes().indexOf(group);
-            for (int c = 0; c < group->childCount(); ++c) {
-                if (tree.isRowHidden(c, groupIndex))
-                    continue;
-                const TreeNode* listing = group->child(c);
-                const ListPlacement placement = placementOf(listing->image());
-                counted += placement.counted;
-                if (!placement.listed)
-                    continue;
-                // A listing's key is "s" followed by its ID.
-                const pugi::xml_node item =
-                    source.document->findItem(listing->keyView().mid(1).toString());
-                if (!item)
-                    throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-                items << item;
-            }
-        }
+        // The listings the tree shows: the rows the filter box hides are not listed.
+        source.tree->forEachShownListing([&](const TreeNode* listing) {
+            const ListPlacement placement = placementOf(listing->image());
+            counted += placement.counted;
+            if (!placement.listed)
+                return;
+            // A listing's key is "s" followed by its ID.
+            const pugi::xml_node item =
+                source.document->findItem(listing->keyView().mid(1).toString());
+            if (!item)
+                throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+            items << item;
+        });
     } catch (...) {
         name();
         throw;

@@ -14,20 +14,10 @@ namespace {
 // the catalog one by one.
 QVector<pugi::xml_node> ListingsInView(const CatalogTree& tree, const CatalogDocument& document) {
     QVector<pugi::xml_node> listings;
-    for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
-        if (tree.isRowHidden(g, QModelIndex()))
-            continue;
-        const TreeNode* group = tree.topLevelNode(g);
-        const QModelIndex groupIndex = tree.nodes().indexOf(group);
-        for (int c = 0; c < group->childCount(); ++c) {
-            if (tree.isRowHidden(c, groupIndex))
-                continue;
-            const pugi::xml_node item =
-                document.findItem(group->child(c)->keyView().mid(1).toString());
-            if (item)
-                listings.append(item);
-        }
-    }
+    tree.forEachShownListing([&](const TreeNode* listing) {
+        if (const pugi::xml_node item = document.findItem(listing->keyView().mid(1).toString()))
+            listings.append(item);
+    });
     return listings;
 }
 

@@ -188,6 +188,20 @@ class CatalogTree : public QTreeView {
     QRect iconRect(const TreeNode* node) const;
     // Removes every node.
     void clearNodes();
+    // Each listing node the tree shows, in tree order (the groups at the root, their listings
+    // under them); the rows the filter box hides are left out.
+    template <typename Visit>
+    void forEachShownListing(Visit&& visit) const {
+        for (int g = 0; g < topLevelNodeCount(); ++g) {
+            if (isRowHidden(g, QModelIndex()))
+                continue;
+            const TreeNode* group = topLevelNode(g);
+            const QModelIndex groupIndex = nodes_->indexOf(group);
+            for (int c = 0; c < group->childCount(); ++c)
+                if (!isRowHidden(c, groupIndex))
+                    visit(group->child(c));
+        }
+    }
 
   signals:
     void currentNodeChanged(TreeNode* current);
