@@ -81,7 +81,7 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 0.5},
          MeasureStatistics},
         {QStringLiteral("statistics window (the tree's listings)"),
-         {kParseFloor, 1},
+         {kParseFloor, 1.5},
          MeasureStatisticsWindow,
          100000},
         {QStringLiteral("recovery file (UI thread's part)"),

@@ -28,6 +28,7 @@ class TreeNode;
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QSplitter;
 enum class ViewFilter;
 
 // The main window: the menus above, the catalog tree on the left and the editor panel on the
@@ -212,6 +213,8 @@ class frmMain : public QMainWindow {
     std::unique_ptr<CatalogSession> session_;
     std::unique_ptr<TreeBuilder> builder_;
     CatalogTree* trv = nullptr;
+    QSplitter* splMain = nullptr;
+    double treeShare_ = -1;  // the tree's share of the splitter; below 0 until first laid out
     QLineEdit* txtFilter = nullptr;
     QTimer* filterPause_ = nullptr;  // typing ahead of an update is taken in one update
     std::unique_ptr<TreeFilter> treeFilter_;

@@ -2,49 +2,69 @@
 
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "editor/ListingEditor.h"
 #include "support/FormPosition.h"
 #include "support/MainLayout.h"
+#include "support/clsINI.h"
 #include "tree/CatalogTree.h"
 
 namespace {
 
-// Runs `onResize` whenever the watched widget changes size.
-class ResizeWatcher : public QObject {
+// A splitter that tells when it has laid out its parts after a change of its size, so
+// that they can be given their shares again.
+class SharingSplitter : public QSplitter {
   public:
-    ResizeWatcher(QObject* parent, std::function<void()> onResize)
-        : QObject(parent), onResize_(std::move(onResize)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            onResize_();
-        return false;
+    explicit SharingSplitter(std::function<void()> resized)
+        : QSplitter(Qt::Horizontal), resized_(std::move(resized)) {}
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        resized_();
     }
 
   private:
-    std::function<void()> onResize_;
+    std::function<void()> resized_;
 };
 
-QRect ToPixels(const TwipsRect& r) {
-    return QRect(TwipsToPixels(r.left), TwipsToPixels(r.top), std::max(0, TwipsToPixels(r.width)),
-                 std::max(0, TwipsToPixels(r.height)));
-}
+const QString kSplitterKey = QStringLiteral("Splitter");
 
 }  // namespace
 
 void frmMain::BuildMainLayout() {
-    // The tree and the editor frame sit on a plain client area and are placed by Form_Resize.
+    // The filter box above the tree on the left, the editor frame on the right, a splitter
+    // between them; the client area keeps the design's margin of 120 twips around them.
+    auto* treeSide = new QWidget;
+    treeSide->setObjectName(QStringLiteral("treeSide"));
+    auto* column = new QVBoxLayout(treeSide);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(TwipsToPixels(60));
+    column->addWidget(txtFilter);
+    column->addWidget(trv, 1);
+    splMain = new SharingSplitter([this] { Form_Resize(); });
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    splMain->setHandleWidth(TwipsToPixels(120));
+    splMain->addWidget(treeSide);
+    splMain->addWidget(fra);
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    txtFilter->setParent(client);
-    trv->setParent(client);
-    fra->setParent(client);
-    const MainLayoutInput design;
-    trv->move(TwipsToPixels(120), TwipsToPixels(design.treeTop));
-    fra->resize(TwipsToPixels(design.frameWidth), fra->height());
+    auto* margins = new QVBoxLayout(client);
+    const int margin = TwipsToPixels(120);
+    margins->setContentsMargins(margin, margin, margin, margin);
+    margins->addWidget(splMain);
     setCentralWidget(client);
-    client->installEventFilter(new ResizeWatcher(client, [this] { Form_Resize(); }));
+    // The user's move of the splitter sets the share the tree keeps as the window resizes.
+    connect(splMain, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = splMain->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > 0)
+            treeShare_ = double(sizes.value(0)) / total;
+    });
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -52,35 +72,52 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     Form_Resize();
 }
 
-// The tree fills the left of the client area, the frame keeps its width beside it.
+// The splitter keeps the tree's share of the width; the design's widths give the share at
+// first (the frame 6255 twips wide at the design size). The frame's fields stretch with it.
 void frmMain::Form_Resize() {
-    if (isMinimized() || !trv || !fra || !trv->parentWidget())
+    if (isMinimized() || !splMain)
         return;
     guarded("Form_Resize", [&] {
-        const QWidget* client = trv->parentWidget();
+        const QList<int> sizes = splMain->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total <= 0)
+            return;
+        if (treeShare_ < 0) {
+            MainLayoutInput design;  // the design's client area: 12000 x 9000 twips
+            design.scaleWidth = 12000;
+            design.scaleHeight = 9000;
+            const MainLayoutResult out = ComputeMainLayout(design);
+            treeShare_ = double(out.tree.width) / (out.tree.width + out.frame.width);
+        }
+        const int tree = int(total * treeShare_ + 0.5);
+        splMain->setSizes({tree, total - tree});
+
+        // A frame without a layout manager has its three text boxes placed here.
         MainLayoutInput in;
-        in.scaleWidth = PixelsToTwips(client->width());
-        in.scaleHeight = PixelsToTwips(client->height());
+        in.scaleWidth = PixelsToTwips(centralWidget()->width());
+        in.scaleHeight = PixelsToTwips(centralWidget()->height());
         in.frameWidth = PixelsToTwips(fra->width());
         fra->measureTexts(in);
-        const MainLayoutResult out = ComputeMainLayout(in);
-        // The filter box stands at the top of the tree's place.
-        QRect tree = ToPixels(out.tree);
-        const int box = txtFilter->sizeHint().height();
-        txtFilter->setGeometry(tree.x(), tree.y(), tree.width(), box);
-        tree.setTop(tree.top() + box + TwipsToPixels(60));
-        trv->setGeometry(tree);
-        fra->setGeometry(ToPixels(out.frame));
-        fra->placeTexts(out);
+        fra->placeTexts(ComputeMainLayout(in));
     });
 }
 
 void frmMain::LoadFormPosition() {
-    guarded("LoadFormPosition",
-            [&] { ::LoadFormPosition(this, QStringLiteral("Main"), *SettingsFile_); });
+    guarded("LoadFormPosition", [&] {
+        ::LoadFormPosition(this, QStringLiteral("Main"), *SettingsFile_);
+        // The splitter's place: the tree's share of the width, in thousandths.
+        const int share = SettingsFile_->ReadLong(QStringLiteral("Main"), kSplitterKey, -1);
+        if (share > 0 && share < 1000)
+            treeShare_ = share / 1000.0;
+        Form_Resize();
+    });
 }
 
 void frmMain::SaveFormPosition() {
-    guarded("SaveFormPosition",
-            [&] { ::SaveFormPosition(this, QStringLiteral("Main"), *SettingsFile_); });
+    guarded("SaveFormPosition", [&] {
+        ::SaveFormPosition(this, QStringLiteral("Main"), *SettingsFile_);
+        if (treeShare_ > 0)
+            SettingsFile_->WriteValue(QStringLiteral("Main"), kSplitterKey,
+                                      QString::number(int(treeShare_ * 1000 + 0.5)));
+    });
 }

@@ -14,6 +14,7 @@
 #include "search/SearchQuery.h"
 #include "search/frmSearch.h"
 #include "session/CatalogSession.h"
+#include "session/CatalogSteps.h"
 #include "stats/TreeStatistics.h"
 #include "support/BusyCursor.h"
 #include "support/Clock.h"
@@ -22,13 +23,18 @@
 
 namespace {
 
-// The listing nodes as the tree shows them: under each group node, in order.
+// The listing nodes as the tree shows them: under each group node, in order; the rows the
+// filter box hides are not shown.
 QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
     QVector<WebPageNode> nodes;
     for (int i = 0; i < tree.topLevelNodeCount(); ++i) {
+        if (tree.isRowHidden(i, QModelIndex()))
+            continue;
         const TreeNode* group = tree.topLevelNode(i);
+        const QModelIndex groupIndex = tree.nodes().indexOf(group);
         for (int j = 0; j < group->childCount(); ++j)
-            nodes.append({group->child(j)->key(), group->child(j)->image()});
+            if (!tree.isRowHidden(j, groupIndex))
+                nodes.append({group->child(j)->key(), group->child(j)->image()});
     }
     return nodes;
 }
@@ -138,13 +144,15 @@ void frmMain::mnuFileExportType_Click(int index) {
                         index == 0 ? Document().listings() : ShownListings());
 }
 
+// The imported listings are one step of the history; they join the tree in one rebuild.
 void frmMain::mnuFileImportType_Click(int) {
-    if (!ImportCsvFromWindow(services_.dialogs, this, Document(), *Formats_,
-                             services_.clock.today())
-             .isEmpty()) {
-        LoadShows();  // the new listings join the tree in one rebuild
-        session_->setModified(true);
-    }
+    const QVector<pugi::xml_node> added = ImportCsvFromWindow(services_.dialogs, this, Document(),
+                                                              *Formats_, services_.clock.today());
+    if (added.isEmpty())
+        return;
+    session_->pushUndoStep(
+        new ListingsAddedStep(session_->history(), added, QStringLiteral("Import CSV")));
+    LoadShows();
 }
 
 void frmMain::mnuViewStatistics_Click() {

@@ -3,13 +3,9 @@
 #include <QRegularExpression>
 #include <cstring>
 
-namespace {
+#include "support/TextEncoding.h"
 
-// windows-1252 code points for the bytes 0x80 to 0x9F; the rest match ISO-8859-1.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+namespace {
 
 const QByteArray kReplacement("\xEF\xBF\xBD");
 
@@ -82,16 +78,7 @@ Declaration Declared(QByteArrayView bytes) {
 }
 
 QByteArray EightBitToUtf8(QByteArrayView bytes, bool cp1252) {
-    QString text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (cp1252 && b >= 0x80 && b <= 0x9F)
-            text.append(QChar(kCp1252High[b - 0x80]));
-        else
-            text.append(QChar(b));
-    }
-    return text.toUtf8();
+    return cp1252 ? Windows1252ToUtf8(bytes) : QString::fromLatin1(bytes).toUtf8();
 }
 
 // The length of the well-formed UTF-8 sequence at `p`, 0 when there is none.

@@ -94,10 +94,6 @@ QString UnescapeText(const QString& stored) {
     return result;
 }
 
-QString GetAttributeText(const QString& attributeName, pugi::xml_node element) {
-    return QString::fromUtf8(element.attribute(attributeName.toUtf8().constData()).value());
-}
-
 QString GetChildText(const QString& xpath, pugi::xml_node node) {
     if (!node)
         return {};
@@ -239,15 +235,13 @@ QString ListingType(pugi::xml_node item) {
     return ListingTypeOf(ReadListing(item));
 }
 
-bool IsConcertType(QStringView typeName) {
-    return typeName != QLatin1String("Album") && typeName != QLatin1String("Bootleg") &&
-           typeName != QLatin1String("Interview") && typeName != QLatin1String("Outtakes") &&
-           typeName != QLatin1String("Video");
-}
-
 bool HasTitle(QStringView typeName) {
     return typeName == QLatin1String("Album") || typeName == QLatin1String("Bootleg") ||
            typeName == QLatin1String("Outtakes") || typeName == QLatin1String("Video");
+}
+
+bool IsConcertType(QStringView typeName) {
+    return !HasTitle(typeName) && typeName != QLatin1String("Interview");
 }
 
 namespace {
@@ -401,9 +395,6 @@ QString TitleText(pugi::xml_node item) {
 }
 QString DetailsText(pugi::xml_node item) {
     return DetailsTextOf(ReadListing(item));
-}
-QString SeederText(pugi::xml_node item) {
-    return GetAttributeText(QStringLiteral("Seeder"), item);
 }
 QString DisplayName(pugi::xml_node item) {
     return DisplayNameOf(ReadListing(item));

@@ -12,8 +12,6 @@ QString EscapeText(const QString& text);
 // The stored text back as the user typed it.
 QString UnescapeText(const QString& stored);
 
-// The attribute's value; empty text when the element has no such attribute.
-QString GetAttributeText(const QString& attributeName, pugi::xml_node element);
 // The unescaped text of the first node the XPath selects under `node`; empty when none.
 QString GetChildText(const QString& xpath, pugi::xml_node node);
 
@@ -41,15 +39,15 @@ bool IsWrongDateText(QStringView wrongDate);
 // The listing's type name, "Concert" when it has none.
 QString ListingType(pugi::xml_node item);
 QString ListingTypeOf(const ListingFields& listing);
-// Concerts, listings without a type and every catalog-defined type have full dates.
-bool IsConcertType(QStringView typeName);
 // Albums, bootlegs, outtakes and videos have a title: their `Venue` holds it.
 bool HasTitle(QStringView typeName);
+// Concerts, listings without a type and every catalog-defined type (all but the titled types
+// and interviews) have full dates and a show.
+bool IsConcertType(QStringView typeName);
 
 QString DateText(pugi::xml_node item);
 QString TitleText(pugi::xml_node item);
 QString DetailsText(pugi::xml_node item);
-QString SeederText(pugi::xml_node item);
 QString DisplayName(pugi::xml_node item);
 QString DateTextOf(const ListingFields& listing);
 QString TitleTextOf(const ListingFields& listing);

@@ -461,6 +461,7 @@ QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocumen
             }
             start = end;
         }
+        document.itemAdded(item);
         added.append(item);
     }
     return added;

@@ -10,7 +10,7 @@ namespace {
 // Text holds no NUL and few other control characters; a file that does is no CSV file. The
 // NUL is looked for in the whole file, the others in its start.
 bool LooksLikeText(QByteArrayView utf8) {
-    if (memchr(utf8.data(), 0, size_t(utf8.size())))
+    if (utf8.contains('\0'))
         return false;
     const QByteArrayView start = utf8.first(std::min<qsizetype>(utf8.size(), 64 * 1024));
     qsizetype controls = 0;

@@ -218,7 +218,8 @@ void ListingEditor::arrangeControls() {
     cboYear->setFixedWidth(cboYear->fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 26);
     for (QComboBox* box : {cboMonth, cboDay})
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("88")) + 26);
-    setFixedWidth(kPanelWidth);
+    // The design's width is the least; beside a splitter the panel and its fields grow wider.
+    setMinimumWidth(kPanelWidth);
 }
 
 // ---- Write-backs ----
@@ -493,9 +494,9 @@ void ListingEditor::fill() {
 
     const QString type = AttributeText(item_, "Type");
     cboType->setCurrentIndex(cboType->findText(type, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    const bool titled = HasTitle(type);
-    const bool withShow = !titled && type != QLatin1String("Interview");
-    lblVenue->setText(titled ? QStringLiteral("T&itle") : QStringLiteral("Ven&ue"));
+    // A concert has a show; an album, bootleg, outtakes or video a title in place of a venue.
+    const bool withShow = IsConcertType(type);
+    lblVenue->setText(HasTitle(type) ? QStringLiteral("T&itle") : QStringLiteral("Ven&ue"));
     lblShow->setVisible(withShow);
     txtShow->setVisible(withShow);
 

@@ -8,6 +8,7 @@
 #include "support/AppError.h"
 #include "support/DialogSize.h"
 #include "support/ErrorReport.h"
+#include "support/FileReplace.h"
 #include "support/Shell.h"
 #include "support/WindowDialogs.h"
 #include "support/clsINI.h"
@@ -122,8 +123,9 @@ void frmViewAsWebpage::cmdView_Click() {
         QString error;
         if (!SaveWebPage(path, WebPageTitle(source_.catalogName), source_.listings(), Options(),
                          &error))
-            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Could not write ") + path +
-                                                            QStringLiteral(": ") + error);
+            throw AppError(ErrorNumber::PathFileAccess,
+                           FailedWriteMessage(QStringLiteral("The web page could not be written."),
+                                              path, error));
         shell_.openFile(path, QString());
         accept();
     });

@@ -208,25 +208,6 @@ void BackUp(const QString& backup, const QByteArray& content, const QString& ori
                                                         original + QLatin1Char('.') + kUnchanged);
 }
 
-// Sets the normal pointer back on every way out.
-class BusyScope {
-  public:
-    explicit BusyScope(const BusyPointer& busy) : busy_(busy) {
-        if (busy_)
-            busy_(true);
-    }
-    ~BusyScope() { end(); }
-    void end() {
-        if (busy_ && !ended_)
-            busy_(false);
-        ended_ = true;
-    }
-
-  private:
-    const BusyPointer& busy_;
-    bool ended_ = false;
-};
-
 // Both old files are backed up under names of their own and the copies checked; only then
 // does the merged catalog replace the old one (through the program's one replace routine,
 // which keeps a link and the file's mode), and the user file goes. A failure at any step

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <functional>
+
+#include "support/BusyPointer.h"
 
 class Dialogs;
 
 // Catalogs of the earlier two-file layout kept the user's own data (formats, seeders, storage
 // places, corrections, added listings) in a user file beside the catalog. The conversion merges
 // such a pair into one catalog file.
-
-// Switches the busy pointer on (true) and off (false).
-using BusyPointer = std::function<void(bool)>;
 
 // The copies of the old files a conversion made.
 struct ConversionBackups {

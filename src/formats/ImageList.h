@@ -24,7 +24,6 @@ class ImageList {
     static const QStringList& BuiltInKeys();
     int Count() const { return keys_.size(); }
     QStringList Keys() const { return keys_; }
-    bool Contains(const QString& key) const { return icons_.contains(key); }
     // A null icon for a key the list does not hold.
     QIcon Icon(const QString& key) const { return icons_.value(key); }
     QPixmap Picture(const QString& key) const { return pictures_.value(key); }

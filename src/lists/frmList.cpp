@@ -152,9 +152,12 @@ void frmList::mnuFileExport_Click() {
         QStringList lines;
         for (int row = 0; row < lst->count(); ++row)
             lines << lst->item(row)->text();
-        QString error;
-        if (!WriteTextFile(path, JoinCrLf(lines), &error))
-            throw AppError(ErrorNumber::PathFileAccess, error);
+        WriteFailure failure;
+        if (!WriteTextFile(path, JoinCrLf(lines), &failure))
+            throw AppError(
+                ErrorNumber::PathFileAccess,
+                FailedWriteMessage(QStringLiteral("The list could not be exported."), path,
+                                   FailureReason(failure, QStringLiteral("list"))));
     });
 }
 

@@ -10,6 +10,7 @@
 #include "catalog/CatalogPreload.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/ListingSummary.h"
+#include "export/modConvertTo12.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -21,23 +22,6 @@ const QString kRecentSection = QStringLiteral("MRU");
 const QString kSettingsSection = QStringLiteral("Settings");
 constexpr int kMaxRecentFiles = 4;
 
-// On for as long as it lives.
-class BusyWhile {
-  public:
-    explicit BusyWhile(const BusyPointer& busy) : busy_(busy) {
-        if (busy_)
-            busy_(true);
-    }
-    ~BusyWhile() {
-        if (busy_)
-            busy_(false);
-    }
-    BusyWhile(const BusyWhile&) = delete;
-    BusyWhile& operator=(const BusyWhile&) = delete;
-
-  private:
-    const BusyPointer& busy_;
-};
 }  // namespace
 
 CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject* parent)
@@ -58,7 +42,11 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
     });
 }
 
-CatalogSession::~CatalogSession() = default;
+CatalogSession::~CatalogSession() {
+    // The history goes after the recovery writer, and the stack tells of its clearing while
+    // it goes: the session no longer listens by then.
+    history_.stack().disconnect(this);
+}
 
 void CatalogSession::setSettings(clsINI* settings) {
     settings_ = settings;
@@ -249,7 +237,7 @@ bool CatalogSession::save() {
         WriteFailure failure;
         bool saved = false;
         {
-            const BusyWhile busy(busy_);
+            const BusyScope busy(busy_);
             emit aboutToSave();
             saved = writeCatalog(*document_, path_, &failure);
         }

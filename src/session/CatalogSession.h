@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "catalog/CatalogContents.h"
-#include "export/modConvertTo12.h"
 #include "session/BackupStore.h"
 #include "session/CatalogHistory.h"
 #include "session/RecoveryFile.h"
+#include "support/BusyPointer.h"
 
 class CatalogDocument;
 class CatalogPreload;

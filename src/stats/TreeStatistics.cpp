@@ -10,12 +10,18 @@
 
 namespace {
 
-// The listings of the tree's nodes, found in the catalog one by one.
-QVector<pugi::xml_node> ListingsOfNodes(const CatalogTree& tree, const CatalogDocument& document) {
+// The listings of the nodes in view (the filter box hides the rows of the others), found in
+// the catalog one by one.
+QVector<pugi::xml_node> ListingsInView(const CatalogTree& tree, const CatalogDocument& document) {
     QVector<pugi::xml_node> listings;
     for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
+        if (tree.isRowHidden(g, QModelIndex()))
+            continue;
         const TreeNode* group = tree.topLevelNode(g);
+        const QModelIndex groupIndex = tree.nodes().indexOf(group);
         for (int c = 0; c < group->childCount(); ++c) {
+            if (tree.isRowHidden(c, groupIndex))
+                continue;
             const pugi::xml_node item =
                 document.findItem(group->child(c)->keyView().mid(1).toString());
             if (item)
@@ -23,6 +29,23 @@ QVector<pugi::xml_node> ListingsOfNodes(const CatalogTree& tree, const CatalogDo
         }
     }
     return listings;
+}
+
+// True when a row of the tree is hidden. Rows are hidden only among nodes that are made, so
+// groups whose listings still wait are not looked into (that would make their nodes).
+bool AnyRowHidden(const CatalogTree& tree) {
+    for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
+        if (tree.isRowHidden(g, QModelIndex()))
+            return true;
+        const TreeNode* group = tree.topLevelNode(g);
+        if (group->childrenWaiting())
+            continue;
+        const QModelIndex groupIndex = tree.nodes().indexOf(group);
+        for (int c = 0; c < group->childCount(); ++c)
+            if (tree.isRowHidden(c, groupIndex))
+                return true;
+    }
+    return false;
 }
 
 // Whether the tree shows the listing, looked up by its key: "s" followed by its ID.
@@ -48,6 +71,8 @@ bool IsShown(const CatalogTree& tree, pugi::xml_node item) {
 }  // namespace
 
 QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocument& document) {
+    if (AnyRowHidden(tree))
+        return ListingsInView(tree, document);
     // Each listing of the catalog looked up in the tree: finding each of the tree's listings
     // in the catalog instead takes several times as long.
     int inTree = 0;
@@ -67,7 +92,7 @@ QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocu
     for (const QVector<pugi::xml_node>& part : found)
         shown += part;
     // More than the tree holds: listings share an ID, and only one of them has the node.
-    return shown.size() <= inTree ? shown : ListingsOfNodes(tree, document);
+    return shown.size() <= inTree ? shown : ListingsInView(tree, document);
 }
 
 bool SelectYearGroup(CatalogTree& tree, qint64 year) {

@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "support/FileReplace.h"
 
 namespace {
 
@@ -127,15 +128,10 @@ ShortcutResult WriteDesktopShortcut(const QString& folder, const QString& name,
     if (!QDir().mkpath(folder))
         return ShortcutResult::Failed;
 
-    QSaveFile file(path);
     const QByteArray bytes = text->toUtf8();
-    if (!file.open(QIODevice::WriteOnly))
-        return ShortcutResult::Failed;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return ShortcutResult::Failed;
-    }
-    if (!file.commit())
+    WriteFailure failure;
+    if (!ReplaceFile(
+            path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, &failure))
         return ShortcutResult::Failed;
     // Desktops start only shortcuts that are marked executable.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

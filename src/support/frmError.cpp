@@ -98,11 +98,12 @@ void frmError::cmdSave_Click() {
     if (path.isEmpty())
         return;
     const QString text = JoinCrLf({windowTitle(), QString(), information_, details_});
-    QString error;
-    if (!WriteTextFile(path, text, &error)) {
-        dialogs_.message(QStringLiteral("The error report could not be saved: ") + error,
-                         QStringLiteral("Error report not saved"), MsgButtons::OK,
-                         MsgIcon::Critical);
+    WriteFailure failure;
+    if (!WriteTextFile(path, text, &failure)) {
+        dialogs_.message(
+            FailedWriteMessage(QStringLiteral("The error report could not be saved."), path,
+                               FailureReason(failure, QStringLiteral("error report"))),
+            QStringLiteral("Error report not saved"), MsgButtons::OK, MsgIcon::Critical);
         return;
     }
     dialogs_.message(QStringLiteral("Error report saved as: ") + path,

@@ -4,6 +4,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/Dialogs.h
   support/Shell.h
   support/ParallelFor.h
+  support/BusyPointer.h
   support/TextOrder.h support/TextOrder.cpp
   support/ErrorReport.h support/ErrorReport.cpp
   support/clsStack.h support/clsStack.cpp

@@ -37,6 +37,8 @@ class TreeNode {
     }
     // The node's place among its parent's children, or among the groups at the root.
     int row() const { return row_; }
+    // True while the group's listings wait for their nodes: child() makes them.
+    bool childrenWaiting() const { return waiting_ != nullptr; }
     // Calls `visit(image)` for each child, made or waiting, without making any.
     template <typename Visit>
     void forEachChildImage(const Visit& visit) const;

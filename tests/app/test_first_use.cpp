@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 #include "MainWindowFixture.h"
@@ -159,6 +160,101 @@ class FirstUseTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
+    // After an open the Save command says whether the catalog differs from its file: not
+    // after leaving unsaved changes with No (Open Catalog, New Catalog, a recent file), yes
+    // when reading had to change it (bytes that were no text), so that the changes are saved
+    // or refused knowingly. Leaving an untouched catalog asks nothing.
+    void saveStateAfterAnOpen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("Open Catalog after No") << "open" << false;
+        QTest::newRow("New Catalog after No") << "new" << false;
+        QTest::newRow("recent file after No") << "recent" << false;
+        QTest::newRow("bytes replaced while reading") << "replaced" << true;
+    }
+    void saveStateAfterAnOpen() {
+        QFETCH(QString, how);
+        QFETCH(bool, unsaved);
+        MainWindowFixture f;
+        const QString other = f.folder.write(
+            QStringLiteral("Other.xml"),
+            how == QLatin1String("replaced")
+                ? QByteArray("<?xml version='1.0' encoding='UTF-8'?><Catalog><Item ID='7' "
+                             "Venue='Caf\xe9'/></Catalog>")
+                : QByteArray("<Catalog><Item ID='7' Venue='Cafe'/></Catalog>"));
+        frmMain& w = OpenShows(f);
+        if (how == QLatin1String("recent")) {
+            w.OpenCatalog(other);
+            w.OpenCatalog(f.folder.file(QStringLiteral("Shows.xml")));
+        }
+        auto* save = Find<QAction>(w, "mnuFileSave");
+        SelectNode(w, QStringLiteral("s1"));
+        QTest::keyClicks(Find<QWidget>(w, "txtVenue"), QStringLiteral(" East"));
+        QVERIFY(save->isEnabled());
+        f.dialogs.answerMessage(MsgAnswer::No);  // the save question
+        if (how == QLatin1String("open") || how == QLatin1String("replaced")) {
+            f.dialogs.answerOpenFile(other);
+            if (unsaved)
+                f.dialogs.answerMessage(MsgAnswer::OK);  // what reading changed
+            Find<QAction>(w, "mnuFileOpenCatalog")->trigger();
+        } else if (how == QLatin1String("new")) {
+            f.dialogs.answerSaveFile(f.folder.file(QStringLiteral("Fresh.xml")));
+            Find<QAction>(w, "mnuFileNewCatalog")->trigger();
+        } else {
+            Entry(w, "mnuFileMRU", 1)->trigger();
+        }
+        QVERIFY(f.dialogs.failures().isEmpty());
+        QVERIFY(w.session().path() != f.folder.file(QStringLiteral("Shows.xml")));
+        QCOMPARE(save->isEnabled(), unsaved);
+        QCOMPARE(w.session().isModified(), unsaved);
+        if (unsaved)
+            f.dialogs.answerMessage(MsgAnswer::No);
+        const int asked = f.dialogs.count(ScriptedDialogs::Kind::Message);
+        QVERIFY(f.close());
+        QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), asked + (unsaved ? 1 : 0));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // A splitter stands between the tree and the frame: dragged, it sets the tree's share,
+    // which a resize keeps and the settings keep for the next start ("Splitter" in "Main");
+    // the frame's fields grow with the frame.
+    void splitterSharesTheWidthAndIsKept() {
+        MainWindowFixture f;
+        frmMain& w = OpenShows(f);
+        SelectNode(w, QStringLiteral("s1"));
+        auto* splitter = Find<QSplitter>(w, "splMain");
+        QCOMPARE(splitter->widget(1), static_cast<QWidget*>(Editor(w)));
+        const QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(const_cast<QSplitterHandle*>(handle), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(const_cast<QSplitterHandle*>(handle), grip - QPoint(100, 0));
+        QTest::mouseRelease(const_cast<QSplitterHandle*>(handle), Qt::LeftButton, {},
+                            grip - QPoint(100, 0));
+        const auto share = [&] {
+            const QList<int> sizes = splitter->sizes();
+            return double(sizes[0]) / (sizes[0] + sizes[1]);
+        };
+        const double dragged = share();
+        QVERIFY2(dragged < 0.4, qPrintable(QString::number(dragged)));
+
+        auto* venue = Find<QWidget>(w, "txtVenue");
+        const int venueWidth = venue->width();
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w.resize(1400, 900);
+        QVERIFY(qAbs(share() - dragged) < 0.002);
+        QVERIFY(venue->width() > venueWidth);
+
+        QVERIFY(f.close());
+        f.window.reset();
+        frmMain& again = f.start(f.folder.file(QStringLiteral("Shows.xml")));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        auto* restored = Find<QSplitter>(again, "splMain");
+        const QList<int> sizes = restored->sizes();
+        QVERIFY(qAbs(double(sizes[0]) / (sizes[0] + sizes[1]) - dragged) < 0.002);
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
     // Typing a year passes the listing through the groups of the years the box proposes on
     // the way; only the group it ends in stays open (and the one the user had opened).
     void typingAYearLeavesOnlyTheFinalGroupOpen() {
@@ -239,6 +335,32 @@ class FirstUseTest : public QObject {
         QCOMPARE(Find<QLineEdit>(w, "txtFilter")->text(), QString());
         QCOMPARE(Visible(w), (QStringList{"y1994", "s2"}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 1 Items)"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // The webpage holds what the tree shows: the listings the filter box leaves.
+    void webpageHoldsTheListingsTheFilterLeaves() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        Filter(w, QStringLiteral("fillmore"));
+        const QString page = f.folder.file(QStringLiteral("shows.html"));
+        f.dialogs.driveModal(QStringLiteral("frmViewAsWebpage"), [&](QDialog& dialog) {
+            f.dialogs.answerSaveFile(page);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdView")),
+                              Qt::LeftButton);
+            return dialog.result();
+        });
+        Find<QAction>(w, "mnuViewAsWebPage")->trigger();
+        const QString html = QString::fromUtf8(ReadFileBytes(page));
+        // Each listing's row has two such cells: its date, then its venue.
+        QStringList cells;
+        for (const QString& line : html.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("    <td nowrap>")))
+                cells << line.mid(15).chopped(5);
+        QStringList venues;
+        for (int i = 1; i < cells.size(); i += 2)
+            venues << cells[i];
+        QCOMPARE(venues, (QStringList{"Fillmore West", "Fillmore East", "Live at the Fillmore"}));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 

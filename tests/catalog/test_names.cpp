@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "catalog/CatalogDocument.h"
 #include "catalog/ListingSummary.h"
 #include "catalog/modXMLSubs.h"
 
@@ -176,8 +177,8 @@ class NamesTest : public QObject {
         QCOMPARE(GetChildText(QStringLiteral("SetList"), listing.item),
                  QStringLiteral("One\r\nTwo\\t"));
         QCOMPARE(GetChildText(QStringLiteral("Notes"), listing.item), QString());
-        QCOMPARE(GetAttributeText(QStringLiteral("Seeder"), listing.item), QStringLiteral("Ann"));
-        QCOMPARE(GetAttributeText(QStringLiteral("Venue"), listing.item), QString());
+        QCOMPARE(AttributeText(listing.item, "Seeder"), QStringLiteral("Ann"));
+        QCOMPARE(AttributeText(listing.item, "Venue"), QString());
     }
 
     // The tree reads many listings at once, on several threads; each summary must say what

@@ -8,11 +8,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QUndoStack>
 
 #include "MainWindowFixture.h"
 #include "catalog/CatalogDocument.h"
 #include "csv/CsvExport.h"
 #include "csv/frmImportCsv.h"
+#include "session/CatalogHistory.h"
 #include "session/CatalogSession.h"
 
 // The CSV commands of the main window and the import dialog, driven as a user does.
@@ -159,6 +161,12 @@ class CsvWindowTest : public QObject {
         QVERIFY(ReadFileBytes(f.folder.file("formats.ini")).contains("DAT=Lossless"));
         // Nothing was written to the catalog's file.
         QVERIFY(!ReadFileBytes(f.folder.file("Shows.xml")).contains("Winterland"));
+
+        // The import is one step of the history: undone, the catalog is as it was.
+        QUndoStack& steps = w.session().history().stack();
+        QCOMPARE(steps.undoText(), QString("Import CSV"));
+        steps.undo();
+        QCOMPARE(w.session().document().listings().size(), 3);
     }
 
     void dialogChoices() {

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -141,6 +142,11 @@ class WebPageDialogTest : public QObject {
         QCOMPARE(s.dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
         QVERIFY(s.dialogs.last().information.contains(
             QStringLiteral("Module: frmViewAsWebpage\r\nProcedure: mnuViewAsWebPage_Click\r\n")));
+        QVERIFY2(s.dialogs.last().text.contains(
+                     QStringLiteral("The web page could not be written.\r\n\r\n") +
+                     QDir::toNativeSeparators(s.folder.path()) +
+                     QStringLiteral("\r\n\r\nIs a directory")),
+                 qPrintable(s.dialogs.last().text));
         QVERIFY(s.shell.openedFiles.isEmpty());
         QVERIFY(dialog->isVisible());
         QCOMPARE(s.dialogs.pending(), 0);

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
@@ -221,6 +222,12 @@ class FrmListTest : public QObject {
         w->list->mnuFileExport->trigger();
         QVERIFY(w->dialogs.last().information.contains(
             "Module: frmList\r\nProcedure: cmdExport_Click"));
+        QVERIFY2(
+            w->dialogs.last().text.contains(
+                QStringLiteral("The list could not be exported.\r\n\r\n") +
+                QDir::toNativeSeparators(w->folder.file(QStringLiteral("missing/folder/out.txt"))) +
+                QStringLiteral("\r\n\r\nNo such file or directory")),
+            qPrintable(w->dialogs.last().text));
     }
 
     void windowKeepsItsPlaceAndDesignSize() {

@@ -48,6 +48,19 @@ class TreeStatisticsTest : public QObject {
         QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "3", "4"}));
     }
 
+    // The filter box hides the rows of the listings it leaves out, and of groups left empty.
+    void hiddenRowsAreNotShown() {
+        CatalogTree tree(nullptr);
+        Fill(tree);
+        CatalogTreeModel& nodes = tree.nodes();
+        const TreeNode* year = nodes.findNode(u"y1994");
+        QCOMPARE(year->child(0)->key(), QStringLiteral("s3"));
+        tree.setRowHidden(0, nodes.indexOf(year), true);
+        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "4"}));
+        tree.setRowHidden(nodes.findNode(u"Albums")->row(), QModelIndex(), true);
+        QCOMPARE(Ids(ShownListings(tree, document)), QStringList{"1"});
+    }
+
     // Two listings of one ID have one node, the first one's; a group may bear a listing's
     // key.
     void aSharedIdCountsOnce() {

@@ -52,8 +52,9 @@ class TestFormPosition : public QObject {
         frmMain& w = StartShown(f);
         w.move(30, 40);
         QVERIFY(f.close());
-        QCOMPARE(MainSection(f), QStringList({"Height=9000", "Left=450", "Top=600", "Width=12000",
-                                              "WindowState=0"}));
+        // The splitter's place too: the tree's share of the width in thousandths.
+        QCOMPARE(MainSection(f), QStringList({"Height=9000", "Left=450", "Splitter=463", "Top=600",
+                                              "Width=12000", "WindowState=0"}));
     }
 
     void maximizedReopensMaximizedOverItsNormalPlace() {
@@ -65,8 +66,8 @@ class TestFormPosition : public QObject {
         QCOMPARE(second.pos(), QPoint(30, 40));
         second.showMaximized();
         QVERIFY(f.close());
-        QCOMPARE(MainSection(f), QStringList({"Height=9000", "Left=450", "Top=600", "Width=12000",
-                                              "WindowState=2"}));
+        QCOMPARE(MainSection(f), QStringList({"Height=9000", "Left=450", "Splitter=463", "Top=600",
+                                              "Width=12000", "WindowState=2"}));
 
         frmMain& third = StartShown(f);
         QVERIFY(third.isMaximized());
@@ -124,29 +125,32 @@ class TestFormPosition : public QObject {
         QCOMPARE(w.size(), QSize(800, 600));
     }
 
+    // The tree (with the filter box above it) and the frame share the client area inside its
+    // margin of 120 twips, a splitter between them; the design's widths give the frame 6255
+    // twips at first, and a resize keeps their shares.
     void treeAndFrameFollowTheWindow() {
         MainWindowFixture f;
         frmMain& w = StartShown(f);
         const QWidget* client = w.centralWidget();
-        QCOMPARE(Tree(w)->parentWidget(), client);
-        QCOMPARE(Editor(w)->parentWidget(), client);
-        const int height = PixelsToTwips(client->height()) - 240;
-        // The tree's place: the filter box at its top, the tree below it.
-        const QWidget* filterBox = Find<QWidget>(w, "txtFilter");
-        const auto treePlace = [&] {
-            return Twips(filterBox->geometry().united(Tree(w)->geometry()));
+        const auto inClient = [client](const QWidget* part) {
+            return Twips(QRect(part->mapTo(client, QPoint()), part->size()));
         };
+        const QWidget* filterBox = Find<QWidget>(w, "txtFilter");
         QVERIFY(filterBox->geometry().bottom() < Tree(w)->geometry().top());
         QCOMPARE(filterBox->width(), Tree(w)->width());
-        QCOMPARE(treePlace(), QRect(120, 120, 5385, height));
-        QCOMPARE(Twips(Editor(w)->geometry()), QRect(5625, 120, 6255, height));
+        const int height = PixelsToTwips(client->height()) - 240;
+        QCOMPARE(inClient(filterBox).united(inClient(Tree(w))), QRect(120, 120, 5385, height));
+        QCOMPARE(inClient(Editor(w)), QRect(5625, 120, 6255, height));
 
-        // Smaller than designed (the limit lifted) the tree gives way, the frame keeps its width.
-        w.setMinimumSize(0, 0);
-        w.resize(700, 500);
-        const int smaller = PixelsToTwips(client->height()) - 240;
-        QCOMPARE(treePlace(), QRect(120, 120, 10500 - 6255 - 360, smaller));
-        QCOMPARE(Twips(Editor(w)->geometry()), QRect(120 + 3885 + 120, 120, 6255, smaller));
+        // Larger (the limits lifted) both grow in their shares.
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w.resize(1400, 900);
+        const double share = 5385.0 / (5385 + 6255);
+        const int parts = Tree(w)->width() + Editor(w)->width();
+        QVERIFY2(qAbs(Tree(w)->width() - parts * share) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(Tree(w)->width()).arg(parts)));
+        QCOMPARE(inClient(Editor(w)).right() + 1, PixelsToTwips(client->width()) - 120);
+        QCOMPARE(PixelsToTwips(Editor(w)->height()), PixelsToTwips(client->height()) - 240);
     }
 
     void boxesShareTheFrameBelowTheTrackList() {

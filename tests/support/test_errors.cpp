@@ -119,6 +119,55 @@ class ErrorsTest : public QObject {
         QVERIFY(dialogs.last().information.contains(QStringLiteral("Procedure: SaveFormPosition")));
     }
 
+    // No way out of a guarded procedure leaves its entry on the stack: an early return, a
+    // failure, not even a failure of the report itself.
+    void everyWayOutRemovesTheEntry() {
+        ScriptedDialogs dialogs;
+        const int depth = ErrorStack()->Depth();
+        const int early = Guarded(dialogs, "frm", "LoadShows", -1, [&]() -> int {
+            if (ErrorStack()->Depth() == depth + 1)
+                return 1;
+            return 2;
+        });
+        QCOMPARE(early, 1);
+        QCOMPARE(ErrorStack()->Depth(), depth);
+
+        dialogs.expectErrorReport();
+        Guarded(dialogs, "frm", "LoadShows", [] { throw StandardError(ErrorNumber::Overflow); });
+        QCOMPARE(ErrorStack()->Depth(), depth);
+        QVERIFY(dialogs.last().information.contains(QStringLiteral("Error #6")));
+
+        // A dialog service that fails while reporting.
+        struct FailingReport : ScriptedDialogs {
+            void errorReport(const QString&, const QString&, const QString&) override {
+                throw std::runtime_error("no report");
+            }
+        } failing;
+        bool escaped = false;
+        try {
+            Guarded(failing, "frm", "LoadShows",
+                    [] { throw StandardError(ErrorNumber::Overflow); });
+        } catch (const std::runtime_error&) {
+            escaped = true;
+        }
+        QVERIFY(escaped);
+        QCOMPARE(ErrorStack()->Depth(), depth);
+    }
+
+    // Every number the program raises has its standing description.
+    void everyErrorNumberIsDescribed() {
+        for (int number :
+             {ErrorNumber::InvalidArgument, ErrorNumber::Overflow, ErrorNumber::OutOfMemory,
+              ErrorNumber::OutOfRange, ErrorNumber::TypeMismatch, ErrorNumber::InternalError,
+              ErrorNumber::FileNotFound, ErrorNumber::FileAlreadyOpen, ErrorNumber::DiskFull,
+              ErrorNumber::PermissionDenied, ErrorNumber::PathFileAccess, ErrorNumber::PathNotFound,
+              ErrorNumber::ObjectRequired, ErrorNumber::InvalidPicture,
+              ErrorNumber::ElementNotFound, ErrorNumber::DuplicateKey})
+            QVERIFY2(!ErrorDescription(number).isEmpty(), qPrintable(QString::number(number)));
+        QCOMPARE(StandardError(ErrorNumber::ElementNotFound).description(),
+                 QStringLiteral("Element not found"));
+    }
+
     void foreignFailuresBecomeProgramErrors_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("number");
@@ -284,6 +333,10 @@ class ErrorsTest : public QObject {
             .answerMessage(MsgAnswer::OK);
         QTest::mouseClick(report.cmdSave, Qt::LeftButton);
         QCOMPARE(dialogs.last().title, QStringLiteral("Error report not saved"));
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("The error report could not be saved.\r\n\r\n") +
+                     QDir::toNativeSeparators(folder.file(QStringLiteral("missing/Error.log"))) +
+                     QStringLiteral("\r\n\r\nNo such file or directory"));
         QCOMPARE(dialogs.last().icon, MsgIcon::Critical);
         QVERIFY(report.isVisible());
     }
