@@ -14,6 +14,7 @@
 #include "editor/ListingEditor.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "scan/ShowScanCommands.h"
 #include "session/CatalogSession.h"
 #include "support/BusyCursor.h"
 #include "support/ProgramIcon.h"
@@ -262,6 +263,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     mnuFileExport->menuAction()->setEnabled(enabled);
     mnuFileImport->menuAction()->setEnabled(enabled);
     mnuFileCompare->setEnabled(enabled);
+    mnuFileAddShowsFromFolder->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuOptions, mnuView, mnuWebSources})
         menu->menuAction()->setEnabled(enabled);
 }

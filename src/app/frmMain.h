@@ -23,6 +23,7 @@ class QLineEdit;
 class QTimer;
 class TreeFilter;
 class ListingSummaries;
+class ShowScanCommands;
 class TreeBuilder;
 class TreeNode;
 class QAction;
@@ -49,6 +50,7 @@ enum class ViewFilter;
 //   frmMain_web.cpp      web sources and help
 //   frmMain_file.cpp     the file commands
 //   frmMain_windows.cpp  the other windows: search, lists, setup, webpage
+//   frmMain_scan.cpp     shows on disk: adding them from folders, verifying their checksums
 //   frmMain_layout.cpp   window position and the layout of tree and panel
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -101,6 +103,9 @@ class frmMain : public QMainWindow {
     void mnuFileExportType_Click(int index);
     void mnuFileImportType_Click(int index);
     void mnuViewStatistics_Click();
+    void mnuFileAddShowsFromFolder_Click();
+    void mnuEditVerifyChecksums_Click();
+    void mnuViewVerifyAllChecksums_Click();
     void mnuWebSourcesOpen_Click(int index);
     void mnuWebSourcesSetup_Click();
     void mnuHelpContents_Click();
@@ -200,6 +205,9 @@ class frmMain : public QMainWindow {
     void LoadWebSources();
     void LoadWebSources(const QVector<pugi::xml_node>& sourceElements);
 
+    // ---- Shows on disk ----
+    ShowScanCommands& ScanCommands();
+
     // ---- Layout ----
     void BuildMainLayout();
     void LoadFormPosition();
@@ -212,6 +220,7 @@ class frmMain : public QMainWindow {
     std::unique_ptr<ImageList> iml_;
     std::unique_ptr<CatalogSession> session_;
     std::unique_ptr<TreeBuilder> builder_;
+    std::unique_ptr<ShowScanCommands> scanCommands_;
     CatalogTree* trv = nullptr;
     QSplitter* splMain = nullptr;
     double treeShare_ = -1;  // the tree's share of the splitter; below 0 until first laid out
@@ -236,6 +245,7 @@ class frmMain : public QMainWindow {
     QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
     QAction* mnuFileExportTradeList = nullptr;
+    QAction* mnuFileAddShowsFromFolder = nullptr;
     QAction* mnuFileSave = nullptr;
     QVector<QAction*> mnuFileMRU;
     QAction* mnuFileDashMRU = nullptr;
@@ -246,6 +256,7 @@ class frmMain : public QMainWindow {
     QAction* mnuEditSelectAll = nullptr;
     QAction* mnuEditCopyListing = nullptr;
     QAction* mnuEditDeleteListing = nullptr;
+    QAction* mnuEditVerifyChecksums = nullptr;
     QMenu* mnuOptions = nullptr;
     QMenu* mnuFilter = nullptr;
     QVector<QAction*> mnuViewFilter;
@@ -263,6 +274,7 @@ class frmMain : public QMainWindow {
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;
     QAction* mnuViewStatistics = nullptr;
+    QAction* mnuViewVerifyAllChecksums = nullptr;
     QMenu* mnuWebSources = nullptr;
     QVector<QAction*> mnuWebSourcesOpen;
     QAction* mnuWebSourcesDash = nullptr;

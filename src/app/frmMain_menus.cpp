@@ -50,6 +50,8 @@ void frmMain::BuildMenus() {
     mnuFileImport->setObjectName(QStringLiteral("mnuFileImport"));
     mnuFileImportType << AddEntry(mnuFileImport, QStringLiteral("mnuFileImportType0"),
                                   QStringLiteral("CSV..."));
+    mnuFileAddShowsFromFolder = AddEntry(mnuFile, QStringLiteral("mnuFileAddShowsFromFolder"),
+                                         QStringLiteral("Add Shows From &Folder..."));
     mnuFileCompare =
         AddEntry(mnuFile, QStringLiteral("mnuFileCompare"), QStringLiteral("&Compare..."));
     AddSeparator(mnuFile, QStringLiteral("mnuFileDash2"));
@@ -76,6 +78,9 @@ void frmMain::BuildMenus() {
                                   QStringLiteral("&Copy Current Listing to New"));
     mnuEditDeleteListing = AddEntry(mnuEdit, QStringLiteral("mnuEditDeleteListing"),
                                     QStringLiteral("&Delete Current Listing"));
+    AddSeparator(mnuEdit);
+    mnuEditVerifyChecksums = AddEntry(mnuEdit, QStringLiteral("mnuEditVerifyChecksums"),
+                                      QStringLiteral("&Verify Checksums"));
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
@@ -120,6 +125,9 @@ void frmMain::BuildMenus() {
         AddEntry(mnuView, QStringLiteral("mnuViewAsWebPage"), QStringLiteral("As &Webpage"));
     mnuViewStatistics =
         AddEntry(mnuView, QStringLiteral("mnuViewStatistics"), QStringLiteral("&Statistics..."));
+    AddSeparator(mnuView, QStringLiteral("mnuViewDash2"));
+    mnuViewVerifyAllChecksums = AddEntry(mnuView, QStringLiteral("mnuViewVerifyAllChecksums"),
+                                         QStringLiteral("Verify &All Checksums..."));
 
     mnuWebSources = bar->addMenu(QStringLiteral("&Web sources"));
     mnuWebSources->setObjectName(QStringLiteral("mnuWebSources"));
@@ -140,7 +148,7 @@ void frmMain::BuildMenus() {
 
     // Design states.
     for (QAction* entry : {mnuFileNewSource, mnuFileMakeCatalogShortcut, mnuFileSave,
-                           mnuEditCopyListing, mnuEditDeleteListing})
+                           mnuEditCopyListing, mnuEditDeleteListing, mnuFileAddShowsFromFolder})
         entry->setEnabled(false);
     mnuFileExport->menuAction()->setEnabled(false);
     mnuFileImport->menuAction()->setEnabled(false);
@@ -188,6 +196,15 @@ void frmMain::ConnectMenus() {
         connect(mnuListType[i], &QAction::triggered, this, [this, i] { mnuListType_Click(i); });
     connect(mnuViewAsWebPage, &QAction::triggered, this, &frmMain::mnuViewAsWebPage_Click);
     connect(mnuViewStatistics, &QAction::triggered, this, &frmMain::mnuViewStatistics_Click);
+    connect(mnuFileAddShowsFromFolder, &QAction::triggered, this,
+            &frmMain::mnuFileAddShowsFromFolder_Click);
+    connect(mnuEditVerifyChecksums, &QAction::triggered, this,
+            &frmMain::mnuEditVerifyChecksums_Click);
+    connect(mnuViewVerifyAllChecksums, &QAction::triggered, this,
+            &frmMain::mnuViewVerifyAllChecksums_Click);
+    // Verify Checksums works on the selected listing.
+    connect(mnuEdit, &QMenu::aboutToShow, this,
+            [this] { mnuEditVerifyChecksums->setEnabled(IsListingSelected()); });
     connect(mnuWebSourcesOpen[0], &QAction::triggered, this,
             [this] { mnuWebSourcesOpen_Click(0); });
     connect(mnuWebSourcesSetup, &QAction::triggered, this, &frmMain::mnuWebSourcesSetup_Click);

@@ -11,6 +11,7 @@ list(APPEND TAPESHELF_UI_SOURCES
   app/frmMain_web.cpp
   app/frmMain_file.cpp
   app/frmMain_windows.cpp
+  app/frmMain_scan.cpp
   app/frmMain_compare.cpp
   app/frmMain_layout.cpp
 )

@@ -140,6 +140,9 @@ void ListingEditor::buildControls() {
     lblDateAdded = Named(new QLabel(this), "lblDateAdded");
     lblDateAdded->setMinimumWidth(
         lblDateAdded->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88")) + 4);
+    lblVerifiedLabel = Named(new QLabel(QStringLiteral("Verified:"), this), "lblVerifiedLabel");
+    lblVerified = Named(new QLabel(this), "lblVerified");
+    lblVerified->setMinimumWidth(lblDateAdded->minimumWidth());
     cmdClearDate = Named(new QToolButton(this), "cmdClearDate");
     cmdClearDate->setToolTip(QStringLiteral("Clear date added."));
     cmdClearDate->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
@@ -193,7 +196,12 @@ void ListingEditor::arrangeControls() {
          {lblGrade, 0},
          {txtGrade, 1},
          {chkWrongDate, 0}});
-    row({{lblFormat, 0}, {icbFormat, 1}, {lblSeeder, 0}, {txtSeeder, 1}});
+    row({{lblFormat, 0},
+         {icbFormat, 1},
+         {lblSeeder, 0},
+         {txtSeeder, 1},
+         {lblVerifiedLabel, 0},
+         {lblVerified, 0}});
     row({{lblStoredIn, 0},
          {txtStoredIn, 1},
          {lblDateLabel, 0},
@@ -449,12 +457,12 @@ void ListingEditor::focusType() {
 // ---- Showing and filling ----
 
 QList<QWidget*> ListingEditor::controls() const {
-    return {lblType,      cboType,      lblYear,      cboYear,      lblMonth,   cboMonth,
-            lblDay,       cboDay,       lblVenue,     txtVenue,     lblShow,    txtShow,
-            lblLength,    txtLength,    lblSource,    txtSource,    lblGrade,   txtGrade,
-            chkWrongDate, lblFormat,    icbFormat,    lblSeeder,    txtSeeder,  lblStoredIn,
-            txtStoredIn,  lblDateLabel, lblDateAdded, cmdClearDate, lblSetList, txtSetList,
-            lblSetNotes,  txtSetNotes,  lblComments,  txtComment};
+    return {lblType,      cboType,      lblYear,      cboYear,      lblMonth,         cboMonth,
+            lblDay,       cboDay,       lblVenue,     txtVenue,     lblShow,          txtShow,
+            lblLength,    txtLength,    lblSource,    txtSource,    lblGrade,         txtGrade,
+            chkWrongDate, lblFormat,    icbFormat,    lblSeeder,    txtSeeder,        lblStoredIn,
+            txtStoredIn,  lblDateLabel, lblDateAdded, cmdClearDate, lblSetList,       txtSetList,
+            lblSetNotes,  txtSetNotes,  lblComments,  txtComment,   lblVerifiedLabel, lblVerified};
 }
 
 void ListingEditor::setControlsShown(bool shown) {
@@ -530,6 +538,7 @@ void ListingEditor::fill() {
 
     lblDateAdded->setText(DateAddedText(AttributeText(item_, "DateAdded")));
     cmdClearDate->setEnabled(!lblDateAdded->text().isEmpty());
+    lblVerified->setText(AttributeText(item_, "Verified"));
 
     auto child = [this](const char* name) {
         pugi::xml_node element = item_.child(name);

@@ -131,6 +131,8 @@ class ListingEditor : public QGroupBox {
     QLabel* lblDateLabel = nullptr;
     QLabel* lblDateAdded = nullptr;
     QToolButton* cmdClearDate = nullptr;
+    QLabel* lblVerifiedLabel = nullptr;
+    QLabel* lblVerified = nullptr;  // the day the listing's files last passed their checksums
     QLabel* lblSetList = nullptr;
     QPlainTextEdit* txtSetList = nullptr;
     QLabel* lblSetNotes = nullptr;

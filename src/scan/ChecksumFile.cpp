@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "scan/TextFileDecoding.h"
+#include "support/TextEncoding.h"
 
 std::optional<ChecksumKind> ChecksumKindOf(const QString& fileName) {
     if (fileName.endsWith(QLatin1String(".md5"), Qt::CaseInsensitive))
@@ -90,7 +91,7 @@ std::optional<ChecksumLine> ParseSt5Line(const QString& line) {
 ChecksumList ParseChecksumFile(const QByteArray& bytes, ChecksumKind kind) {
     ChecksumList list;
     list.kind = kind;
-    for (const QString& raw : SplitLines(DecodeTextFile(bytes))) {
+    for (const QString& raw : SplitLines(DecodeText(bytes))) {
         // Names can end in blanks; only the line break's leftovers are dropped.
         const QString line = raw.startsWith(u' ') || raw.startsWith(u'\t') ? raw.trimmed() : raw;
         if (line.trimmed().isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))

@@ -10,6 +10,7 @@
 #include "scan/FolderWork.h"
 #include "scan/InfoFileReader.h"
 #include "scan/TextFileDecoding.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ InfoFileFields ReadInfo(const QString& path) {
     // Info files are a few kilobytes; a large .txt is something else.
     if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
         return {};
-    return ReadInfoFile(DecodeTextFile(file.readAll()));
+    return ReadInfoFile(DecodeText(file.readAll()));
 }
 
 }  // namespace

@@ -114,8 +114,10 @@ void ShowScanCommands::AddShowsFromFolder() {
                 history->push(new ListingFieldsStep(
                     *history, movedIds[i], QStringLiteral("Stored change"), {moves[i]}, true));
         }
-        if (!applied.addedIds.isEmpty() || !applied.updatedIds.isEmpty())
-            context_.changed(applied.addedIds + applied.updatedIds);
+        if (!applied.addedIds.isEmpty())
+            context_.added(applied.addedIds);
+        if (!applied.updatedIds.isEmpty())
+            context_.changed(applied.updatedIds);
     });
 }
 

@@ -21,8 +21,10 @@ struct ScanCommandsContext {
     // The catalog's history, or null while there is none: the changes are then made
     // without a step to undo them.
     std::function<CatalogHistory*()> history;
-    // Listings were added or changed (their IDs): the window shows them and marks the
-    // catalog changed.
+    // Listings were added (their IDs): the window shows them and marks the catalog changed.
+    std::function<void(const QStringList& ids)> added;
+    // Values of listings changed (their `Stored` or `Verified`): the window shows them and
+    // marks the catalog changed.
     std::function<void(const QStringList& ids)> changed;
     // Where the export of the results is offered first.
     QString programFolder;

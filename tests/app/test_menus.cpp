@@ -54,18 +54,20 @@ class MenusTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
                                       "&Web sources d>", "&Help >"}));
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")),
-                 (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog",
-                              "&Open Catalog [Ctrl+O]", "&Make Catalog Shortcut d",
-                              "&Export As... d>", "&Import d>", "&Compare... d", "-",
-                              "&Save [Ctrl+S] d", "-", " h", "- h", "E&xit [Ctrl+Q]"}));
+        QCOMPARE(
+            Entries(Find<QMenu>(w, "mnuFile")),
+            (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
+                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
+                         "Add Shows From &Folder... d", "&Compare... d", "-", "&Save [Ctrl+S] d",
+                         "-", " h", "- h", "E&xit [Ctrl+Q]"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
                  (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
-                 (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]",
-                              "-", "&Copy Current Listing to New\tShift+Ctrl+Ins d",
-                              "&Delete Current Listing\tShift+Ctrl+Del d"}));
+        QCOMPARE(
+            Entries(Find<QMenu>(w, "mnuEdit")),
+            (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
+                         "&Copy Current Listing to New\tShift+Ctrl+Ins d",
+                         "&Delete Current Listing\tShift+Ctrl+Del d", "-", "&Verify Checksums"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuOptions")),
                  (QStringList{"&Filter >", "&Types to Show >", "-", "&Setup Types", "-",
                               "Show \"&Wrong Date\" Items c", "Show &Year Totals c", "-",
@@ -78,7 +80,7 @@ class MenusTest : public QObject {
                               "&Video c"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuView")),
                  (QStringList{"&Lossless", "L&ossy", "&Need Lossless", "&Do Not Have", "-",
-                              "As &Webpage", "&Statistics..."}));
+                              "As &Webpage", "&Statistics...", "-", "Verify &All Checksums..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuWebSources")), (QStringList{" h", "- h", "&Setup"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuHelp")), (QStringList{"&Contents\tF1 [F1]", "&About"}));
         QVERIFY(!Tree(w)->isEnabled());
@@ -103,7 +105,8 @@ class MenusTest : public QObject {
         QVERIFY(Find<QMenu>(w, "mnuFileExport")->menuAction()->isEnabled());
         QVERIFY(Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(11, 2), (QStringList{"&1 Shows", "-"}));
+        QVERIFY(Find<QAction>(w, "mnuFileAddShowsFromFolder")->isEnabled());
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(12, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
         w.session().close();

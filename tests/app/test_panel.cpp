@@ -356,7 +356,7 @@ class PanelTest : public QObject {
         QVERIFY(!Editor(w)->isEnabled());
         const QList<QWidget*> controls =
             Editor(w)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(controls.size(), 34);
+        QCOMPARE(controls.size(), 36);
         for (QWidget* control : controls)
             QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
         for (QAction* entry :

@@ -222,6 +222,7 @@ class ScanWindowsTest : public QObject {
         context.formats = &formats;
         context.clock = &clock;
         context.history = [&] { return &history; };
+        context.added = [&](const QStringList& ids) { changed << ids; };
         context.changed = [&](const QStringList& ids) { changed << ids; };
         context.programFolder = program.path();
         ShowScanCommands commands(context);
