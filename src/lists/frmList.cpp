@@ -113,10 +113,17 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
         });
     };
     try {
-        // Two levels: the groups at the root, the listings under them.
-        for (int g = 0; g < source.tree->topLevelNodeCount(); ++g) {
-            const TreeNode* group = source.tree->topLevelNode(g);
+        // Two levels: the groups at the root, the listings under them. Rows the filter box
+        // hides are not shown, so they are not listed either.
+        const CatalogTree& tree = *source.tree;
+        for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
+            if (tree.isRowHidden(g, QModelIndex()))
+                continue;
+            const TreeNode* group = tree.topLevelNode(g);
+            const QModelIndex groupIndex = tree.nodes().indexOf(group);
             for (int c = 0; c < group->childCount(); ++c) {
+                if (tree.isRowHidden(c, groupIndex))
+                    continue;
                 const TreeNode* listing = group->child(c);
                 const ListPlacement placement = placementOf(listing->image());
                 counted += placement.counted;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -307,6 +308,24 @@ class FirstUseTest : public QObject {
         Filter(w, QStringLiteral("Budokan"));
         QCOMPARE(Visible(w), QStringList());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // A category list holds what the tree shows: the rows the box hides are not listed.
+    void filterBoxNarrowsTheCategoryLists() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        Filter(w, QStringLiteral("fillmore"));
+        QString title;
+        int entries = -1;
+        f.dialogs.driveModal(QStringLiteral("frmList"), [&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            entries = dialog.findChild<QListWidget*>(QStringLiteral("lst"))->count();
+            return int(QDialog::Rejected);
+        });
+        Entry(w, "mnuListType", 0)->trigger();  // Lossless
+        QCOMPARE(title, QStringLiteral("List: Lossless - 2 out of 3"));
+        QCOMPARE(entries, 2);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
