@@ -21,6 +21,8 @@ double MeasureMd5sumOfLargeShow(BenchContext&);
 double MeasureVerifyLargeShow(BenchContext&);
 double MeasureScanCollection(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
+double MeasureUndoOneListing(BenchContext&);
+double MeasureUndoRemovedType(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
 double MeasureStatistics(BenchContext&);
@@ -84,6 +86,12 @@ const std::vector<Measurement>& Measurements() {
          {kParseFloor, 1.5},
          MeasureStatisticsWindow,
          100000},
+        {QStringLiteral("undo of a venue typed (one listing)"),
+         {QString(), 5, 100000, QString()},
+         MeasureUndoOneListing},
+        {QStringLiteral("undo of a removed type"),
+         {QStringLiteral("refresh (full rebuild)"), 1.2},
+         MeasureUndoRemovedType},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},

@@ -201,6 +201,7 @@ void frmMain::StartSession() {
     connect(session_.get(), &CatalogSession::saveFinished, this,
             [this] { trv_NodeClick(trv->currentNode()); });
     session_->setSettings(SettingsFile_.get());
+    ConnectHistory();
 }
 
 int frmMain::shownCount() const {
@@ -260,6 +261,7 @@ void frmMain::EnableCatalogCommands(bool enabled) {
     trv->setEnabled(enabled);
     mnuFileNewSource->setEnabled(enabled);
     mnuFileMakeCatalogShortcut->setEnabled(enabled);
+    mnuFileRestoreBackup->setEnabled(enabled);
     mnuFileExport->menuAction()->setEnabled(enabled);
     mnuFileImport->menuAction()->setEnabled(enabled);
     mnuFileCompare->setEnabled(enabled);

@@ -52,6 +52,7 @@ enum class ViewFilter;
 //   frmMain_windows.cpp  the other windows: search, lists, setup, webpage
 //   frmMain_scan.cpp     shows on disk: adding them from folders, verifying their checksums
 //   frmMain_layout.cpp   window position and the layout of tree and panel
+//   frmMain_history.cpp  undo and redo, the backups and their options
 class frmMain : public QMainWindow {
     Q_OBJECT
   public:
@@ -114,6 +115,10 @@ class frmMain : public QMainWindow {
     void trv_NodeClick(TreeNode* node);
     void trv_Expand(TreeNode* node);
     void trv_Collapse(TreeNode* node);
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void mnuFileRestoreBackup_Click();
+    void mnuOptionsBackupsKept_Click();
     void txtFilter_Change();
 
   private:
@@ -188,7 +193,9 @@ class frmMain : public QMainWindow {
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);
     void DeleteShow(const QString& key);
-    void ShowAddedListing(pugi::xml_node item);
+    // Shows a listing just added; `stepName` names its step in the history (none: the
+    // history put it back).
+    void ShowAddedListing(pugi::xml_node item, const QString& stepName);
 
     // ---- Keyboard ----
     void InstallKeyPreview();
@@ -200,6 +207,21 @@ class frmMain : public QMainWindow {
     // ---- View options ----
     // The "Filter" entry that is ticked.
     ViewFilter TickedFilter() const;
+
+    // ---- Undo, redo and backups ----
+    void BuildHistoryEntries();
+    void ConnectHistory();
+    // What an undo or redo changed, shown in the tree and the panel.
+    void ShowChangedListing(const QString& id);
+    void ShowAddedListingAgain(const QString& id);
+    void ForgetListing(const QString& id);
+    void RemoveListingNode(const QString& id);
+    void ShowChangedLists(const QString& elementName);
+    void ShowWholeCatalog();
+
+    // ---- Other windows ----
+    // Runs the list setup on one of the catalog's lists; true when the list changed.
+    bool RunListSetup(int list, const QString& elementName, const QString& stepName);
 
     // ---- Web sources ----
     void LoadWebSources();
@@ -244,6 +266,7 @@ class frmMain : public QMainWindow {
     QMenu* mnuFileImport = nullptr;
     QVector<QAction*> mnuFileImportType;
     QAction* mnuFileCompare = nullptr;
+    QAction* mnuFileRestoreBackup = nullptr;
     QAction* mnuFileExportTradeList = nullptr;
     QAction* mnuFileAddShowsFromFolder = nullptr;
     QAction* mnuFileSave = nullptr;
@@ -251,6 +274,8 @@ class frmMain : public QMainWindow {
     QAction* mnuFileDashMRU = nullptr;
     QAction* mnuFileExit = nullptr;
     QMenu* mnuEdit = nullptr;
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
     QAction* mnuEditRefresh = nullptr;
     QAction* mnuEditSearch = nullptr;
     QAction* mnuEditSelectAll = nullptr;
@@ -270,6 +295,7 @@ class frmMain : public QMainWindow {
     QAction* mnuEditShowWrongDate = nullptr;
     QAction* mnuEditShowYearTotals = nullptr;
     QAction* mnuOptionsOpenMRUOnStartup = nullptr;
+    QAction* mnuOptionsBackupsKept = nullptr;
     QMenu* mnuView = nullptr;
     QVector<QAction*> mnuListType;
     QAction* mnuViewAsWebPage = nullptr;

@@ -8,6 +8,7 @@
 #include "editor/ListingEditor.h"
 #include "formats/FormatRegistry.h"
 #include "session/CatalogSession.h"
+#include "session/CatalogSteps.h"
 #include "tree/CatalogTree.h"
 #include "tree/TreeBuilder.h"
 
@@ -35,17 +36,20 @@ void frmMain::mnuFileNewItem_Click() {
         }
         const qint32 id = GetNextID(Document());
         fra->clearListing();
-        ShowAddedListing(AppendNewListing(Document(), id, fra->typeBox().itemText(0)));
+        ShowAddedListing(AppendNewListing(Document(), id, fra->typeBox().itemText(0)),
+                         QStringLiteral("New Source"));
     });
 }
 
 void frmMain::AddNewShowToList(pugi::xml_node item) {
     const qint32 id = GetNextID(Document());
     fra->clearListing();
-    ShowAddedListing(AppendCopyOfListing(Document(), item, id));
+    ShowAddedListing(AppendCopyOfListing(Document(), item, id), QStringLiteral("Copy Listing"));
 }
 
-void frmMain::ShowAddedListing(pugi::xml_node item) {
+void frmMain::ShowAddedListing(pugi::xml_node item, const QString& stepName) {
+    if (!stepName.isEmpty())
+        session_->pushUndoStep(new ListingPresenceStep(session_->history(), item, stepName, true));
     TreeNode* node = builder_->add(item);
     if (node)
         trv->setCurrentNode(node);
@@ -57,7 +61,6 @@ void frmMain::ShowAddedListing(pugi::xml_node item) {
         trv->scrollToNode(node);
         fra->focusType();
     }
-    session_->setModified(true);
 }
 
 void frmMain::mnuEditCopyListing_Click() {
@@ -91,13 +94,15 @@ void frmMain::mnuEditDeleteListing_Click() {
 
 void frmMain::DeleteShow(const QString& key) {
     const QString id = key.mid(1);
-    // The panel must let go of the element before it is freed.
-    if (fra->listing() && AttributeText(fra->listing(), "ID") == id)
-        fra->clearListing();
-    if (!RemoveListing(Document(), id))
+    const pugi::xml_node item = Document().findItem(id);
+    if (!item)
         throw StandardError(ErrorNumber::ObjectRequired);
+    // The panel must let go of the element before it is freed.
+    ForgetListing(id);
+    // The step keeps the listing and takes it out of the catalog.
+    session_->pushUndoStep(new ListingPresenceStep(session_->history(), item,
+                                                   QStringLiteral("Delete Listing"), false));
     builder_->removeListing(trv->nodes().findNode(key));
     UpdateCaption();
     trv_NodeClick(trv->currentNode());
-    session_->setModified(true);
 }

@@ -142,6 +142,8 @@ void frmMain::BuildMenus() {
                                QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1));
     mnuHelpAbout = AddEntry(mnuHelp, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About"));
 
+    BuildHistoryEntries();
+
     // The popup menu is never shown in the bar.
     mnuPopup = new QMenu(QStringLiteral("Popup"), this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));

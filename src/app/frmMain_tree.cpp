@@ -70,7 +70,7 @@ void frmMain::BuildParts() {
 
     fra = new ListingEditor(services_.dialogs, services_.clock, this);
     fra->setFormats(Formats_.get());
-    connect(fra, &ListingEditor::edited, this, [this] { session_->setModified(true); });
+    // Every edit of the panel is a step of the session's history, which marks the changes.
     connect(fra, &ListingEditor::nameChanged, this, &frmMain::UpdateListName);
     connect(fra, &ListingEditor::imageChanged, this, &frmMain::UpdateSelectedImage);
     connect(fra, &ListingEditor::formatChosen, this, &frmMain::UpdateSelectedGroupTotals);
@@ -134,14 +134,13 @@ void frmMain::ClearFilterBox() {
     filterPause_->stop();
 }
 
-// A value the listing's tree entry shows has changed: the entry follows, and the catalog
-// counts as changed.
+// A value the listing's tree entry shows has changed: the entry follows (the change itself is
+// a step of the history).
 void frmMain::UpdateListName() {
     const pugi::xml_node item = fra->listing();
     if (!fra->takesEdits() || !IsListingSelected())
         return;
     guarded("UpdateListName", [&] {
-        session_->setModified(true);
         if (TreeNode* node = trv->nodes().findNode(QStringLiteral("s") + AttributeText(item, "ID")))
             builder_->replace(node, item);
     });

@@ -9,6 +9,7 @@
 #include "export/frmViewAsWebpage.h"
 #include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
+#include "lists/SetupList.h"
 #include "lists/frmList.h"
 #include "lists/frmSetup.h"
 #include "search/SearchQuery.h"
@@ -103,22 +104,34 @@ void frmMain::mnuListType_Click(int index) {
     list.Form_Unload();
 }
 
-void frmMain::mnuOptionsSetupTypes_Click() {
+// The list setup changes the list in the document as the user goes; what it changed in all
+// is one step of the history.
+bool frmMain::RunListSetup(int list, const QString& elementName, const QString& stepName) {
+    const QStringList before = SetupList(Document(), elementName).Entries();
     frmSetup setup(services_.dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);
-    setup.LoadScreen(frmSetup::RecordingTypes);
+    setup.LoadScreen(list);
     services_.dialogs.runModal(setup);
+    const QStringList after = SetupList(Document(), elementName).Entries();
+    if (after == before)
+        return false;
+    session_->pushUndoStep(
+        new ListEntriesStep(session_->history(), elementName, before, after, stepName));
+    return true;
+}
+
+void frmMain::mnuOptionsSetupTypes_Click() {
+    if (!RunListSetup(frmSetup::RecordingTypes, QStringLiteral("Type"),
+                      QStringLiteral("Types change")))
+        return;
     // A removed or renamed type that listings still name comes back while the tree is built.
     LoadTypes();
     LoadShows();
-    session_->setModified(true);
 }
 
 void frmMain::mnuWebSourcesSetup_Click() {
-    frmSetup setup(services_.dialogs, Document(), ReservedTypeWords(mnuEditGroupsItem), this);
-    setup.LoadScreen(frmSetup::WebSources);
-    services_.dialogs.runModal(setup);
-    LoadWebSources();
-    session_->setModified(true);
+    if (RunListSetup(frmSetup::WebSources, QStringLiteral("WebSource"),
+                     QStringLiteral("Web Sources change")))
+        LoadWebSources();
 }
 
 void frmMain::mnuViewAsWebPage_Click() {

@@ -14,4 +14,5 @@ list(APPEND TAPESHELF_UI_SOURCES
   app/frmMain_scan.cpp
   app/frmMain_compare.cpp
   app/frmMain_layout.cpp
+  app/frmMain_history.cpp
 )

@@ -22,6 +22,9 @@
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ImageList.h"
+#include "lists/ListCategory.h"
+#include "session/CatalogHistory.h"
+#include "session/CatalogSteps.h"
 #include "support/AppError.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
@@ -156,6 +159,8 @@ void ListingEditor::buildControls() {
     for (QPlainTextEdit* box : {txtSetList, txtSetNotes, txtComment}) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
+        // Every change is a step of the catalog's history: the box keeps none of its own.
+        box->setUndoRedoEnabled(false);
     }
 }
 
@@ -243,7 +248,7 @@ void ListingEditor::connectControls() {
         connect(box, &QLineEdit::textEdited, this, [this, attribute](const QString& text) {
             if (!takesEdits())
                 return;
-            setAttribute(attribute, text);
+            setAttribute(attribute, text, true);
             emit nameChanged();
         });
     };
@@ -256,7 +261,7 @@ void ListingEditor::connectControls() {
     connect(txtStoredIn, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!takesEdits())
             return;
-        setAttribute("Stored", text);
+        setAttribute("Stored", text, true);
         emit edited();
     });
 
@@ -266,7 +271,7 @@ void ListingEditor::connectControls() {
         connect(box, &QComboBox::editTextChanged, this, [this, attribute](const QString& text) {
             if (!takesEdits())
                 return;
-            setAttribute(attribute, text);
+            setAttribute(attribute, text, true);
             emit nameChanged();
         });
     };
@@ -291,7 +296,10 @@ void ListingEditor::connectControls() {
         connect(box, &QPlainTextEdit::textChanged, this, [this, box, element] {
             if (!takesEdits() || !(this->*element))
                 return;
-            SetElementText(this->*element, EscapeText(FromBoxLines(box->toPlainText())));
+            const QString text = EscapeText(FromBoxLines(box->toPlainText()));
+            const FieldChange change = FieldChange::text(item_, (this->*element).name(), text);
+            SetElementText(this->*element, text);
+            record(change, true);
             emit edited();
         });
     };
@@ -309,6 +317,8 @@ void ListingEditor::connectControls() {
     const QList<QWidget*> selectsAll{cboYear,   cboMonth,  cboDay,   txtVenue,  txtShow,
                                      txtLength, txtSource, txtGrade, txtSeeder, txtStoredIn};
     auto* events = new PanelEvents(this, [this](QObject* watched, QEvent* event) {
+        if (historyKeys(watched, event))
+            return true;
         if (event->type() == QEvent::FocusIn) {
             // An editable combo takes the focus itself and hands it on to its text.
             auto* combo = qobject_cast<QComboBox*>(watched);
@@ -321,6 +331,12 @@ void ListingEditor::connectControls() {
     });
     for (QWidget* box : selectsAll)
         box->installEventFilter(events);
+    auto* history = new PanelEvents(
+        this, [this](QObject* watched, QEvent* event) { return historyKeys(watched, event); });
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             cboType, icbFormat, chkWrongDate, cmdClearDate, txtSetList, txtSetNotes, txtComment,
+             cboYear->lineEdit(), cboMonth->lineEdit(), cboDay->lineEdit()})
+        box->installEventFilter(history);
 
     // Typing completes a date from the list; first letters pick a format.
     for (QComboBox* date : {cboYear, cboMonth, cboDay})
@@ -328,10 +344,78 @@ void ListingEditor::connectControls() {
     InstallImageComboKeyDown(icbFormat);
 }
 
-void ListingEditor::setAttribute(const char* name, const QString& value) {
+void ListingEditor::setAttribute(const char* name, const QString& value, bool typed) {
     if (filling_ || !item_)
         return;
+    const FieldChange change = FieldChange::attribute(item_, name, value);
     SetAttributeText(item_, name, value);
+    record(change, typed);
+}
+
+void ListingEditor::record(const FieldChange& change, bool typed) {
+    if (!history_ || change.before == change.after)
+        return;
+    if (collecting_) {
+        collecting_->append(change);
+        return;
+    }
+    history_->push(new ListingFieldsStep(*history_, AttributeText(item_, "ID"),
+                                         stepName(change.name), {change}, true,
+                                         typed ? history_->typingRound() : -1));
+}
+
+template <typename Body>
+void ListingEditor::asOneStep(const QString& caption, Body&& body) {
+    QVector<FieldChange> changes;
+    collecting_ = &changes;
+    struct Done {
+        QVector<FieldChange>*& collecting;
+        ~Done() { collecting = nullptr; }
+    } done{collecting_};
+    body();
+    collecting_ = nullptr;
+    if (history_ && !changes.isEmpty())
+        history_->push(new ListingFieldsStep(*history_, AttributeText(item_, "ID"), caption,
+                                             std::move(changes), true));
+}
+
+QString ListingEditor::stepName(const QByteArray& field) const {
+    const std::initializer_list<std::pair<const char*, QWidget*>> labels{
+        {"Type", lblType},           {"Year", lblYear},
+        {"Month", lblMonth},         {"Day", lblDay},
+        {"Venue", lblVenue},         {"Show", lblShow},
+        {"Length", lblLength},       {"Source", lblSource},
+        {"Grade", lblGrade},         {"Format", lblFormat},
+        {"Seeder", lblSeeder},       {"Stored", lblStoredIn},
+        {"DateAdded", lblDateLabel}, {"SetList", lblSetList},
+        {"Notes", lblSetNotes},      {"Comment", lblComments}};
+    QString name = QString::fromUtf8(field);
+    if (field == "WrongDate")
+        name = chkWrongDate->text();
+    for (const auto& [attribute, label] : labels)
+        if (field == attribute)
+            name = static_cast<QLabel*>(label)->text();
+    name = WithoutAccessKeys(name);
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name + QStringLiteral(" change");
+}
+
+bool ListingEditor::historyKeys(QObject*, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (history_)
+            history_->endTyping();
+        return false;
+    }
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool historyKey =
+        key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+        key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_Y) ||
+        key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    // Not taken by the box, the key reaches the window's Undo or Redo.
+    return historyKey;
 }
 
 void ListingEditor::chkWrongDate_Click() {
@@ -348,21 +432,23 @@ void ListingEditor::icbFormat_Click() {
     if (!takesEdits())
         return;
     Guarded(dialogs_, kModule, "icbFormat_Click", [&] {
-        if (icbFormat->currentIndex() < 0) {
-            const QSignalBlocker quiet(icbFormat);
-            icbFormat->setCurrentIndex(0);
-        }
-        if (icbFormat->currentIndex() > 0) {
-            if (lblDateAdded->text().isEmpty()) {
-                const QString today = clock_.today().toString(QStringLiteral("yyyy-MM-dd"));
-                lblDateAdded->setText(today);
-                setAttribute("DateAdded", today);
-                cmdClearDate->setEnabled(true);
+        asOneStep(stepName("Format"), [&] {
+            if (icbFormat->currentIndex() < 0) {
+                const QSignalBlocker quiet(icbFormat);
+                icbFormat->setCurrentIndex(0);
             }
-        } else {
-            cmdClearDate_Click();
-        }
-        setAttribute("Format", icbFormat->currentData().toString());
+            if (icbFormat->currentIndex() > 0) {
+                if (lblDateAdded->text().isEmpty()) {
+                    const QString today = clock_.today().toString(QStringLiteral("yyyy-MM-dd"));
+                    lblDateAdded->setText(today);
+                    setAttribute("DateAdded", today);
+                    cmdClearDate->setEnabled(true);
+                }
+            } else {
+                cmdClearDate_Click();
+            }
+            setAttribute("Format", icbFormat->currentData().toString());
+        });
         emit edited();
         emit imageChanged(imageKey());
         emit formatChosen();
@@ -373,7 +459,9 @@ void ListingEditor::cmdClearDate_Click() {
     if (!item_ || !isEnabled())
         return;
     lblDateAdded->setText(QString());
+    const FieldChange change = FieldChange::attribute(item_, "DateAdded", QString());
     SetAttributeText(item_, "DateAdded", QString());
+    record(change, false);
     cmdClearDate->setEnabled(false);
     emit edited();
 }

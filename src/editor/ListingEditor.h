@@ -4,8 +4,10 @@
 #include <QString>
 #include <pugixml.hpp>
 
+class CatalogHistory;
 class Clock;
 class Dialogs;
+struct FieldChange;
 class FormatRegistry;
 class ImageList;
 struct FormatEntry;
@@ -27,6 +29,9 @@ class ListingEditor : public QGroupBox {
   public:
     ListingEditor(Dialogs& dialogs, const Clock& clock, QWidget* parent = nullptr);
 
+    // The history each change the user makes is recorded in, as a step of its own (typing
+    // in one box is one step until the focus leaves it).
+    void setHistory(CatalogHistory* history) { history_ = history; }
     // The registry the format box offers; set before the first listing is shown.
     void setFormats(FormatRegistry* formats) { formats_ = formats; }
     // The format box: "<Don't Have>" (no format) first, then the registry's formats.
@@ -89,7 +94,18 @@ class ListingEditor : public QGroupBox {
     QList<QWidget*> controls() const;
     void setControlsShown(bool shown);
     void fill();
-    void setAttribute(const char* name, const QString& value);
+    // Writes the listing's attribute and records the change; `typed`: a change of a box
+    // being typed in, which merges with the one before.
+    void setAttribute(const char* name, const QString& value, bool typed = false);
+    void record(const FieldChange& change, bool typed);
+    // The changes `body` records go into one step named `caption`.
+    template <typename Body>
+    void asOneStep(const QString& caption, Body&& body);
+    // "Venue change": the step of a field, named by its label.
+    QString stepName(const QByteArray& field) const;
+    // Keeps the boxes' own undo out of the way: Ctrl+Z and the redo keys go to the
+    // catalog's history, also while a box has the focus; leaving a box ends its typing.
+    bool historyKeys(QObject* watched, QEvent* event);
     void chkWrongDate_Click();
     void icbFormat_Click();
     void cmdClearDate_Click();
@@ -102,6 +118,9 @@ class ListingEditor : public QGroupBox {
     pugi::xml_node notes_;
     pugi::xml_node comment_;
     bool filling_ = false;
+    CatalogHistory* history_ = nullptr;
+    QVector<FieldChange>* collecting_ = nullptr;  // while asOneStep runs
+    QString collectingName_;
 
     QLabel* lblType = nullptr;
     QComboBox* cboType = nullptr;

@@ -37,8 +37,10 @@ class CatalogHistory : public QObject {
     // Used by the steps when they are undone or redone.
     void notifyListingChanged(const QString& id) { emit listingChanged(id); }
     void notifyListingAdded(const QString& id) { emit listingAdded(id); }
+    void notifyListingRemoving(const QString& id) { emit listingRemoving(id); }
     void notifyListingRemoved(const QString& id) { emit listingRemoved(id); }
     void notifyListsChanged(const QString& elementName) { emit listsChanged(elementName); }
+    void notifyCatalogReplacing() { emit catalogReplacing(); }
     void notifyCatalogReplaced() { emit catalogReplaced(); }
 
     // For CatalogStep: runs `replay` as an undo or redo.
@@ -54,10 +56,14 @@ class CatalogHistory : public QObject {
     // The listing's fields are back as they were: its node and the panel follow.
     void listingChanged(const QString& id);
     void listingAdded(const QString& id);
+    // Before the listing's element is freed (whoever holds it lets go), and after.
+    void listingRemoving(const QString& id);
     void listingRemoved(const QString& id);
     // The catalog's types (`Type`) or web sources (`WebSource`) changed.
     void listsChanged(const QString& elementName);
-    // Many listings or the whole catalog changed: everything shown is built again.
+    // Many listings or the whole catalog are about to change (elements held are freed), and
+    // have changed: everything shown is built again.
+    void catalogReplacing();
     void catalogReplaced();
 
   private:

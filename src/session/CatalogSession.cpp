@@ -11,6 +11,7 @@
 #include "catalog/ItemOperations.h"
 #include "catalog/ListingSummary.h"
 #include "export/modConvertTo12.h"
+#include "session/BackupSettings.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -19,7 +20,6 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kRecentSection = QStringLiteral("MRU");
-const QString kSettingsSection = QStringLiteral("Settings");
 constexpr int kMaxRecentFiles = 4;
 
 }  // namespace
@@ -281,10 +281,7 @@ void CatalogSession::updateModified() {
 }
 
 int CatalogSession::backupsKept() const {
-    const int kept =
-        settings_ ? settings_->ReadLong(kSettingsSection, kBackupsKeptKey, kDefaultBackupsKept)
-                  : kDefaultBackupsKept;
-    return std::max(1, kept);
+    return settings_ ? BackupsKept(*settings_) : kDefaultBackupsKept;
 }
 
 CatalogSession::SaveAnswer CatalogSession::askToSave() {

@@ -125,16 +125,22 @@ ListingPresenceStep::ListingPresenceStep(CatalogHistory& history, pugi::xml_node
                                          const QString& text, bool added)
     : CatalogStep(history, text, added), added_(added), listingId_(AttributeText(item, "ID")) {
     const CatalogDocument& document = history.document();
+    if (added)
+        document.itemAdded(item);  // found by its ID from now on, without a search
+    last_ = !item.next_sibling();
     nextId_ = AnchorId(document, item, true);
     previousId_ = AnchorId(document, item, false);
     kept_.append_copy(item);
 }
 
 void ListingPresenceStep::apply(bool forward, bool replay) {
-    if (forward == added_)
+    if (forward == added_) {
         insert();
-    else
+    } else {
+        if (replay)
+            history_.notifyListingRemoving(listingId_);
         remove();
+    }
     if (!replay)
         return;
     if (forward == added_)
@@ -149,8 +155,10 @@ void ListingPresenceStep::insert() {
     if (!catalog)
         return;
     pugi::xml_node item;
-    if (const pugi::xml_node next =
-            nextId_.isEmpty() ? pugi::xml_node() : document.findItem(nextId_))
+    if (last_)
+        item = catalog.append_copy(kept_.first_child());
+    else if (const pugi::xml_node next =
+                 nextId_.isEmpty() ? pugi::xml_node() : document.findItem(nextId_))
         item = catalog.insert_copy_before(kept_.first_child(), next);
     else if (const pugi::xml_node previous =
                  previousId_.isEmpty() ? pugi::xml_node() : document.findItem(previousId_))
@@ -189,6 +197,8 @@ void ListingsAddedStep::apply(bool forward, bool replay) {
     pugi::xml_node catalog = document.catalog();
     if (!catalog)
         return;
+    if (replay)
+        history_.notifyCatalogReplacing();
     if (forward) {
         for (pugi::xml_node item = kept_.first_child(); item; item = item.next_sibling())
             document.itemAdded(catalog.append_copy(item));
@@ -247,6 +257,8 @@ CatalogReplacedStep::CatalogReplacedStep(CatalogHistory& history, QByteArray bef
     : CatalogStep(history, text, false), before_(std::move(before)), after_(std::move(after)) {}
 
 void CatalogReplacedStep::apply(bool forward, bool replay) {
+    if (replay)
+        history_.notifyCatalogReplacing();
     history_.document().loadBytes(forward ? after_ : before_);
     if (replay)
         history_.notifyCatalogReplaced();

@@ -81,7 +81,9 @@ class ListingPresenceStep : public CatalogStep {
     void remove();
     bool added_;
     QString listingId_;
-    // Unique listings beside it, found again by `ID` when it is put back.
+    // Where it goes back: at the end, or beside the nearest unique listing (found again by
+    // its `ID`).
+    bool last_ = false;
     QString nextId_, previousId_;
     pugi::xml_document kept_;
 };

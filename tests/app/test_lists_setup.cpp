@@ -31,7 +31,7 @@ class ListsSetupTest : public QObject {
     }
 
   private slots:
-    void closingEnablesSaveEvenWithoutChanges_data() {
+    void closingWithoutChangesChangesNothing_data() {
         QTest::addColumn<bool>("types");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("entries");
@@ -40,7 +40,7 @@ class ListsSetupTest : public QObject {
         QTest::newRow("web sources")
             << false << "Setup web sources" << QStringList{"http://a.example/"};
     }
-    void closingEnablesSaveEvenWithoutChanges() {
+    void closingWithoutChangesChangesNothing() {
         QFETCH(bool, types);
         QFETCH(QString, caption);
         QFETCH(QStringList, entries);
@@ -59,7 +59,9 @@ class ListsSetupTest : public QObject {
         QCOMPARE(f.dialogs.pending(), 0);
         QCOMPARE(f.dialogs.asked().first().title, caption);
         QCOMPARE(shown, entries);
-        QVERIFY(w.session().isModified());
+        // Save follows the history, and a setup that changed nothing is no step of it.
+        QVERIFY(!w.session().isModified());
+        QVERIFY(!Find<QAction>(w, "mnuEditUndo")->isEnabled());
     }
 
     void reservedWordsAreTheBuiltInTypes() {

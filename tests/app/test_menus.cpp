@@ -58,20 +58,22 @@ class MenusTest : public QObject {
             Entries(Find<QMenu>(w, "mnuFile")),
             (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
                          "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
-                         "Add Shows From &Folder... d", "&Compare... d", "-", "&Save [Ctrl+S] d",
-                         "-", " h", "- h", "E&xit [Ctrl+Q]"}));
+                         "Add Shows From &Folder... d", "&Compare... d", "-",
+                         "Restore &Backup... d", "&Save [Ctrl+S] d", "-", " h", "- h",
+                         "E&xit [Ctrl+Q]"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
                  (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
-        QCOMPARE(
-            Entries(Find<QMenu>(w, "mnuEdit")),
-            (QStringList{"&Refresh [F5]", "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
-                         "&Copy Current Listing to New\tShift+Ctrl+Ins d",
-                         "&Delete Current Listing\tShift+Ctrl+Del d", "-", "&Verify Checksums"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
+                 (QStringList{"&Undo [Ctrl+Z] d", "Re&do [Ctrl+Shift+Z] d", "-", "&Refresh [F5]",
+                              "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
+                              "&Copy Current Listing to New\tShift+Ctrl+Ins d",
+                              "&Delete Current Listing\tShift+Ctrl+Del d", "-",
+                              "&Verify Checksums"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuOptions")),
                  (QStringList{"&Filter >", "&Types to Show >", "-", "&Setup Types", "-",
                               "Show \"&Wrong Date\" Items c", "Show &Year Totals c", "-",
-                              "Open most recent catalog at startup c"}));
+                              "Open most recent catalog at startup c", "&Backups Kept..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFilter")),
                  (QStringList{"&All c", "&Lossless Only c", "L&ossy Only c", "&Need Lossless c",
                               "&Do Not Have c"}));
@@ -106,7 +108,8 @@ class MenusTest : public QObject {
         QVERIFY(Find<QMenu>(w, "mnuFileImport")->menuAction()->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileCompare")->isEnabled());
         QVERIFY(Find<QAction>(w, "mnuFileAddShowsFromFolder")->isEnabled());
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(12, 2), (QStringList{"&1 Shows", "-"}));
+        QVERIFY(Find<QAction>(w, "mnuFileRestoreBackup")->isEnabled());
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")).mid(13, 2), (QStringList{"&1 Shows", "-"}));
 
         // A catalog that cannot be opened, with nothing to fall back on, switches them off.
         w.session().close();

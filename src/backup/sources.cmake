@@ -1,0 +1,3 @@
+list(APPEND TAPESHELF_UI_SOURCES
+  backup/frmRestoreBackup.h backup/frmRestoreBackup.cpp
+)
