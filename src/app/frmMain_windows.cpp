@@ -153,7 +153,7 @@ QVector<pugi::xml_node> frmMain::ShownListings() const {
 }
 
 void frmMain::mnuFileExportType_Click(int index) {
-    ExportCsvFromWindow(services_.dialogs, CurrentCatalogName(),
+    ExportCsvFromWindow(services_.dialogs, this, CurrentCatalogName(),
                         index == 0 ? Document().listings() : ShownListings());
 }
 

@@ -112,8 +112,10 @@ namespace {
 // parts while the rest is made.
 constexpr qsizetype kPart = 1 << 20;
 
+// `written`, when given, hears of each listing written and stops the writing by answering false.
 bool WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings,
-                   const CsvWriter::Flush& flush = nullptr) {
+                   const CsvWriter::Flush& flush = nullptr,
+                   const std::function<bool()>& written = nullptr) {
     ExtraColumns extra(listings);
     const int columns = kFieldCount + extra.count();
     writer.reserve(flush ? kPart + kPart / 4 : qsizetype(listings.size()) * 160 + 256);
@@ -153,6 +155,8 @@ bool WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings,
         writer.endRow();
         if (flush && writer.bytes().size() >= kPart && !flush())
             return false;
+        if (written && !written())
+            return false;
     }
     return true;
 }
@@ -162,6 +166,22 @@ bool WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings,
 QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings) {
     CsvWriter writer;
     WriteListings(writer, listings);
+    return writer.bytes();
+}
+
+std::optional<QByteArray> CsvExportBytes(const QVector<pugi::xml_node>& listings,
+                                         const std::atomic_bool& cancel,
+                                         const std::function<void()>& listingWritten) {
+    CsvWriter writer;
+    if (cancel.load())
+        return std::nullopt;
+    const bool whole = WriteListings(writer, listings, nullptr, [&] {
+        if (listingWritten)
+            listingWritten();
+        return !cancel.load();
+    });
+    if (!whole)
+        return std::nullopt;
     return writer.bytes();
 }
 

@@ -363,7 +363,7 @@ QStringList MapCsvColumns(const QStringList& header) {
 
 CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& options,
                             const CatalogDocument& document, const FormatRegistry& formats,
-                            const QDate& today) {
+                            const QDate& today, const CsvPlanWatch& watch) {
     QSet<QString> catalogued;
     for (const pugi::xml_node& item : document.listings())
         catalogued.insert(DuplicateKeyOf(item));
@@ -380,7 +380,20 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
         part.listings.reserve(size_t(end - begin));
         Values values;
         QByteArray lastFormat;  // formats repeat: each is looked up once in a row of them
-        for (int row = first + begin; row < first + end; ++row) {
+        // Rows are reported, and the cancel looked at, every kWatchedRows rows.
+        constexpr int kWatchedRows = 256;
+        int unreported = 0;
+        const auto report = [&] {
+            if (watch.rowsPlanned && unreported > 0)
+                watch.rowsPlanned(unreported);
+            unreported = 0;
+        };
+        for (int row = first + begin; row < first + end; ++row, ++unreported) {
+            if ((row - first - begin) % kWatchedRows == 0) {
+                report();
+                if (watch.cancel && watch.cancel->load())
+                    return;
+            }
             if (table.isBlankRow(row))
                 continue;
             QString problem;
@@ -413,6 +426,7 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
             }
             part.listings.push_back(std::move(listing));
         }
+        report();
     });
 
     CsvImportPlan plan;

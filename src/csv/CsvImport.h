@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <pugixml.hpp>
 #include <vector>
@@ -55,9 +56,16 @@ struct CsvImportPlan {
 
 // Works out the import of the table's rows into the catalog. `today` is the DateAdded of a
 // row that has a format when no column gives one.
+// For planning off the window's thread: `rowsPlanned` hears of rows worked out (from several
+// threads at once), and once `cancel` is set the planning stops; its plan is then incomplete.
+struct CsvPlanWatch {
+    std::function<void(int rows)> rowsPlanned;
+    const std::atomic_bool* cancel = nullptr;
+};
+
 CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& options,
                             const CatalogDocument& document, const FormatRegistry& formats,
-                            const QDate& today);
+                            const QDate& today, const CsvPlanWatch& watch = {});
 
 // Appends the planned listings to the catalog, with identifiers after the largest. Each
 // format new to the registry goes to `registerFormat` first (the window asks whether it is

@@ -7,6 +7,9 @@
 #include "csv/CsvExport.h"
 #include "csv/frmImportCsv.h"
 #include "formats/FormatRegistry.h"
+#include "scan/FolderWork.h"
+#include "scan/frmScanProgress.h"
+#include "support/FileReplace.h"
 #include "support/WindowDialogs.h"
 
 namespace {
@@ -31,9 +34,38 @@ QString Summary(const CsvImportPlan& plan) {
     return text;
 }
 
+// Runs `work` on a thread of its own behind a progress window over `parent`, which keeps
+// the window responsive and the catalog out of the user's reach meanwhile. False when the
+// user cancelled.
+bool RunWithProgress(WindowDialogs& dialogs, QWidget* parent, const QString& title,
+                     WorkProgress& progress, std::function<void()> work) {
+    frmScanProgress window(title, progress, std::move(work), parent);
+    return dialogs.runModal(window) == QDialog::Accepted && !progress.cancelled();
+}
+
+// The file's bytes and what was read from them, or why it could not be read.
+struct CsvFileRead {
+    QByteArray bytes;
+    std::optional<CsvFile> csv;
+    QString error;
+};
+
+CsvFileRead ReadCsvFileBytes(const QString& path, const WorkProgress& progress) {
+    CsvFileRead read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = file.errorString();
+        return read;
+    }
+    read.bytes = file.readAll();
+    if (!progress.cancelled())
+        read.csv = ReadCsvBytes(read.bytes, 0, &read.error);
+    return read;
+}
+
 }  // namespace
 
-void ExportCsvFromWindow(WindowDialogs& dialogs, const QString& catalogName,
+void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString& catalogName,
                          const QVector<pugi::xml_node>& listings) {
     FileDialogRequest request;
     request.title = QStringLiteral("Export As CSV");
@@ -44,8 +76,20 @@ void ExportCsvFromWindow(WindowDialogs& dialogs, const QString& catalogName,
     const QString path = dialogs.saveFile(request);
     if (path.isEmpty())
         return;
+
+    // The rows are made off the window's thread; only a whole file is written.
+    WorkProgress progress;
+    progress.setTotal(int(listings.size()));
+    progress.setCurrent(QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()));
+    std::optional<QByteArray> bytes;
+    const bool done = RunWithProgress(dialogs, parent, request.title, progress, [&] {
+        bytes = CsvExportBytes(listings, *progress.cancelFlag(), [&] { progress.stepDone(); });
+    });
+    if (!done || !bytes)
+        return;
     QString error;
-    if (!ExportCsv(path, listings, &error))
+    if (!ReplaceFile(
+            path, [&](QIODevice& file) { return file.write(*bytes) == bytes->size(); }, &error))
         dialogs.message(QStringLiteral("The CSV file could not be written to ") +
                             QDir::toNativeSeparators(path) + kCrLf + kCrLf + error,
                         request.title, MsgButtons::OK, MsgIcon::Critical);
@@ -62,25 +106,22 @@ QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* par
     if (path.isEmpty())
         return {};
 
-    QFile file(path);
-    QString error;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    else
-        error = file.errorString();
-    std::optional<CsvFile> csv;
-    if (error.isEmpty())
-        csv = ReadCsvBytes(bytes, 0, &error);
+    WorkProgress reading;
+    reading.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
+    CsvFileRead read;
+    if (!RunWithProgress(dialogs, parent, kImportTitle, reading,
+                         [&] { read = ReadCsvFileBytes(path, reading); }))
+        return {};
+    std::optional<CsvFile>& csv = read.csv;
     if (!csv) {
         dialogs.message(QDir::toNativeSeparators(path) +
                             QStringLiteral(" could not be read as a CSV file.") + kCrLf + kCrLf +
-                            error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."),
+                            read.error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."),
                         kImportTitle, MsgButtons::OK, MsgIcon::Exclamation);
         return {};
     }
 
-    frmImportCsv dialog(QFileInfo(path).fileName(), bytes, std::move(*csv), parent);
+    frmImportCsv dialog(QFileInfo(path).fileName(), std::move(read.bytes), std::move(*csv), parent);
     if (dialogs.runModal(dialog) != QDialog::Accepted)
         return {};
     const CsvImportOptions options = dialog.options();
@@ -90,7 +131,24 @@ QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* par
                         kImportTitle, MsgButtons::OK, MsgIcon::Information);
         return {};
     }
-    const CsvImportPlan plan = PlanCsvImport(dialog.table(), options, document, formats, today);
+
+    // The plan changes nothing; the catalog is only read meanwhile, behind the modal progress
+    // window, and changed here on the window's thread in one go.
+    const CsvTable& table = dialog.table();
+    WorkProgress planning;
+    planning.setTotal(std::max(0, table.rowCount() - (options.headerRow ? 1 : 0)));
+    planning.setCurrent(QStringLiteral("Reading the rows of %1").arg(QFileInfo(path).fileName()));
+    CsvPlanWatch watch;
+    watch.cancel = planning.cancelFlag();
+    watch.rowsPlanned = [&](int rows) {
+        for (int i = 0; i < rows; ++i)
+            planning.stepDone();
+    };
+    CsvImportPlan plan;
+    if (!RunWithProgress(dialogs, parent, kImportTitle, planning, [&] {
+            plan = PlanCsvImport(table, options, document, formats, today, watch);
+        }))
+        return {};
     const QVector<pugi::xml_node> added =
         ApplyCsvImport(plan, document, [&](const QString& format) {
             // Asks whether it is lossless, once, as for any format met the first time.

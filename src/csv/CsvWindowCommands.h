@@ -12,14 +12,17 @@ class WindowDialogs;
 
 // The window's CSV commands. Every question and message goes through the dialog service.
 
-// File > Export As > CSV: asks for the file, then writes the listings to it.
-void ExportCsvFromWindow(WindowDialogs& dialogs, const QString& catalogName,
+// File > Export As > CSV: asks for the file, makes the file's rows behind a progress window
+// over `parent` (a cancel writes nothing), then writes the listings to it.
+void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString& catalogName,
                          const QVector<pugi::xml_node>& listings);
 
-// File > Import > CSV...: asks for the file, shows the import dialog over `parent`, appends
+// File > Import > CSV...: asks for the file, reads it behind a progress window, shows the
+// import dialog over `parent`, works the import out behind a progress window, appends
 // the rows to the catalog (a format the registry does not know is asked about once) and
 // tells what was imported, skipped and read with problems. Returns the listings added; none
-// when the user cancelled or the file is no CSV file (the catalog is then unchanged).
+// when the user cancelled (at any point) or the file is no CSV file (the catalog is then
+// unchanged).
 QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent,
                                             CatalogDocument& document, FormatRegistry& formats,
                                             const QDate& today);

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <atomic>
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
@@ -295,6 +296,56 @@ class CsvImportTest : public QObject {
         ApplyCsvImport(plan, catalog.document, [](const QString&) {});
         QCOMPARE(Attributes(catalog.item(0)), QString("ID=1 Year=1977 Month=5 Day=8 Venue=Hall"));
         QCOMPARE(Attributes(catalog.item(1)), QString("ID=2 Venue=Venue"));
+    }
+
+    // Work off the window's thread hears how far it has come and stops when cancelled.
+    void watchedPlanAndExport() {
+        QByteArray csv = "Venue\n";
+        const int rows = 5000;  // more than one range of rows planned side by side
+        for (int i = 0; i < rows; ++i)
+            csv += "Hall " + QByteArray::number(i) + "\n";
+        std::optional<CsvFile> file = ReadCsvBytes(csv);
+        QVERIFY(file);
+        Catalog catalog;
+        ScriptedQuestions dialogs;
+        FormatRegistry formats(dialogs);
+        CsvImportOptions options;
+        options.columns = QStringList{"Venue"};
+        const QDate today(2010, 6, 15);
+
+        std::atomic_int planned{0};
+        std::atomic_bool cancel{false};
+        CsvPlanWatch watch;
+        watch.cancel = &cancel;
+        watch.rowsPlanned = [&](int count) { planned += count; };
+        const CsvImportPlan whole =
+            PlanCsvImport(file->table, options, catalog.document, formats, today, watch);
+        QCOMPARE(int(whole.listings.size()), rows);
+        QCOMPARE(planned.load(), rows);
+
+        // Cancelled part way, the planning stops short of the end.
+        planned = 0;
+        watch.rowsPlanned = [&](int count) {
+            if ((planned += count) >= 1000)
+                cancel = true;
+        };
+        const CsvImportPlan stopped =
+            PlanCsvImport(file->table, options, catalog.document, formats, today, watch);
+        QVERIFY(stopped.listings.size() < size_t(rows));
+        QVERIFY(planned.load() < rows);
+
+        ApplyCsvImport(whole, catalog.document, [](const QString&) {});
+        const QVector<pugi::xml_node> listings = catalog.document.listings();
+        std::atomic_bool keepGoing{false};
+        int written = 0;
+        QCOMPARE(CsvExportBytes(listings, keepGoing, [&] { ++written; }),
+                 std::optional<QByteArray>(CsvExportBytes(listings)));
+        QCOMPARE(written, rows);
+        std::atomic_bool stop{false};
+        written = 0;
+        QCOMPARE(CsvExportBytes(listings, stop, [&] { stop = ++written == 10; }), std::nullopt);
+        QCOMPARE(written, 10);
+        QCOMPARE(CsvExportBytes(listings, stop), std::nullopt);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "catalog/CatalogDocument.h"
 #include "csv/CsvExport.h"
 #include "csv/frmImportCsv.h"
+#include "scan/frmScanProgress.h"
 #include "session/CatalogHistory.h"
 #include "session/CatalogSession.h"
 
@@ -44,6 +45,19 @@ class CsvWindowTest : public QObject {
         return cells;
     }
 
+    // The progress window left to finish its work, or cancelled at once.
+    static int WaitForWork(QDialog& dialog) {
+        auto& progress = static_cast<frmScanProgress&>(dialog);
+        if (!QTest::qWaitFor([&] { return progress.workFinished(); }, 20000))
+            return -1;
+        QTest::qWait(1);
+        return dialog.result();
+    }
+    static int CancelWork(QDialog& dialog) {
+        QTest::mouseClick(static_cast<frmScanProgress&>(dialog).cmdCancel, Qt::LeftButton);
+        return WaitForWork(dialog);
+    }
+
   private slots:
     void menus() {
         MainWindowFixture f;
@@ -72,16 +86,18 @@ class CsvWindowTest : public QObject {
         MainWindowFixture f;
         frmMain& w = f.openCatalog(kItems, kFormats);
         const QString all = f.folder.file("all.csv");
-        f.dialogs.answerSaveFile(all);
+        f.dialogs.answerSaveFile(all).driveModal("frmScanProgress", WaitForWork);
         Action(w, "mnuFileExportType0")->trigger();
-        QCOMPARE(f.dialogs.last().request.title, QString("Export As CSV"));
-        QCOMPARE(f.dialogs.last().request.fileName, QString("Shows.csv"));
+        QCOMPARE(f.dialogs.asked().size(), 2);
+        QCOMPARE(f.dialogs.asked()[0].request.title, QString("Export As CSV"));
+        QCOMPARE(f.dialogs.last().title, QString("Export As CSV"));
+        QCOMPARE(f.dialogs.asked()[0].request.fileName, QString("Shows.csv"));
         QCOMPARE(ReadFileBytes(all), CsvExportBytes(w.session().document().listings()));
 
         // Lossless only: the two concerts, in the tree's order (1972 before 1977).
         Action(w, "mnuViewFilter1")->trigger();
         const QString shown = f.folder.file("shown.csv");
-        f.dialogs.answerSaveFile(shown);
+        f.dialogs.answerSaveFile(shown).driveModal("frmScanProgress", WaitForWork);
         Action(w, "mnuFileExportType1")->trigger();
         const QList<QByteArray> lines = ReadFileBytes(shown).split('\n');
         QCOMPARE(lines.size(), 4);
@@ -94,7 +110,9 @@ class CsvWindowTest : public QObject {
         MainWindowFixture f;
         frmMain& w = f.openCatalog(kItems, kFormats);
         const QString path = f.folder.file("missing/out.csv");
-        f.dialogs.answerSaveFile(path).answerMessage(MsgAnswer::OK);
+        f.dialogs.answerSaveFile(path)
+            .driveModal("frmScanProgress", WaitForWork)
+            .answerMessage(MsgAnswer::OK);
         Action(w, "mnuFileExportType0")->trigger();
         QCOMPARE(f.dialogs.last().title, QString("Export As CSV"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
@@ -111,7 +129,7 @@ class CsvWindowTest : public QObject {
                                            "8/5/77;Barton Hall;SBD;FLAC\r\n"
                                            "05/08/77;Barton Hall;AUD;DAT\r\n"
                                            "soon;Winterland;;\r\n");
-        f.dialogs.answerOpenFile(csv);
+        f.dialogs.answerOpenFile(csv).driveModal("frmScanProgress", WaitForWork);
         f.dialogs.driveModal("frmImportCsv", [](QDialog& d) {
             auto& dialog = static_cast<frmImportCsv&>(d);
             if (dialog.cboDelimiter->currentText() != "Semicolon" ||
@@ -128,6 +146,7 @@ class CsvWindowTest : public QObject {
             QTest::mouseClick(dialog.cmdImport, Qt::LeftButton);
             return dialog.result();
         });
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
         f.dialogs.answerMessage(MsgAnswer::Yes);  // DAT is lossless
         f.dialogs.answerMessage(MsgAnswer::OK);
         const int shownBefore = w.shownCount();
@@ -136,14 +155,16 @@ class CsvWindowTest : public QObject {
         QCOMPARE(f.dialogs.pending(), 0);
 
         const auto& asked = f.dialogs.asked();
-        QCOMPARE(asked.size(), 4);
+        QCOMPARE(asked.size(), 6);
         QCOMPARE(asked[0].request.title, QString("Import CSV"));
-        QCOMPARE(asked[2].text, QString("Detected a new format type: DAT\r\nIs this a lossless "
+        QCOMPARE(asked[1].title, QString("Import CSV"));  // reading the file
+        QCOMPARE(asked[3].title, QString("Import CSV"));  // working out the import
+        QCOMPARE(asked[4].text, QString("Detected a new format type: DAT\r\nIs this a lossless "
                                         "format?"));
-        QCOMPARE(asked[3].title, QString("Import CSV"));
-        QCOMPARE(asked[3].icon, MsgIcon::Information);
-        QCOMPARE(asked[3].buttons, MsgButtons::OK);
-        QCOMPARE(asked[3].text,
+        QCOMPARE(asked[5].title, QString("Import CSV"));
+        QCOMPARE(asked[5].icon, MsgIcon::Information);
+        QCOMPARE(asked[5].buttons, MsgButtons::OK);
+        QCOMPARE(asked[5].text,
                  QString("Imported: 2\r\nSkipped as duplicates: 1\r\nRead with problems: 1\r\n"
                          "\r\nRow 4: the date \"soon\" cannot be read"));
 
@@ -206,7 +227,9 @@ class CsvWindowTest : public QObject {
         MainWindowFixture f;
         frmMain& w = f.openCatalog(kItems, kFormats);
         const QString path = f.folder.write("song.mp3", QByteArray("ID3\x03\0\0\0\0\0\x21", 10));
-        f.dialogs.answerOpenFile(path).answerMessage(MsgAnswer::OK);
+        f.dialogs.answerOpenFile(path)
+            .driveModal("frmScanProgress", WaitForWork)
+            .answerMessage(MsgAnswer::OK);
         Action(w, "mnuFileImportType0")->trigger();
         QCOMPARE(f.dialogs.failures(), QStringList());
         QCOMPARE(f.dialogs.last().text,
@@ -222,16 +245,73 @@ class CsvWindowTest : public QObject {
     void cancelChangesNothing() {
         MainWindowFixture f;
         frmMain& w = f.openCatalog(kItems, kFormats);
-        f.dialogs.answerOpenFile(f.folder.write("in.csv", "Venue\nHall\n"));
+        f.dialogs.answerOpenFile(f.folder.write("in.csv", "Venue\nHall\n"))
+            .driveModal("frmScanProgress", WaitForWork);
         f.dialogs.driveModal("frmImportCsv", [](QDialog& d) {
             QTest::mouseClick(static_cast<frmImportCsv&>(d).cmdCancel, Qt::LeftButton);
             return d.result();
         });
         Action(w, "mnuFileImportType0")->trigger();
         QCOMPARE(f.dialogs.failures(), QStringList());
-        QCOMPARE(f.dialogs.asked().size(), 2);
+        QCOMPARE(f.dialogs.asked().size(), 3);
         QCOMPARE(w.session().document().listings().size(), 3);
         QVERIFY(!w.session().isModified());
+    }
+
+    // Cancelled while the file is read or while the import is worked out: no further
+    // question, and the catalog as it was.
+    void cancelledImport_data() {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("reading the file") << true;
+        QTest::newRow("working out the import") << false;
+    }
+    void cancelledImport() {
+        QFETCH(bool, whileReading);
+        MainWindowFixture f;
+        frmMain& w = f.openCatalog(kItems, kFormats);
+        f.dialogs.answerOpenFile(f.folder.write("in.csv", "Venue;Format\nHall;DAT\nClub;DAT\n"));
+        if (whileReading) {
+            f.dialogs.driveModal("frmScanProgress", CancelWork);
+        } else {
+            f.dialogs.driveModal("frmScanProgress", WaitForWork)
+                .driveModal("frmImportCsv",
+                            [](QDialog& d) {
+                                QTest::mouseClick(static_cast<frmImportCsv&>(d).cmdImport,
+                                                  Qt::LeftButton);
+                                return d.result();
+                            })
+                .driveModal("frmScanProgress", CancelWork);
+        }
+        const int shownBefore = w.shownCount();
+        Action(w, "mnuFileImportType0")->trigger();
+        QCOMPARE(f.dialogs.failures(), QStringList());
+        QCOMPARE(f.dialogs.pending(), 0);
+        QCOMPARE(f.dialogs.asked().size(), whileReading ? 2 : 4);
+        QCOMPARE(w.session().document().listings().size(), 3);
+        QCOMPARE(w.shownCount(), shownBefore);
+        QVERIFY(!w.session().isModified());
+        QCOMPARE(w.session().history().stack().count(), 0);
+        QVERIFY(!ReadFileBytes(f.folder.file("formats.ini")).contains("DAT"));
+    }
+
+    // A cancelled export writes nothing: no new file, and a file there before is untouched.
+    void cancelledExport() {
+        MainWindowFixture f;
+        frmMain& w = f.openCatalog(kItems, kFormats);
+        const QString old = f.folder.write("old.csv", "Venue\r\nKept\r\n");
+        const QStringList filesBefore = QDir(f.folder.path()).entryList(QDir::Files | QDir::Hidden);
+        const QString fresh = f.folder.file("fresh.csv");
+        f.dialogs.answerSaveFile(fresh).driveModal("frmScanProgress", CancelWork);
+        Action(w, "mnuFileExportType0")->trigger();
+        QVERIFY(!QFileInfo::exists(fresh));
+
+        f.dialogs.answerSaveFile(old).driveModal("frmScanProgress", CancelWork);
+        Action(w, "mnuFileExportType0")->trigger();
+        QCOMPARE(ReadFileBytes(old), QByteArray("Venue\r\nKept\r\n"));
+        QCOMPARE(f.dialogs.failures(), QStringList());
+        QCOMPARE(f.dialogs.pending(), 0);
+        QCOMPARE(f.dialogs.asked().size(), 4);  // no message after either cancel
+        QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 };
 
