@@ -126,6 +126,7 @@ CatalogSession* CliRun::openCatalog(int index) {
         return nullptr;
     }
     session_ = std::make_unique<CatalogSession>(dialogs_, programFolder());
+    session_->setRecoveryOffered(false);
     switch (session_->open(file.absoluteFilePath())) {
         case CatalogSession::OpenResult::Opened:
             return session_.get();

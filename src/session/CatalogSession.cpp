@@ -113,8 +113,9 @@ CatalogSession::OpenResult CatalogSession::open(const QString& path) {
         if (!changed.isEmpty())
             dialogs_.message(changed + kCrLf + kCrLf + QDir::toNativeSeparators(path),
                              kProgramTitle, MsgButtons::OK, MsgIcon::Exclamation);
-        const bool recovered = offerRecovery();
-        watchForRecovery();
+        const bool recovered = recoveryOffered_ && offerRecovery();
+        if (recoveryOffered_)
+            watchForRecovery();
         if (recovered)
             recovery_.changed();
         if (!changed.isEmpty())

@@ -58,6 +58,9 @@ class CatalogSession : public QObject {
     // as it was; a file that failed leaves the recent files. When Tapeshelf was not closed
     // properly while the catalog had unsaved changes, their recovery is offered.
     OpenResult open(const QString& path);
+    // Off for the command line, which works without a person: a recovery file is then
+    // neither offered (nor so put aside) nor written; it waits for the window.
+    void setRecoveryOffered(bool offered) { recoveryOffered_ = offered; }
     // The catalog read ahead while the program started (kept by the caller): the open of
     // that file takes what it read, once, when the file has not changed since.
     void setPreload(CatalogPreload* preload) { preload_ = preload; }
@@ -154,4 +157,5 @@ class CatalogSession : public QObject {
     BackupStore backups_;
     CatalogHistory history_;
     RecoveryWriter recovery_;
+    bool recoveryOffered_ = true;
 };

@@ -1,6 +1,11 @@
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "CliProcess.h"
+#include "session/BackupStore.h"
+#include "session/RecoveryFile.h"
 
 // tapeshelf-cli compare and trade-list, run as a process.
 class CliCompareTest : public QObject {
@@ -68,6 +73,26 @@ class CliCompareTest : public QObject {
         result = folder.run({"compare", "mine.xml", "missing.xml"});
         QCOMPARE(result.code, 1);
         QVERIFY(result.err.value(0).startsWith("missing.xml: "));
+    }
+
+    // The command line works without a person: a recovery file the window left is neither
+    // taken, nor put aside as a No would put it; it waits for the window.
+    void recoveryFileLeftForTheWindow() {
+        CliFolder folder;
+        const QString catalog = folder.write("mine.xml", kMine);
+        const QString recovery =
+            RecoveryPath(BackupStore(folder.folder.path()), QFileInfo(catalog).absoluteFilePath());
+        QDir().mkpath(QFileInfo(recovery).path());
+        QFile file(recovery);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Catalog><Item ID='9' Venue='Recovered'/></Catalog>");
+        file.close();
+        const CliResult result = folder.run({"export-csv", "mine.xml", "out.csv"});
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out, QStringList{"listings written to out.csv: 4"});
+        QVERIFY(!folder.read("out.csv").contains("Recovered"));
+        QCOMPARE(ReadFileBytes(recovery),
+                 QByteArray("<Catalog><Item ID='9' Venue='Recovered'/></Catalog>"));
     }
 
     void tradeList() {
