@@ -258,6 +258,20 @@ struct Scan {
     }
     qsizetype find(QByteArrayView what, qsizetype from) const {
         return from >= text.size() ? -1 : text.indexOf(what, from);
+    }  // The next "<!" or "<?" from `from` on, or -1: the start of a comment, CDATA section,
+    // declaration or processing instruction. Looked for by its "<" with memchr, which is
+    // several times faster over a large catalog than two searches for the pairs.
+    qsizetype findSection(qsizetype from) const {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        for (const char* p = begin + std::max<qsizetype>(from, 0); p < end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!p || p + 1 >= end)
+                return -1;
+            if (p[1] == '!' || p[1] == '?')
+                return p - begin;
+        }
+        return -1;
     }
 };
 
@@ -388,11 +402,8 @@ bool CheckReferences(Scan& scan) {
         const qsizetype amp = text.indexOf('&', from);
         if (amp < 0)
             return true;
-        if (section == -2 || (section >= 0 && section < from)) {
-            const qsizetype bang = scan.find("<!", from);
-            const qsizetype query = scan.find("<?", from);
-            section = bang < 0 ? query : query < 0 ? bang : std::min(bang, query);
-        }
+        if (section == -2 || (section >= 0 && section < from))
+            section = scan.findSection(from);
         if (section >= 0 && section < amp) {
             const QByteArrayView at = text.sliced(section);
             const char* close = at.startsWith("<![CDATA[") ? "]]>"
