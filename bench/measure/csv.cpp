@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 
 #include "Bench.h"
@@ -23,10 +24,13 @@ double MeasureCsvExport(BenchContext& context) {
     BenchWindow& window = context.openWindow();
     const QString path = ExportPath(context);
     window.dialogs.save = [&](FileDialogRequest&) { return path; };
+    // The export's progress window runs until its work is done, as it does for the user.
+    window.dialogs.modal = [](QDialog& dialog) { return dialog.exec(); };
     const double median = Measure(
         context.repeat, [&] { QFile::remove(path); },
         [&] { window.trigger(QStringLiteral("mnuFileExportType0")); });
     window.dialogs.save = nullptr;
+    window.dialogs.modal = nullptr;
     if (!QFile::exists(path))
         context.addQuestions(1);  // no file: the figure measured nothing
     return median;
