@@ -29,8 +29,8 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray EncodedFlac(const QString& scratch, const TestFlac& spec) {
-    if (!WriteTestFlac(scratch, spec))
+QByteArray EncodedFlac(const QString& scratch, const TestFlac& flac) {
+    if (!WriteTestFlac(scratch, flac))
         return {};
     QFile file(scratch);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -49,13 +49,13 @@ struct LargeShow {
         QDir().mkpath(folder);
         QByteArray md5;
         for (int v = 0; v < 8; ++v) {
-            TestFlac spec;
-            spec.sampleRate = 44100;
-            spec.noise = true;
-            spec.seed = unsigned(v + 1);
-            spec.frames = 32ull * 1024 * 1024 / 4;  // 16-bit stereo: 4 bytes a frame
+            TestFlac flac;
+            flac.sampleRate = 44100;
+            flac.noise = true;
+            flac.seed = unsigned(v + 1);
+            flac.frames = 32ull * 1024 * 1024 / 4;  // 16-bit stereo: 4 bytes a frame
             const QByteArray bytes =
-                EncodedFlac(dir.filePath(QStringLiteral("scratch.flac")), spec);
+                EncodedFlac(dir.filePath(QStringLiteral("scratch.flac")), flac);
             if (bytes.isEmpty())
                 return;
             for (int copy = 0; copy < 4; ++copy) {
@@ -81,10 +81,10 @@ struct Collection {
         root = dir.filePath(QStringLiteral("shows"));
         QVector<QByteArray> tracks;
         for (int t = 0; t < 10; ++t) {
-            TestFlac spec;
-            spec.seed = unsigned(t + 1);
-            spec.frames = 4000;
-            tracks << EncodedFlac(dir.filePath(QStringLiteral("scratch.flac")), spec);
+            TestFlac flac;
+            flac.seed = unsigned(t + 1);
+            flac.frames = 4000;
+            tracks << EncodedFlac(dir.filePath(QStringLiteral("scratch.flac")), flac);
             if (tracks.last().isEmpty())
                 return;
         }

@@ -12,14 +12,8 @@ CliCommand StatsCommand();
 
 const QVector<CliCommand>& CliCommands() {
     static const QVector<CliCommand> commands = {
-        ExportCsvCommand(),
-        ImportCsvCommand(),
-        ExportHtmlCommand(),
-        ScanCommand(),
-        VerifyCommand(),
-        CompareCommand(),
-        TradeListCommand(),
-        StatsCommand(),
+        ExportCsvCommand(), ImportCsvCommand(), ExportHtmlCommand(), ScanCommand(),
+        VerifyCommand(),    CompareCommand(),   TradeListCommand(),  StatsCommand(),
     };
     return commands;
 }

@@ -50,10 +50,10 @@ class FileCommandsTest : public QObject {
         QCOMPARE(f.dialogs.last().kind, ScriptedDialogs::Kind::Message);
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Save"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Critical);
-        QVERIFY2(
-            f.dialogs.last().text.startsWith(QStringLiteral("The catalog could not be saved.\r\n\r\n") +
-                                             QDir::toNativeSeparators(path)),
-            qPrintable(f.dialogs.last().text));
+        QVERIFY2(f.dialogs.last().text.startsWith(
+                     QStringLiteral("The catalog could not be saved.\r\n\r\n") +
+                     QDir::toNativeSeparators(path)),
+                 qPrintable(f.dialogs.last().text));
         QVERIFY(Find<QAction>(w, "mnuFileSave")->isEnabled());
     }
 

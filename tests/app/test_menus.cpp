@@ -54,22 +54,21 @@ class MenusTest : public QObject {
         frmMain& w = f.start();
         QCOMPARE(Bar(w), (QStringList{"&File >", "&Edit d>", "&Options d>", "&View d>",
                                       "&Web sources d>", "&Help >"}));
-        QCOMPARE(
-            Entries(Find<QMenu>(w, "mnuFile")),
-            (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog", "&Open Catalog [Ctrl+O]",
-                         "&Make Catalog Shortcut d", "&Export As... d>", "&Import d>",
-                         "Add Shows From &Folder... d", "&Compare... d", "-",
-                         "Restore &Backup... d", "&Save [Ctrl+S] d", "-", " h", "- h",
-                         "E&xit [Ctrl+Q]"}));
+        QCOMPARE(Entries(Find<QMenu>(w, "mnuFile")),
+                 (QStringList{"&New Source [Ctrl+N] d", "-", "New Catalog",
+                              "&Open Catalog [Ctrl+O]", "&Make Catalog Shortcut d",
+                              "&Export As... d>", "&Import d>", "Add Shows From &Folder... d",
+                              "&Compare... d", "-", "Restore &Backup... d", "&Save [Ctrl+S] d", "-",
+                              " h", "- h", "E&xit [Ctrl+Q]"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileExport")),
                  (QStringList{"CSV", "CSV (Shown Listings)...", "Trade List..."}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuFileImport")), QStringList{"CSV..."});
-        QCOMPARE(Entries(Find<QMenu>(w, "mnuEdit")),
-                 (QStringList{"&Undo [Ctrl+Z] d", "Re&do [Ctrl+Shift+Z] d", "-", "&Refresh [F5]",
-                              "-", "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
-                              "&Copy Current Listing to New\tShift+Ctrl+Ins d",
-                              "&Delete Current Listing\tShift+Ctrl+Del d", "-",
-                              "&Verify Checksums"}));
+        QCOMPARE(
+            Entries(Find<QMenu>(w, "mnuEdit")),
+            (QStringList{"&Undo [Ctrl+Z] d", "Re&do [Ctrl+Shift+Z] d", "-", "&Refresh [F5]", "-",
+                         "Search [Ctrl+F]", "-", "Select &All [Ctrl+A]", "-",
+                         "&Copy Current Listing to New\tShift+Ctrl+Ins d",
+                         "&Delete Current Listing\tShift+Ctrl+Del d", "-", "&Verify Checksums"}));
         QCOMPARE(Entries(Find<QMenu>(w, "mnuOptions")),
                  (QStringList{"&Filter >", "&Types to Show >", "-", "&Setup Types", "-",
                               "Show \"&Wrong Date\" Items c", "Show &Year Totals c", "-",

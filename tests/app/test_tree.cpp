@@ -247,7 +247,10 @@ class TreeTest : public QObject {
     // the caption at once, the questions of the build in document order, and every node
     // (key, text, image, sorted place) when a group is read or a listing looked up.
     void treeReadsAsIfEveryNodeWereMade() {
-        const char* const venues[] = {"hall", "Hall", "\xC3\x89" "clair", "eclair", "Arena"};
+        const char* const venues[] = {"hall", "Hall",
+                                      "\xC3\x89"
+                                      "clair",
+                                      "eclair", "Arena"};
         const char* const formats[] = {"FLAC", "MP3", "", "DVD", "FLAC"};
         QByteArray content = "<Type>Radio Show</Type>";
         const int count = 3000;
@@ -320,7 +323,8 @@ class TreeTest : public QObject {
         Find<QAction>(w, "mnuEditRefresh")->trigger();
         const TreeNode* found = FindNode(w, QStringLiteral("s1234"));
         QVERIFY(found);
-        QCOMPARE(found->text(), DisplayName(w.session().document().findItem(QStringLiteral("1234"))));
+        QCOMPARE(found->text(),
+                 DisplayName(w.session().document().findItem(QStringLiteral("1234"))));
         QCOMPARE(found->parent()->child(found->row()), found);
         QCOMPARE(f.dialogs.count(ScriptedDialogs::Kind::Message), 1);
         QVERIFY(f.dialogs.failures().isEmpty());

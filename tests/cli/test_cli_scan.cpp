@@ -20,9 +20,9 @@ class CliScanTest : public QObject {
 
     static void Flac(const QString& path, unsigned seed) {
         QDir().mkpath(QFileInfo(path).path());
-        TestFlac spec;
-        spec.seed = seed;
-        QVERIFY(WriteTestFlac(path, spec));
+        TestFlac flac;
+        flac.seed = seed;
+        QVERIFY(WriteTestFlac(path, flac));
     }
 
     QString emptyCatalog(const QString& name) {

@@ -34,7 +34,8 @@ class ListingEditorTest : public QObject {
         QSignalSpy formatted{&editor, &ListingEditor::formatChosen};
 
         explicit Panel(const QByteArray& items) {
-            folder.write(QStringLiteral("formats.ini"), "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
+            folder.write(QStringLiteral("formats.ini"),
+                         "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
             formats.LoadFormats(folder.path());
             editor.setFormats(&formats);
             editor.clearFormats();
@@ -63,8 +64,9 @@ class ListingEditorTest : public QObject {
 
   private slots:
     void fillShowsTheListingAndWritesNothingOfTheUsers() {
-        Panel p("<Item ID='7' Year='1994' Month='02' Venue='Hall' Stored='Box 3' Grade='a'"
-                " Format='FLAC' DateAdded='2001-02-03'><SetList>One\\nTwo</SetList></Item>");
+        Panel p(
+            "<Item ID='7' Year='1994' Month='02' Venue='Hall' Stored='Box 3' Grade='a'"
+            " Format='FLAC' DateAdded='2001-02-03'><SetList>One\\nTwo</SetList></Item>");
         p.show("7");
         QVERIFY(p.editor.isEnabled());
         QCOMPARE(p.editor.objectName(), QStringLiteral("fra"));
@@ -76,11 +78,13 @@ class ListingEditorTest : public QObject {
         QCOMPARE(p.control<QComboBox>("cboDay")->currentText(), QStringLiteral("0"));
         QCOMPARE(p.control<QLineEdit>("txtVenue")->text(), QStringLiteral("Hall"));
         QCOMPARE(p.control<QLineEdit>("txtStoredIn")->text(), QStringLiteral("Box 3"));
-        QCOMPARE(p.control<QComboBox>("icbFormat")->currentData().toString(), QStringLiteral("FLAC"));
+        QCOMPARE(p.control<QComboBox>("icbFormat")->currentData().toString(),
+                 QStringLiteral("FLAC"));
         QCOMPARE(p.control<QLabel>("lblDateAdded")->text(), QStringLiteral("2001-02-03"));
         QVERIFY(p.control<QToolButton>("cmdClearDate")->isEnabled());
         QVERIFY(!p.control<QCheckBox>("chkWrongDate")->isChecked());
-        QCOMPARE(p.control<QPlainTextEdit>("txtSetList")->toPlainText(), QStringLiteral("One\nTwo"));
+        QCOMPARE(p.control<QPlainTextEdit>("txtSetList")->toPlainText(),
+                 QStringLiteral("One\nTwo"));
         QCOMPARE(p.editor.imageKey(), QStringLiteral("FormatFLAC"));
         // What a shown listing needs: its default type and its three text elements.
         QCOMPARE(AttributeText(p.item("7"), "Type"), QStringLiteral("Concert"));
@@ -96,11 +100,16 @@ class ListingEditorTest : public QObject {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("venueLabel");
         QTest::addColumn<bool>("withShow");
-        QTest::newRow("concert") << "Concert" << "Ven&ue" << true;
-        QTest::newRow("catalog type") << "Radio Show" << "Ven&ue" << true;
-        QTest::newRow("album") << "Album" << "T&itle" << false;
-        QTest::newRow("video") << "Video" << "T&itle" << false;
-        QTest::newRow("interview") << "Interview" << "Ven&ue" << false;
+        QTest::newRow("concert") << "Concert"
+                                 << "Ven&ue" << true;
+        QTest::newRow("catalog type") << "Radio Show"
+                                      << "Ven&ue" << true;
+        QTest::newRow("album") << "Album"
+                               << "T&itle" << false;
+        QTest::newRow("video") << "Video"
+                               << "T&itle" << false;
+        QTest::newRow("interview") << "Interview"
+                                   << "Ven&ue" << false;
     }
     void labelsFollowTheType() {
         QFETCH(QString, type);

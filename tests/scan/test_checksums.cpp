@@ -62,9 +62,9 @@ class ChecksumsTest : public QObject {
         QDir().mkpath(folder + "/d2");
         for (const auto& [file, seed] :
              {std::pair{"t01.flac", 1u}, {"t02.flac", 2u}, {"d2/t03.flac", 3u}}) {
-            TestFlac spec;
-            spec.seed = seed;
-            if (!WriteTestFlac(folder + "/" + file, spec))
+            TestFlac flac;
+            flac.seed = seed;
+            if (!WriteTestFlac(folder + "/" + file, flac))
                 return QString();
         }
         return folder;
@@ -127,18 +127,18 @@ class ChecksumsTest : public QObject {
     }
 
     void streamInfoHoldsTheAudioFingerprint() {
-        TestFlac spec;
-        spec.frames = 12000;
-        spec.seed = 7;
+        TestFlac flac;
+        flac.frames = 12000;
+        flac.seed = 7;
         const QString path = show("single.flac");
-        QVERIFY(WriteTestFlac(path, spec));
+        QVERIFY(WriteTestFlac(path, flac));
         const auto info = ReadFlacStreamInfo(path);
         QVERIFY(info);
         QCOMPARE(info->sampleRate, 8000u);
         QCOMPARE(info->bitsPerSample, 16u);
         QCOMPARE(info->totalSamples, 12000ull);
         QCOMPARE(info->seconds(), 1.5);
-        QCOMPARE(info->md5Hex(), TestFlacAudioMd5(spec));
+        QCOMPARE(info->md5Hex(), TestFlacAudioMd5(flac));
         QCOMPARE(DecodeFlacCheckingMd5(path), FlacDecodeResult::Ok);
 
         WriteBytes(show("not.flac"), "RIFF and nothing more");

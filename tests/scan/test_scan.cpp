@@ -30,11 +30,11 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 void Flac(const QString& path, unsigned seed, unsigned bits = 16) {
     QDir().mkpath(QFileInfo(path).path());
-    TestFlac spec;
-    spec.seed = seed;
-    spec.bitsPerSample = bits;
-    spec.frames = 8000 * 40;  // 40 seconds
-    QVERIFY(WriteTestFlac(path, spec));
+    TestFlac flac;
+    flac.seed = seed;
+    flac.bitsPerSample = bits;
+    flac.frames = 8000 * 40;  // 40 seconds
+    QVERIFY(WriteTestFlac(path, flac));
 }
 
 // A collection as traders keep one: a show in disc folders with an info file and its

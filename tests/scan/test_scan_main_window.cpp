@@ -42,10 +42,12 @@ class ScanMainWindowTest : public QObject {
         QVERIFY(file[add]->isEnabled());
         QCOMPARE(Find<QAction>(w, "mnuEditVerifyChecksums")->text(), "&Verify Checksums");
         QCOMPARE(Find<QAction>(w, "mnuViewVerifyAllChecksums")->text(), "Verify &All Checksums...");
-        QVERIFY(Find<QMenu>(w, "mnuEdit")->actions().contains(
-            Find<QAction>(w, "mnuEditVerifyChecksums")));
-        QVERIFY(Find<QMenu>(w, "mnuView")->actions().contains(
-            Find<QAction>(w, "mnuViewVerifyAllChecksums")));
+        QVERIFY(Find<QMenu>(w, "mnuEdit")
+                    ->actions()
+                    .contains(Find<QAction>(w, "mnuEditVerifyChecksums")));
+        QVERIFY(Find<QMenu>(w, "mnuView")
+                    ->actions()
+                    .contains(Find<QAction>(w, "mnuViewVerifyAllChecksums")));
     }
 
     void addedShowsAppearAndVerifiedIsShown() {
@@ -54,9 +56,9 @@ class ScanMainWindowTest : public QObject {
         const QString folder = shows.filePath("gd1977-05-08.sbd.miller.flac16");
         QDir().mkpath(folder);
         for (unsigned t = 1; t <= 2; ++t) {
-            TestFlac spec;
-            spec.seed = t;
-            QVERIFY(WriteTestFlac(folder + QString("/t0%1.flac").arg(t), spec));
+            TestFlac flac;
+            flac.seed = t;
+            QVERIFY(WriteTestFlac(folder + QString("/t0%1.flac").arg(t), flac));
         }
         QVERIFY(WriteFfpForFolder(folder, nullptr, nullptr));
         frmMain& w = f.openCatalog("<Item ID='1' Type='Concert' Year='1990' Venue='Hall'/>");

@@ -27,9 +27,9 @@ namespace {
 
 void Flac(const QString& path, unsigned seed) {
     QDir().mkpath(QFileInfo(path).path());
-    TestFlac spec;
-    spec.seed = seed;
-    QVERIFY(WriteTestFlac(path, spec));
+    TestFlac flac;
+    flac.seed = seed;
+    QVERIFY(WriteTestFlac(path, flac));
 }
 
 void Write(const QString& path, const QByteArray& bytes) {

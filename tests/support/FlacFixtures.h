@@ -15,8 +15,8 @@ struct TestFlac {
 };
 
 // Writes the file; false when libFLAC could not.
-bool WriteTestFlac(const QString& path, const TestFlac& spec = {});
+bool WriteTestFlac(const QString& path, const TestFlac& flac = {});
 
-// The MD5 of the samples WriteTestFlac encodes for `spec`, as 32 lower-case hex digits
+// The MD5 of the samples WriteTestFlac encodes for `flac`, as 32 lower-case hex digits
 // (the fingerprint an .ffp file holds), computed here without libFLAC.
-QString TestFlacAudioMd5(const TestFlac& spec);
+QString TestFlacAudioMd5(const TestFlac& flac);
