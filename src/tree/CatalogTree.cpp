@@ -285,6 +285,15 @@ void CatalogTreeModel::setText(TreeNode* node, const QString& text) {
         emit dataChanged(at, at, {Qt::DisplayRole});
 }
 
+bool CatalogTreeModel::sortsInPlace(const TreeNode* node, QStringView text) const {
+    if (!node || node->row_ < 0)
+        return false;
+    const std::vector<TreeNode*>& level = node->parent_ ? node->parent_->children_ : roots_;
+    const size_t row = size_t(node->row_);
+    return (row == 0 || !TextLess(text, level[row - 1]->textView())) &&
+           (row + 1 == level.size() || !TextLess(level[row + 1]->textView(), text));
+}
+
 void CatalogTreeModel::setImage(TreeNode* node, const QString& image) {
     if (!node || node->image_ == image)
         return;

@@ -132,6 +132,8 @@ class CatalogTreeModel : public QAbstractItemModel {
     // Takes the node out of the tree and frees it with its children.
     void remove(TreeNode* node);
     void setText(TreeNode* node, const QString& text);
+    // True when the node, given that text, still sorts where it is among its level's nodes.
+    bool sortsInPlace(const TreeNode* node, QStringView text) const;
     void setImage(TreeNode* node, const QString& image);
     void clear();
 

@@ -295,8 +295,12 @@ void TreeBuilder::replace(TreeNode* node, pugi::xml_node item) {
         return;
     }
     TreeNode* newGroup = tree_.nodes().findNode(key);
-    if (newGroup == oldGroup && !renamed)
+    if (newGroup == oldGroup && (!renamed || tree_.nodes().sortsInPlace(node, name))) {
+        // A new text in the same place is one row to draw again; taking the node out and in
+        // would have the view lay out and draw every row it shows.
+        tree_.nodes().setText(node, name);
         return;
+    }
     const bool wasCurrent = tree_.currentNode() == node;
     const bool moved = newGroup != oldGroup;
     const bool newGroupWasOpen = tree_.isExpanded(tree_.nodes().indexOf(newGroup));
