@@ -147,6 +147,37 @@ bool CatalogTreeModel::addListingOfViews(TreeNode* group, QStringView key, QStri
     return true;
 }
 
+std::vector<char> CatalogTreeModel::addListingsOfViews(
+    const std::vector<ListingOfViews>& listings) {
+    const auto waits = [this](const ListingOfViews& listing) {
+        return building_ && listing.group && listing.group->row_ >= 0 &&
+               listing.group->children_.empty();
+    };
+    std::vector<char> added(listings.size(), 0);
+    if (!std::all_of(listings.begin(), listings.end(), waits)) {
+        for (size_t i = 0; i < listings.size(); ++i)
+            added[i] = addListingOfViews(listings[i].group, listings[i].key, listings[i].text,
+                                         *listings[i].image);
+        return added;
+    }
+    std::vector<std::pair<QStringView, TreeNode*>> entries;
+    entries.reserve(listings.size());
+    for (const ListingOfViews& listing : listings)
+        entries.emplace_back(listing.key, listing.group);
+    const std::vector<char> taken = byKey_.insertNew(entries);
+    for (size_t i = 0; i < listings.size(); ++i) {
+        if (taken[i])
+            continue;
+        const ListingOfViews& listing = listings[i];
+        std::unique_ptr<TreeNode::Waiting>& waiting = listing.group->waiting_;
+        if (!waiting)
+            waiting = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
+        waiting->listings.push_back({listing.key, listing.text, *listing.image});
+        added[i] = 1;
+    }
+    return added;
+}
+
 void TreeNode::makeWaitingChildren() const {
     // Making the nodes changes nothing the tree shows: the group counted them already.
     waiting_->model->makeWaitingChildren(const_cast<TreeNode*>(this));
