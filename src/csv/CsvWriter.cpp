@@ -56,7 +56,7 @@ CsvWriter::CsvWriter(Part part) {
 }
 
 // The writer's size grows by `most` bytes for the caller to fill; used() then gives back what
-// was not filled. Growing the array goes by doubling, so the rows cost no copies of their own.
+// was not filled. The array grows by doubling, so making room costs little.
 char* CsvWriter::room(qsizetype most) {
     const qsizetype at = bytes_.size();
     bytes_.resize(at + most);
