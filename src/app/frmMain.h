@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "app/MainServices.h"
@@ -181,10 +182,21 @@ class frmMain : public QMainWindow {
     void LoadTypes();
     // The same from the catalog's `Type` elements, found by the walk at opening.
     void LoadTypes(const QVector<pugi::xml_node>& typeElements);
-    QAction* AddTypeMenuItem(const QString& typeName);
-    QMenu* TypeMenuForNextEntry();
-    QAction* FindTypeMenuItem(const QString& typeName) const;
+    // Appends an entry to Types to Show and returns its position.
+    int AddTypeMenuItem(const QString& typeName);
+    int AppendTypeEntry(const QString& typeName, bool shown);
+    QAction* MakeTypeEntry(int position, QMenu* menu);
+    void FillTypeSubmenu(int submenu);
+    void NameLastTypeSubmenu();
+    // The check mark of a type from the open catalog's section of the settings.
+    bool ShownBySettings(const QString& typeName);
+    void ReadTypeSettings();
+    // The position of the first entry of that name; -1 for none.
+    int FindTypeMenuItem(const QString& typeName) const;
+    bool TypeShownAt(int position) const;
     bool IsTypeShown(const QString& typeName);
+    // The captions of all the entries, those of submenus not shown yet too.
+    QStringList TypeCaptions() const;
 
     // ---- Comparing ----
     int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
@@ -286,11 +298,21 @@ class frmMain : public QMainWindow {
     QMenu* mnuFilter = nullptr;
     QVector<QAction*> mnuViewFilter;
     QMenu* mnuEditGroups = nullptr;
+    // The entries of Types to Show by position: the six built-in types, then the catalog's
+    // own. Past the first ones these go into submenus, whose entries are made when the
+    // submenu is shown (a catalog may define a million types): until then a position's
+    // action is null, and typeList_ holds its name and check mark.
+    struct TypeEntry {
+        QString name;
+        bool shown = true;
+    };
+    QVector<TypeEntry> typeList_;
     QVector<QAction*> mnuEditGroupsItem;
-    // The submenus that hold the catalog's types beyond the first ones, and every entry by its
-    // type's name (the first of a name).
     QVector<QMenu*> typeSubmenus_;
-    QHash<QString, QAction*> typeEntries_;
+    QHash<QString, int> typePositions_;  // the first position of each name
+    // The "Show-" settings of the catalog section named, read once for all its types.
+    std::optional<QString> typeSettingsSection_;
+    QHash<QString, bool> typeSettings_;
     QAction* mnuOptionsSetupTypes = nullptr;
     QAction* mnuEditShowWrongDate = nullptr;
     QAction* mnuEditShowYearTotals = nullptr;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -108,6 +109,8 @@ void ListingEditor::buildControls() {
     // In tab order.
     lblType = Named(new QLabel(QStringLiteral("&Type:"), this), "lblType");
     cboType = Named(new QComboBox(this), "cboType");
+    typeNames_ = new QStringListModel(cboType);
+    cboType->setModel(typeNames_);
     lblYear = Named(new QLabel(QStringLiteral("&Year:"), this), "lblYear");
     cboYear = Named(new QComboBox(this), "cboYear");
     lblMonth = Named(new QLabel(QStringLiteral("Month:"), this), "lblMonth");
@@ -483,9 +486,9 @@ void ListingEditor::addFormat(const FormatEntry& format, const ImageList& images
 }
 
 // Refilling the Type box is not the user choosing a type for the listing shown.
-void ListingEditor::clearTypes() {
+void ListingEditor::setTypes(const QStringList& typeNames) {
     const QSignalBlocker quiet(cboType);
-    cboType->clear();
+    typeNames_->setStringList(typeNames);
 }
 
 void ListingEditor::addType(const QString& typeName) {
