@@ -309,7 +309,7 @@ class frmMain : public QMainWindow {
     QVector<TypeEntry> typeList_;
     QVector<QAction*> mnuEditGroupsItem;
     QVector<QMenu*> typeSubmenus_;
-    QHash<QString, int> typePositions_;  // the first position of each name
+    QHash<QString, int> typePositions_;  // the first position of each name, plus one
     // The "Show-" settings of the catalog section named, read once for all its types.
     std::optional<QString> typeSettingsSection_;
     QHash<QString, bool> typeSettings_;

@@ -42,8 +42,11 @@ QString SubmenuTitle(int firstType, int lastType) {
 int frmMain::AppendTypeEntry(const QString& typeName, bool shown) {
     const int position = typeList_.size();
     typeList_.append({typeName, shown});
-    if (!typePositions_.contains(typeName))  // the first entry of a name stays the one found
-        typePositions_.insert(typeName, position);
+    // The first entry of a name stays the one found. One look-up, not two: for a million
+    // types each is a cache miss or more.
+    int& firstPosition = typePositions_[typeName];
+    if (firstPosition == 0)
+        firstPosition = position + 1;
     const int catalogTypes = position - kBuiltInTypes;
     if (catalogTypes < kTypesPerMenu) {
         mnuEditGroupsItem << MakeTypeEntry(position, mnuEditGroups);
@@ -124,7 +127,7 @@ int frmMain::AddTypeMenuItem(const QString& typeName) {
 
 // Type names compare exactly; the caption is only for display.
 int frmMain::FindTypeMenuItem(const QString& typeName) const {
-    return typePositions_.value(typeName, -1);
+    return typePositions_.value(typeName) - 1;
 }
 
 // An entry that is made has the check mark the user sees.
@@ -169,7 +172,7 @@ void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
         QStringList shownTypes;
         for (int i = 0; i < kBuiltInTypes; ++i) {
             TypeEntry& type = typeList_[i];
-            typePositions_.insert(type.name, i);
+            typePositions_.insert(type.name, i + 1);
             type.shown = typeSettings_.value(type.name, true);
             mnuEditGroupsItem[i]->setChecked(type.shown);
             if (type.shown)

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -111,6 +112,10 @@ void ListingEditor::buildControls() {
     cboType = Named(new QComboBox(this), "cboType");
     typeNames_ = new QStringListModel(cboType);
     cboType->setModel(typeNames_);
+    // Its entries are one line each in one font: the list need not measure each of what may
+    // be a million of them to lay out its popup.
+    if (auto* list = qobject_cast<QListView*>(cboType->view()))
+        list->setUniformItemSizes(true);
     lblYear = Named(new QLabel(QStringLiteral("&Year:"), this), "lblYear");
     cboYear = Named(new QComboBox(this), "cboYear");
     lblMonth = Named(new QLabel(QStringLiteral("Month:"), this), "lblMonth");
