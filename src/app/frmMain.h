@@ -9,6 +9,7 @@
 
 #include "app/MainServices.h"
 #include "support/ErrorReport.h"
+#include "support/NameList.h"
 #include "support/WindowDialogs.h"
 
 class CatalogDocument;
@@ -301,15 +302,11 @@ class frmMain : public QMainWindow {
     // The entries of Types to Show by position: the six built-in types, then the catalog's
     // own. Past the first ones these go into submenus, whose entries are made when the
     // submenu is shown (a catalog may define a million types): until then a position's
-    // action is null, and typeList_ holds its name and check mark.
-    struct TypeEntry {
-        QString name;
-        bool shown = true;
-    };
-    QVector<TypeEntry> typeList_;
+    // action is null, and typeNames_ and typeShown_ hold its name and check mark.
+    NameList typeNames_;
+    QVector<bool> typeShown_;
     QVector<QAction*> mnuEditGroupsItem;
     QVector<QMenu*> typeSubmenus_;
-    QHash<QString, int> typePositions_;  // the first position of each name, plus one
     // The "Show-" settings of the catalog section named, read once for all its types.
     std::optional<QString> typeSettingsSection_;
     QHash<QString, bool> typeSettings_;

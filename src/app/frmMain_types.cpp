@@ -40,13 +40,8 @@ QString SubmenuTitle(int firstType, int lastType) {
 // catalog's own types, they go into submenus of that many each. Making a million entries
 // would still take seconds: a submenu's entries are made when it is first shown.
 int frmMain::AppendTypeEntry(const QString& typeName, bool shown) {
-    const int position = typeList_.size();
-    typeList_.append({typeName, shown});
-    // The first entry of a name stays the one found. One look-up, not two: for a million
-    // types each is a cache miss or more.
-    int& firstPosition = typePositions_[typeName];
-    if (firstPosition == 0)
-        firstPosition = position + 1;
+    const int position = typeNames_.append(typeName);
+    typeShown_.append(shown);
     const int catalogTypes = position - kBuiltInTypes;
     if (catalogTypes < kTypesPerMenu) {
         mnuEditGroupsItem << MakeTypeEntry(position, mnuEditGroups);
@@ -66,12 +61,12 @@ int frmMain::AppendTypeEntry(const QString& typeName, bool shown) {
 }
 
 QAction* frmMain::MakeTypeEntry(int position, QMenu* menu) {
-    const QString& typeName = typeList_[position].name;
+    const QString& typeName = typeNames_.at(position);
     QAction* entry = menu->addAction(TypeCaption(typeName));
     entry->setObjectName(QStringLiteral("mnuEditGroupsItem%1").arg(position));
     entry->setCheckable(true);
     entry->setData(typeName);
-    entry->setChecked(typeList_[position].shown);
+    entry->setChecked(typeShown_[position]);
     connect(entry, &QAction::triggered, this,
             [this, position] { mnuEditGroupsItem_Click(position); });
     return entry;
@@ -80,7 +75,7 @@ QAction* frmMain::MakeTypeEntry(int position, QMenu* menu) {
 // Each time it is shown: a type may have joined the submenu since it was last shown.
 void frmMain::FillTypeSubmenu(int submenu) {
     const int first = FirstOfSubmenu(submenu);
-    const int end = std::min(first + kTypesPerMenu, int(typeList_.size()));
+    const int end = std::min(first + kTypesPerMenu, typeNames_.size());
     for (int position = first; position < end; ++position)
         if (!mnuEditGroupsItem[position])
             mnuEditGroupsItem[position] = MakeTypeEntry(position, typeSubmenus_[submenu]);
@@ -90,7 +85,7 @@ void frmMain::NameLastTypeSubmenu() {
     if (typeSubmenus_.isEmpty())
         return;
     const int first = FirstOfSubmenu(typeSubmenus_.size() - 1) - kBuiltInTypes + 1;
-    typeSubmenus_.last()->setTitle(SubmenuTitle(first, typeList_.size() - kBuiltInTypes));
+    typeSubmenus_.last()->setTitle(SubmenuTitle(first, typeNames_.size() - kBuiltInTypes));
 }
 
 // A section's "Show-" keys are looked up for every type, which for a catalog of many types
@@ -127,20 +122,20 @@ int frmMain::AddTypeMenuItem(const QString& typeName) {
 
 // Type names compare exactly; the caption is only for display.
 int frmMain::FindTypeMenuItem(const QString& typeName) const {
-    return typePositions_.value(typeName) - 1;
+    return typeNames_.find(typeName);
 }
 
 // An entry that is made has the check mark the user sees.
 bool frmMain::TypeShownAt(int position) const {
     const QAction* entry = mnuEditGroupsItem.value(position);
-    return entry ? entry->isChecked() : typeList_.value(position).shown;
+    return entry ? entry->isChecked() : typeShown_.value(position);
 }
 
 QStringList frmMain::TypeCaptions() const {
     QStringList captions;
-    captions.reserve(typeList_.size());
-    for (const TypeEntry& type : typeList_)
-        captions << TypeCaption(type.name);
+    captions.reserve(typeNames_.size());
+    for (const QString& typeName : typeNames_.names())
+        captions << TypeCaption(typeName);
     return captions;
 }
 
@@ -166,21 +161,22 @@ void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
                 entry->deleteLater();
             }
         }
-        typeList_.resize(kBuiltInTypes);
-        typePositions_.clear();
+        typeNames_.clear();
+        typeShown_.clear();
+        typeNames_.reserve(kBuiltInTypes + typeElements.size());
+        typeShown_.reserve(kBuiltInTypes + typeElements.size());
+        mnuEditGroupsItem.reserve(kBuiltInTypes + typeElements.size());
         ReadTypeSettings();
         QStringList shownTypes;
         for (int i = 0; i < kBuiltInTypes; ++i) {
-            TypeEntry& type = typeList_[i];
-            typePositions_.insert(type.name, i + 1);
-            type.shown = typeSettings_.value(type.name, true);
-            mnuEditGroupsItem[i]->setChecked(type.shown);
-            if (type.shown)
-                shownTypes << type.name;
+            const QString typeName = mnuEditGroupsItem[i]->data().toString();
+            const bool shown = typeSettings_.value(typeName, true);
+            typeNames_.append(typeName);
+            typeShown_.append(shown);
+            mnuEditGroupsItem[i]->setChecked(shown);
+            if (shown)
+                shownTypes << typeName;
         }
-        typePositions_.reserve(kBuiltInTypes + typeElements.size());
-        typeList_.reserve(kBuiltInTypes + typeElements.size());
-        mnuEditGroupsItem.reserve(kBuiltInTypes + typeElements.size());
         for (const pugi::xml_node element : typeElements) {
             const QString typeName = ElementText(element);
             const bool shown = typeSettings_.value(typeName, true);
