@@ -10,6 +10,9 @@
 #include "tree/CatalogTree.h"
 
 MsgAnswer SilentDialogs::message(const QString& text, const QString&, MsgButtons buttons, MsgIcon) {
+    if (answer)
+        if (const std::optional<MsgAnswer> expected = answer(text))
+            return *expected;
     ++questions;
     std::fprintf(stderr, "unexpected question: %s\n", qPrintable(text));
     return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::No;

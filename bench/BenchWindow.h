@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "support/Clock.h"
 #include "support/Shell.h"
@@ -23,6 +24,8 @@ class SilentDialogs : public WindowDialogs {
     int questions = 0;
     std::function<int(QDialog&)> modal;
     std::function<QString(FileDialogRequest&)> save;
+    // Answers a message a measurement expects (by its text); no answer: the message counts.
+    std::function<std::optional<MsgAnswer>(const QString& text)> answer;
 
     MsgAnswer message(const QString& text, const QString&, MsgButtons buttons, MsgIcon) override;
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override;

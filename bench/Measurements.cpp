@@ -22,6 +22,7 @@ double MeasureVerifyLargeShow(BenchContext&);
 double MeasureScanCollection(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
 double MeasureUndoOneListing(BenchContext&);
+double MeasureRemoveType(BenchContext&);
 double MeasureUndoRemovedType(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
@@ -89,8 +90,11 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("undo of a venue typed (one listing)"),
          {QString(), 5, 100000, QString()},
          MeasureUndoOneListing},
+        // The step itself: what its undo is held against.
+        {QStringLiteral("remove a type (list setup, tree built again)"), kNoGoal,
+         MeasureRemoveType},
         {QStringLiteral("undo of a removed type"),
-         {QStringLiteral("refresh (full rebuild)"), 1.2},
+         {QStringLiteral("remove a type (list setup, tree built again)"), 1},
          MeasureUndoRemovedType},
         {QStringLiteral("recovery file (UI thread's part)"),
          {QString(), 50, 100000, QString()},

@@ -1,12 +1,14 @@
+#include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUndoStack>
+#include <optional>
 
 #include "Bench.h"
 #include "BenchWindow.h"
 #include "app/frmMain.h"
-#include "catalog/CatalogDocument.h"
-#include "lists/SetupList.h"
 #include "session/CatalogSession.h"
-#include "session/CatalogSteps.h"
 #include "tree/CatalogTree.h"
 
 namespace {
@@ -19,6 +21,35 @@ QLineEdit* ShowListing(BenchContext& context, BenchWindow& window) {
     window.tree().setCurrentNode(node);
     Settle();
     return window.main().findChild<QLineEdit*>(QStringLiteral("txtVenue"));
+}
+
+// Options > Setup Types as the user removes a type: the catalog's last type chosen in the
+// list, Delete confirmed, the window closed; the types menu and the tree are built again.
+// False when no type was removed.
+bool RemoveLastType(BenchWindow& window) {
+    bool removed = false;
+    window.dialogs.answer = [](const QString& text) -> std::optional<MsgAnswer> {
+        if (text.startsWith(QLatin1String("Are you sure you want to remove")))
+            return MsgAnswer::Yes;
+        return std::nullopt;
+    };
+    window.dialogs.modal = [&](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lst"));
+        auto* remove = dialog.findChild<QPushButton*>(QStringLiteral("cmdDelete"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        if (!list || !remove || !ok || list->count() == 0)
+            return int(QDialog::Rejected);
+        const int before = list->count();
+        list->setCurrentRow(before - 1);
+        remove->click();
+        removed = list->count() == before - 1;
+        ok->click();
+        return dialog.result();
+    };
+    window.trigger(QStringLiteral("mnuOptionsSetupTypes"));
+    window.dialogs.modal = nullptr;
+    window.dialogs.answer = nullptr;
+    return removed;
 }
 
 }  // namespace
@@ -44,25 +75,36 @@ double MeasureUndoOneListing(BenchContext& context) {
     return median;
 }
 
-// Edit > Undo of a type removed in the list setup: the type back, and the tree built again
-// as the removal built it.
-double MeasureUndoRemovedType(BenchContext& context) {
+// The removal of a type as the user makes it (see RemoveLastType), undone between the runs:
+// what the undo below is held against.
+double MeasureRemoveType(BenchContext& context) {
     BenchWindow& window = context.openWindow();
-    CatalogSession& session = window.main().session();
-    SetupList types(session.document(), QStringLiteral("Type"));
+    QUndoStack& steps = window.main().session().history().stack();
+    int failed = 0;
     const double median = Measure(
         context.repeat,
         [&] {
-            const QStringList before = types.Entries();
-            if (before.isEmpty())
-                return;
-            types.Remove(before.last());
-            session.pushUndoStep(new ListEntriesStep(session.history(), QStringLiteral("Type"),
-                                                     before, types.Entries(),
-                                                     QStringLiteral("Types change")));
-            window.trigger(QStringLiteral("mnuEditRefresh"));
+            if (steps.canUndo())
+                steps.undo();
         },
+        [&] { failed += !RemoveLastType(window); });
+    if (steps.canUndo())
+        steps.undo();
+    Settle();
+    window.main().session().history().clear();
+    context.addQuestions(failed);
+    return median;
+}
+
+// Edit > Undo of that removal: the type back in the catalog and its menu, and the tree built
+// again as the removal built it.
+double MeasureUndoRemovedType(BenchContext& context) {
+    BenchWindow& window = context.openWindow();
+    int failed = 0;
+    const double median = Measure(
+        context.repeat, [&] { failed += !RemoveLastType(window); },
         [&] { window.trigger(QStringLiteral("mnuEditUndo")); });
-    session.history().clear();
+    window.main().session().history().clear();
+    context.addQuestions(failed);
     return median;
 }

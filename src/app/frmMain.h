@@ -231,6 +231,9 @@ class frmMain : public QMainWindow {
     void RemoveListingNode(const QString& id);
     void ShowChangedLists(const QString& elementName);
     void ShowWholeCatalog();
+    // The types menu and the tree built again from one walk of the catalog's children (each
+    // on its own would walk all 100,000 of them).
+    void ShowTypesAndListings();
 
     // ---- Other windows ----
     // Runs the list setup on one of the catalog's lists; true when the list changed.

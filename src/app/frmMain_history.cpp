@@ -5,6 +5,7 @@
 #include <QUndoStack>
 
 #include "backup/frmRestoreBackup.h"
+#include "catalog/CatalogContents.h"
 #include "catalog/CatalogDocument.h"
 #include "editor/ListingEditor.h"
 #include "session/BackupSettings.h"
@@ -108,6 +109,8 @@ void frmMain::ShowChangedListing(const QString& id) {
     TreeNode* node = trv->nodes().findNode(QStringLiteral("s") + id);
     if (!item || !node)
         return;
+    const TreeNode* groupBefore = node->parent();
+    const QString imageBefore = node->image();
     builder_->replace(node, item);
     if (trv->currentNode() == node)
         trv_NodeClick(node);
@@ -115,7 +118,10 @@ void frmMain::ShowChangedListing(const QString& id) {
         trv->setCurrentNode(node);
     trv->scrollToNode(node);
     UpdateSelectedImage(fra->imageKey());
-    UpdateSelectedGroupTotals();
+    // The totals count the group's listings by their pictures (a walk of the group): they
+    // change only when this listing's picture or group did.
+    if (node->image() != imageBefore || node->parent() != groupBefore)
+        UpdateSelectedGroupTotals();
 }
 
 void frmMain::ShowAddedListingAgain(const QString& id) {
@@ -141,12 +147,18 @@ void frmMain::ShowChangedLists(const QString& elementName) {
         LoadWebSources();
         return;
     }
-    LoadTypes();
-    LoadShows();
+    ShowTypesAndListings();
 }
 
 void frmMain::ShowWholeCatalog() {
-    LoadTypes();
-    LoadShows();
-    LoadWebSources();
+    const CatalogContents contents = ReadCatalogContents(Document().catalog());
+    LoadTypes(contents.types);
+    LoadShows(contents.listings, nullptr);
+    LoadWebSources(contents.webSources);
+}
+
+void frmMain::ShowTypesAndListings() {
+    const CatalogContents contents = ReadCatalogContents(Document().catalog());
+    LoadTypes(contents.types);
+    LoadShows(contents.listings, nullptr);
 }

@@ -118,8 +118,7 @@ void frmMain::mnuOptionsSetupTypes_Click() {
                       QStringLiteral("Types change")))
         return;
     // A removed or renamed type that listings still name comes back while the tree is built.
-    LoadTypes();
-    LoadShows();
+    ShowTypesAndListings();
 }
 
 void frmMain::mnuWebSourcesSetup_Click() {

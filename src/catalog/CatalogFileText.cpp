@@ -1,8 +1,12 @@
 #include "catalog/CatalogFileText.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
+#include "support/ParallelFor.h"
 #include "support/TextEncoding.h"
 
 namespace {
@@ -105,28 +109,88 @@ int SequenceLength(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
-// The offset of the first byte that is not part of well-formed UTF-8, or -1.
-qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
+// The checks of a large file look at its parts on every core: each is a pass over the whole
+// file that waits on memory far more than it computes.
+constexpr qsizetype kPart = qsizetype(1) << 20;
+
+// The first offset that `find(from, to)` gives for a part [from, to) of a text of `size`
+// bytes, or -1 when no part gives one.
+template <typename Find>
+qsizetype FirstInParts(qsizetype size, const Find& find) {
+    const int parts = int((size + kPart - 1) / kPart);
+    std::vector<qsizetype> found(size_t(parts), -1);
+    ParallelFor(parts, RangeCount(parts, 4), [&](int, int begin, int end) {
+        for (int part = begin; part < end; ++part) {
+            found[size_t(part)] = find(part * kPart, std::min(size, (part + 1) * kPart));
+            if (found[size_t(part)] >= 0)
+                return;  // the first of this range
+        }
+    });
+    for (const qsizetype at : found)
+        if (at >= 0)
+            return at;
+    return -1;
+}
+
+struct Utf8Run {
+    qsizetype invalid = -1;  // the first byte of no well-formed sequence, or -1
+    qsizetype end = 0;       // where the last sequence that starts before `to` ends
+};
+
+// The UTF-8 sequences of `bytes` that start in [from, to); the last may run past `to`.
+Utf8Run CheckUtf8(QByteArrayView bytes, qsizetype from, qsizetype to) {
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = begin + bytes.size();
-    const auto* p = begin;
-    while (p < end) {
+    const auto* stop = begin + to;
+    const auto* p = begin + from;
+    while (p < stop) {
         // Plain ASCII, eight bytes at a time.
-        while (end - p >= 8) {
+        while (stop - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
             if (word & 0x8080808080808080ULL)
                 break;
             p += 8;
         }
-        if (p == end)
+        if (p >= stop)
             break;
         const int length = SequenceLength(p, end);
         if (length == 0)
-            return p - begin;
+            return {p - begin, p - begin};
         p += length;
     }
-    return -1;
+    return {-1, p - begin};
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8, or -1. A large file
+// is checked in parts side by side, each from its first byte that starts a sequence; when
+// every part is well-formed and each starts where the one before it ended, so is the file.
+// Otherwise the file is read again in order, for the first bad byte.
+qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
+    const qsizetype size = bytes.size();
+    const int parts = int((size + kPart - 1) / kPart);
+    if (parts < 3)
+        return CheckUtf8(bytes, 0, size).invalid;
+    std::vector<qsizetype> starts(static_cast<size_t>(parts)), ends(static_cast<size_t>(parts));
+    std::atomic<bool> bad{false};
+    ParallelFor(parts, RangeCount(parts, 4), [&](int, int begin, int end) {
+        for (int part = begin; part < end && !bad; ++part) {
+            qsizetype start = part * kPart;
+            // At most three bytes continue a sequence that started in the part before.
+            for (int i = 0;
+                 part > 0 && i < 3 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80;
+                 ++i)
+                ++start;
+            const Utf8Run run = CheckUtf8(bytes, start, std::min(size, (part + 1) * kPart));
+            starts[size_t(part)] = start;
+            ends[size_t(part)] = run.end;
+            if (run.invalid >= 0)
+                bad = true;
+        }
+    });
+    for (int part = 1; part < parts && !bad; ++part)
+        bad = starts[size_t(part)] != ends[size_t(part - 1)];
+    return bad ? CheckUtf8(bytes, 0, size).invalid : -1;
 }
 
 struct Repaired {
@@ -423,13 +487,38 @@ bool CheckReferences(Scan& scan) {
     }
 }
 
+// The first NUL byte, or -1.
+qsizetype FirstNul(QByteArrayView text) {
+    return FirstInParts(text.size(), [&](qsizetype from, qsizetype to) -> qsizetype {
+        const void* nul = std::memchr(text.data() + from, 0, size_t(to - from));
+        return nul ? static_cast<const char*>(nul) - text.data() : -1;
+    });
+}
+
+// True when some "&" of the text, wherever it stands, is a reference CheckReference refuses.
+// Nearly every catalog has none, and then the references need no reading in order (which
+// skips those in comments, processing instructions and CDATA sections).
+bool AnyRefusedReference(QByteArrayView text) {
+    return FirstInParts(text.size(), [&](qsizetype from, qsizetype to) -> qsizetype {
+               Scan scratch{text, {}, 0};
+               for (qsizetype at = from; at < to; ++at) {
+                   const void* amp = std::memchr(text.data() + at, '&', size_t(to - at));
+                   if (!amp)
+                       return -1;
+                   at = static_cast<const char*>(amp) - text.data();
+                   if (!CheckReference(scratch, at))
+                       return at;
+               }
+               return -1;
+           }) >= 0;
+}
+
 void Check(CatalogFileText& result, QByteArrayView text) {
     Scan scan{text, {}, 0};
-    const void* nul = std::memchr(text.data(), 0, size_t(text.size()));
-    if (nul)
-        scan.refuse(static_cast<const char*>(nul) - text.data(),
-                    QStringLiteral("it holds a NUL character, which no XML file may hold"));
-    else if (CheckProlog(scan))
+    const qsizetype nul = FirstNul(text);
+    if (nul >= 0)
+        scan.refuse(nul, QStringLiteral("it holds a NUL character, which no XML file may hold"));
+    else if (CheckProlog(scan) && AnyRefusedReference(text))
         CheckReferences(scan);
     result.refusal = scan.refusal;
     result.refusalAt = scan.refusalAt;

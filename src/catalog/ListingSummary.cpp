@@ -28,6 +28,7 @@ QStringView ViewOf(const std::u16string& block, Span span) {
 // values and the name are read into texts that serve every listing of the range.
 void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
                std::vector<ListingSummary>& summaries, std::u16string& block) {
+    summaries.resize(size_t(end - begin));
     std::vector<PendingTexts> pending(size_t(end - begin));
     // About what a listing's key, name and group texts take, so the block seldom grows.
     block.reserve(size_t(end - begin) * 128);
@@ -36,7 +37,7 @@ void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
     for (int i = begin; i < end; ++i) {
         ReadListingInto(items[i], f);
         PendingTexts& p = pending[size_t(i - begin)];
-        ListingSummary& s = summaries[size_t(i)];
+        ListingSummary& s = summaries[size_t(i - begin)];
         s.item = items[i];
         s.year = ListingYearOf(f);
         s.wrongDated = IsWrongDateText(f.wrongDate);
@@ -54,7 +55,7 @@ void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
     }
     for (int i = begin; i < end; ++i) {
         const PendingTexts& p = pending[size_t(i - begin)];
-        ListingSummary& s = summaries[size_t(i)];
+        ListingSummary& s = summaries[size_t(i - begin)];
         s.key = ViewOf(block, p.key);
         s.name = ViewOf(block, p.name);
         s.type = ViewOf(block, p.type);
@@ -75,13 +76,14 @@ int BuiltInTypeIndex(QStringView type) {
 }
 
 ListingSummaries::ListingSummaries(const QVector<pugi::xml_node>& items)
-    : summaries_(size_t(items.size())), texts_(std::make_shared<TextBlocks>()) {
+    : size_(int(items.size())), texts_(std::make_shared<TextBlocks>()) {
     // One block per range: each range writes its own, and the blocks are made before the
     // threads start so that none moves while they run.
-    const int count = int(items.size());
-    const int ranges = RangeCount(count, 2000);
+    const int ranges = RangeCount(size_, 2000);
+    rangeSize_ = std::max(1, RangeSize(size_, ranges));
+    ranges_.resize(size_t(ranges));
     texts_->resize(size_t(ranges));
-    ParallelFor(count, ranges, [&](int range, int begin, int end) {
-        Summarize(items, begin, end, summaries_, (*texts_)[size_t(range)]);
+    ParallelFor(size_, ranges, [&](int range, int begin, int end) {
+        Summarize(items, begin, end, ranges_[size_t(range)], (*texts_)[size_t(range)]);
     });
 }

@@ -37,12 +37,17 @@ class ListingSummaries {
   public:
     explicit ListingSummaries(const QVector<pugi::xml_node>& items);
 
-    int size() const { return int(summaries_.size()); }
-    const ListingSummary& operator[](int i) const { return summaries_[size_t(i)]; }
+    int size() const { return size_; }
+    const ListingSummary& operator[](int i) const {
+        return ranges_[size_t(i / rangeSize_)][size_t(i % rangeSize_)];
+    }
     using TextBlocks = std::vector<std::u16string>;
     std::shared_ptr<const TextBlocks> texts() const { return texts_; }
 
   private:
-    std::vector<ListingSummary> summaries_;
+    int size_ = 0;
+    int rangeSize_ = 1;
+    // Each range's summaries are made, memory and all, by the thread that reads the range.
+    std::vector<std::vector<ListingSummary>> ranges_;
     std::shared_ptr<TextBlocks> texts_;
 };

@@ -87,9 +87,22 @@ struct FillingMark {
     bool& flag_;
 };
 
+// The fill sets a box only when its text is another: a box set draws itself again (and the
+// frame around it), even to the same text, and an undo refills the panel for one field.
 void SetComboText(QComboBox* box, const QString& text) {
     box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    box->setEditText(text);
+    if (box->currentText() != text)
+        box->setEditText(text);
+}
+
+void SetBoxText(QLineEdit* box, const QString& text) {
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void SetBoxText(QPlainTextEdit* box, const QString& text) {
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
 }
 
 }  // namespace
@@ -628,7 +641,7 @@ void ListingEditor::fill() {
         {txtVenue, "Venue"}, {txtShow, "Show"},     {txtLength, "Length"},  {txtSource, "Source"},
         {txtGrade, "Grade"}, {txtSeeder, "Seeder"}, {txtStoredIn, "Stored"}};
     for (const auto& [box, attribute] : boxes)
-        box->setText(AttributeText(item_, attribute));
+        SetBoxText(box, AttributeText(item_, attribute));
 
     chkWrongDate->setChecked(IsWrongDateText(AttributeText(item_, "WrongDate")));
 
@@ -643,7 +656,7 @@ void ListingEditor::fill() {
     setList_ = child("SetList");
     notes_ = child("Notes");
     comment_ = child("Comment");
-    txtSetList->setPlainText(ToBoxLines(ParseSetList(UnescapeText(ElementText(setList_)))));
-    txtSetNotes->setPlainText(ToBoxLines(UnescapeText(ElementText(notes_))));
-    txtComment->setPlainText(ToBoxLines(UnescapeText(ElementText(comment_))));
+    SetBoxText(txtSetList, ToBoxLines(ParseSetList(UnescapeText(ElementText(setList_)))));
+    SetBoxText(txtSetNotes, ToBoxLines(UnescapeText(ElementText(notes_))));
+    SetBoxText(txtComment, ToBoxLines(UnescapeText(ElementText(comment_))));
 }

@@ -13,13 +13,19 @@ inline int RangeCount(int count, int smallestRange) {
     return std::clamp(count / std::max(1, smallestRange), 1, cores);
 }
 
+// How many elements each of `ranges` ranges of [0, count) holds (the last may hold fewer):
+// element i is in range i / RangeSize.
+inline int RangeSize(int count, int ranges) {
+    return (count + std::max(1, ranges) - 1) / std::max(1, ranges);
+}
+
 // Runs `work(range, begin, end)` for each of `ranges` contiguous ranges of [0, count), each
 // on a thread of its own (the first on the calling thread), and returns when all are done.
 // `work` must not throw, nor touch anything another range touches.
 template <typename Work>
 void ParallelFor(int count, int ranges, const Work& work) {
     ranges = std::max(1, ranges);
-    const int size = (count + ranges - 1) / ranges;
+    const int size = RangeSize(count, ranges);
     std::vector<std::thread> threads;
     threads.reserve(size_t(ranges - 1));
     for (int r = 1; r < ranges; ++r) {

@@ -147,6 +147,37 @@ bool CatalogTreeModel::addListingOfViews(TreeNode* group, QStringView key, QStri
     return true;
 }
 
+std::vector<char> CatalogTreeModel::addListingsOfViews(
+    const std::vector<ListingOfViews>& listings) {
+    const auto waits = [this](const ListingOfViews& listing) {
+        return building_ && listing.group && listing.group->row_ >= 0 &&
+               listing.group->children_.empty();
+    };
+    std::vector<char> added(listings.size(), 0);
+    if (!std::all_of(listings.begin(), listings.end(), waits)) {
+        for (size_t i = 0; i < listings.size(); ++i)
+            added[i] = addListingOfViews(listings[i].group, listings[i].key, listings[i].text,
+                                         *listings[i].image);
+        return added;
+    }
+    std::vector<std::pair<QStringView, TreeNode*>> entries;
+    entries.reserve(listings.size());
+    for (const ListingOfViews& listing : listings)
+        entries.emplace_back(listing.key, listing.group);
+    const std::vector<char> taken = byKey_.insertNew(entries);
+    for (size_t i = 0; i < listings.size(); ++i) {
+        if (taken[i])
+            continue;
+        const ListingOfViews& listing = listings[i];
+        std::unique_ptr<TreeNode::Waiting>& waiting = listing.group->waiting_;
+        if (!waiting)
+            waiting = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
+        waiting->listings.push_back({listing.key, listing.text, *listing.image});
+        added[i] = 1;
+    }
+    return added;
+}
+
 void TreeNode::makeWaitingChildren() const {
     // Making the nodes changes nothing the tree shows: the group counted them already.
     waiting_->model->makeWaitingChildren(const_cast<TreeNode*>(this));
@@ -283,6 +314,15 @@ void CatalogTreeModel::setText(TreeNode* node, const QString& text) {
     const QModelIndex at = indexOf(node);
     if (at.isValid() && !building_)
         emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+bool CatalogTreeModel::sortsInPlace(const TreeNode* node, QStringView text) const {
+    if (!node || node->row_ < 0)
+        return false;
+    const std::vector<TreeNode*>& level = node->parent_ ? node->parent_->children_ : roots_;
+    const size_t row = size_t(node->row_);
+    return (row == 0 || !TextLess(text, level[row - 1]->textView())) &&
+           (row + 1 == level.size() || !TextLess(level[row + 1]->textView(), text));
 }
 
 void CatalogTreeModel::setImage(TreeNode* node, const QString& image) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "tree/KeyIndex.h"
+
 class ImageList;
 
 class CatalogTreeModel;
@@ -116,7 +118,7 @@ class CatalogTreeModel : public QAbstractItemModel {
     // The same, viewing its key and text in blocks handed to `keepTexts`.
     TreeNode* makeNodeOfViews(QStringView key, QStringView text, const QString& image);
     // Room for this many more nodes in the index of keys.
-    void reserve(int count) { byKey_.reserve(byKey_.size() + count); }
+    void reserve(int count) { byKey_.reserve(count); }
     // Keeps the blocks that nodes view until the tree is cleared.
     void keepTexts(std::shared_ptr<const void> blocks);
     // Puts a node that is not in the tree under `parent` (null: among the groups) in its
@@ -127,11 +129,23 @@ class CatalogTreeModel : public QAbstractItemModel {
     // and placed at once. False, and nothing added, when a node of that key exists.
     bool addListingOfViews(TreeNode* group, QStringView key, QStringView text,
                            const QString& image);
+    // A listing for addListingsOfViews.
+    struct ListingOfViews {
+        TreeNode* group;
+        QStringView key;
+        QStringView text;
+        const QString* image;
+    };
+    // Adds the listings in their order, as addListingOfViews would one by one, and gives for
+    // each whether it was added. During a build the keys are entered on every core at once.
+    std::vector<char> addListingsOfViews(const std::vector<ListingOfViews>& listings);
     // Takes the node out of the tree, keeping it (and its children) for `place`.
     void takeOut(TreeNode* node);
     // Takes the node out of the tree and frees it with its children.
     void remove(TreeNode* node);
     void setText(TreeNode* node, const QString& text);
+    // True when the node, given that text, still sorts where it is among its level's nodes.
+    bool sortsInPlace(const TreeNode* node, QStringView text) const;
     void setImage(TreeNode* node, const QString& image);
     void clear();
 
@@ -160,7 +174,7 @@ class CatalogTreeModel : public QAbstractItemModel {
     std::vector<TreeNode*> free_;   // slots of removed nodes, made into new ones first
     std::vector<TreeNode*> roots_;  // the groups at the root, sorted
     // Its keys view the nodes' own. A waiting listing's key leads to its group.
-    QHash<QStringView, TreeNode*> byKey_;
+    KeyIndex byKey_;
     bool building_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <array>
+#include <deque>
 #include <optional>
 
 #include "catalog/ListingSummary.h"
@@ -72,7 +73,7 @@ struct TreeBuilder::BuildMemo {
         std::optional<QString> image;
         std::optional<int> losslessFlag;
     };
-    std::vector<Format> formats;
+    std::deque<Format> formats;  // the listings keep pointers to the images
 
     Format& format(QStringView text) {
         for (Format& known : formats)
@@ -113,8 +114,22 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
             summaries = std::make_shared<const ListingSummaries>(items);
         tree_.nodes().keepTexts(summaries->texts());
         BuildMemo memo;
+        std::vector<CatalogTreeModel::ListingOfViews> shown;
+        shown.reserve(size_t(summaries->size()));
         for (int i = 0; i < summaries->size(); ++i)
-            addToBuild((*summaries)[i], memo);
+            if (const std::optional<CatalogTreeModel::ListingOfViews> listing =
+                    shownInBuild((*summaries)[i], memo))
+                shown.push_back(*listing);
+        // The keys are checked all at once; the first listing of an ID is the one shown.
+        const std::vector<char> added = tree_.nodes().addListingsOfViews(shown);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (added[i]) {
+                ++shownCount_;
+                continue;
+            }
+            duplicateIds_ << shown[i].key.mid(1).toString();  // named after the build
+            ++skippedDuplicates_;
+        }
     });
     reportSkippedListings();
 }
@@ -147,15 +162,18 @@ void TreeBuilder::reportSkippedListings() {
                          MsgIcon::Exclamation);
 }
 
-void TreeBuilder::addToBuild(const ListingSummary& listing, BuildMemo& memo) {
-    Guarded(dialogs_, kModule, "AddShowToTree", [&] {
+// The listing as the tree shows it, with its group; nothing when it is not shown.
+std::optional<CatalogTreeModel::ListingOfViews> TreeBuilder::shownInBuild(
+    const ListingSummary& listing, BuildMemo& memo) {
+    using Shown = std::optional<CatalogTreeModel::ListingOfViews>;
+    return Guarded(dialogs_, kModule, "AddShowToTree", Shown(), [&]() -> Shown {
         if (listing.key.isEmpty()) {
             ++withoutId_;  // named after the build
-            return;
+            return std::nullopt;
         }
         TreeNode* group = groupInBuild(listing, memo);
         if (!group)
-            return;
+            return std::nullopt;
         BuildMemo::Format& format = memo.format(listing.format);
         if (!listing.wrongDated && !format.image)
             format.image = formats_.GetListingImageKey(format.text, false);
@@ -166,16 +184,10 @@ void TreeBuilder::addToBuild(const ListingSummary& listing, BuildMemo& memo) {
         };
         if (!ListingPassesFilter(options_.filter, options_.showWrongDate, listing.wrongDated,
                                  losslessFlag))
-            return;
+            return std::nullopt;
         static const QString wrongDate = QStringLiteral("WrongDate");
-        if (!tree_.nodes().addListingOfViews(group, listing.key, listing.name,
-                                             listing.wrongDated ? wrongDate : *format.image)) {
-            // Its ID is one a listing shown already has: named after the build.
-            duplicateIds_ << listing.key.mid(1).toString();
-            ++skippedDuplicates_;
-            return;
-        }
-        ++shownCount_;
+        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.name,
+                                                listing.wrongDated ? &wrongDate : &*format.image};
     });
 }
 
@@ -295,8 +307,12 @@ void TreeBuilder::replace(TreeNode* node, pugi::xml_node item) {
         return;
     }
     TreeNode* newGroup = tree_.nodes().findNode(key);
-    if (newGroup == oldGroup && !renamed)
+    if (newGroup == oldGroup && (!renamed || tree_.nodes().sortsInPlace(node, name))) {
+        // A new text in the same place is one row to draw again; taking the node out and in
+        // would have the view lay out and draw every row it shows.
+        tree_.nodes().setText(node, name);
         return;
+    }
     const bool wasCurrent = tree_.currentNode() == node;
     const bool moved = newGroup != oldGroup;
     const bool newGroupWasOpen = tree_.isExpanded(tree_.nodes().indexOf(newGroup));

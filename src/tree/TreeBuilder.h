@@ -6,13 +6,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <utility>
 
-class CatalogTree;
+#include "tree/CatalogTree.h"
+
 class Dialogs;
 class FormatRegistry;
-class TreeNode;
 struct ListingSummary;
 class ListingSummaries;
 enum class ViewFilter;
@@ -70,7 +71,8 @@ class TreeBuilder {
     TreeNode* addSummary(const ListingSummary& listing);
     // After a build: one message naming the listings it left out for their IDs.
     void reportSkippedListings();
-    void addToBuild(const ListingSummary& listing, BuildMemo& memo);
+    std::optional<CatalogTreeModel::ListingOfViews> shownInBuild(const ListingSummary& listing,
+                                                                 BuildMemo& memo);
     TreeNode* groupInBuild(const ListingSummary& listing, BuildMemo& memo);
     QString verifyParentNode(const ListingSummary& listing, TreeNode** groupNode);
     TreeNode* addNode(const QString& key, const QString& text, const QString& image,

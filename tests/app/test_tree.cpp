@@ -242,6 +242,30 @@ class TreeTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
+    // A large catalog's keys are checked on many threads at once: the first listing of an ID
+    // in the file is still the one shown, and the others are named in the file's order,
+    // however far apart they lie.
+    void theFirstListingOfAnIdWinsInALargeCatalog() {
+        MainWindowFixture f;
+        const int count = 40000;
+        QByteArray items;
+        for (int i = 1; i <= count; ++i) {
+            const int id = i == 10 ? count - 1 : i == count ? 5 : i;
+            items += "<Item ID='" + QByteArray::number(id) + "' Year='1990' Venue='At " +
+                     QByteArray::number(i) + "'/>";
+        }
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        frmMain& w = Open(f, items);
+        QCOMPARE(f.dialogs.last().text,
+                 QStringLiteral("2 listings are not shown because their IDs are already used by "
+                                "other listings: 39999, 5."));
+        QCOMPARE(w.shownCount(), count - 2);
+        QCOMPARE(FindNode(w, QStringLiteral("s%1").arg(count - 1))->text(),
+                 QStringLiteral("1990-?\?-?? - At 10"));
+        QVERIFY(!FindNode(w, QStringLiteral("s10")));
+        QCOMPARE(FindNode(w, QStringLiteral("s5"))->text(), QStringLiteral("1990-?\?-?? - At 5"));
+    }
+
     // A group's listing nodes are made when the group is first read. Until then the tree
     // must answer as if every node had been made at the build: the counts, the totals and
     // the caption at once, the questions of the build in document order, and every node

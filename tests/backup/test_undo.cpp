@@ -139,6 +139,61 @@ class UndoTest : public QObject {
         QCOMPARE(t.attribute("1", "Source"), QString());
     }
 
+    // An undo of one listing's edit puts its node back among its group's listings in their
+    // order (moved when its text passed another's, in place otherwise), the panel showing the
+    // restored value, and the group's totals follow the listing's picture.
+    void undoOfOneListingKeepsTheGroupInOrder() {
+        Window t;
+        const auto row = [&](const char* key) {
+            return FindNode(*t.w, QString::fromLatin1(key))->row();
+        };
+        const auto group = [&] { return FindNode(*t.w, QStringLiteral("y1977"))->text(); };
+        // Listing 3 gets listing 1's date: their venues order them.
+        SelectNode(*t.w, QStringLiteral("s3"));
+        for (const char* name : {"cboMonth", "cboDay"}) {
+            QComboBox* box = Find<QComboBox>(*t.w, QString::fromLatin1(name));
+            box->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), QString::fromLatin1(name[3] == 'M' ? "5" : "8"));
+        }
+        QCOMPARE(row("s1"), 0);
+        QCOMPARE(row("s3"), 1);
+        const QString totals = group();
+        QVERIFY(totals.endsWith(QStringLiteral("( 1 / 0 / 2 )")));
+
+        SelectNode(*t.w, QStringLiteral("s1"));
+        QLineEdit* venue = t.box("txtVenue");
+        venue->setFocus();
+        venue->selectAll();
+        QTest::keyClicks(venue, QStringLiteral("Zoo"));
+        QCOMPARE(row("s1"), 1);
+        t.undo();
+        QCOMPARE(row("s1"), 0);
+        QCOMPARE(row("s3"), 1);
+        QCOMPARE(venue->text(), QStringLiteral("Barton Hall"));
+        QCOMPARE(t.current(), QStringLiteral("s1"));
+        t.redo();
+        QCOMPARE(row("s1"), 1);
+        QCOMPARE(venue->text(), QStringLiteral("Zoo"));
+        t.undo();
+
+        // Renamed in place: the same row, the new text.
+        venue->setFocus();
+        venue->end(false);
+        QTest::keyClicks(venue, QStringLiteral(" East"));
+        t.undo();
+        QCOMPARE(row("s1"), 0);
+        QCOMPARE(venue->text(), QStringLiteral("Barton Hall"));
+        QVERIFY(!FindNode(*t.w, QStringLiteral("s1"))->text().contains(QStringLiteral("East")));
+
+        QComboBox* format = Find<QComboBox>(*t.w, "icbFormat");
+        format->setCurrentIndex(format->findData(QStringLiteral("MP3")));
+        QVERIFY(group().endsWith(QStringLiteral("( 0 / 1 / 2 )")));
+        t.undo();
+        QCOMPARE(group(), totals);
+        QCOMPARE(format->currentData().toString(), QStringLiteral("FLAC"));
+    }
+
     void everyChangeIsAStep_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("caption");

@@ -173,6 +173,66 @@ class HostileFilesTest : public QObject {
                  QStringLiteral("Z\u00FCrich"));
     }
 
+    // A file of several megabytes is checked in parts side by side: the parts' seams hide
+    // nothing (a character of several bytes across one, a stray byte right at one), a fault
+    // far into the file is found and placed as in a small one, and a reference inside a
+    // comment is still the comment's own.
+    void largeFilesAreJudgedAsSmallOnes_data() {
+        QTest::addColumn<QByteArray>("fault");  // put in at 4 MB, between two listings
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("words");  // of the refusal or the notice; none: exact
+        QTest::newRow("none") << QByteArray() << true << QString();
+        QTest::newRow("NUL byte") << QByteArray("<Item ID=\"0\" Venue=\"a", 22) + '\0' + "\"/>"
+                                  << false << QStringLiteral("NUL character");
+        QTest::newRow("reference to character 0")
+            << QByteArray("<Item ID=\"0\" Venue=\"a&#0;\"/>") << false << QStringLiteral("&#0;");
+        QTest::newRow("reference to character 0 in a comment")
+            << QByteArray("<!-- &#0; -->") << true << QString();
+        QTest::newRow("stray continuation byte at a seam")
+            << QByteArray("\x80") << true << QStringLiteral("could not be read");
+    }
+    void largeFilesAreJudgedAsSmallOnes() {
+        QFETCH(QByteArray, fault);
+        QFETCH(bool, loads);
+        QFETCH(QString, words);
+        constexpr int kMegabyte = 1 << 20;
+        const QByteArray accents = QStringLiteral("Z\u00FCrich \u266B \U0001F3B8 ").toUtf8();
+        QByteArray bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catalog>\n");
+        const auto addListings = [&](int until) {
+            for (int id = 1; bytes.size() < until; ++id)
+                bytes += "<Item ID=\"" + QByteArray::number(id) + "\" Venue=\"" +
+                         accents.repeated(10) + "\"/>\n";
+        };
+        // Listings, a comment across the seams at 2 and 3 MB, listings again.
+        addListings(kMegabyte + kMegabyte / 2);
+        bytes += "<!--" + accents.repeated(2 * kMegabyte / accents.size()) + "-->\n";
+        addListings(5 * kMegabyte);
+        bytes += "</Catalog>\n";
+        qsizetype at = bytes.indexOf("\n<Item", 4 * kMegabyte) + 1;
+        if (fault == "\x80") {
+            // Right after the character that ends at the seam or first past it.
+            at = 2 * kMegabyte;
+            while ((static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+        bytes.insert(at, fault);
+        const QString line = QStringLiteral("line %1,").arg(bytes.left(at).count('\n') + 1);
+
+        CatalogDocument doc;
+        QCOMPARE(doc.loadBytes(bytes), loads);
+        const CatalogLoadReport& report = doc.loadReport();
+        if (!loads) {
+            QVERIFY2(report.reason.contains(line) && report.reason.contains(words),
+                     qPrintable(report.reason));
+        } else if (words.isEmpty()) {
+            QVERIFY2(!report.contentDiffersFromFile(), qPrintable(report.changeNotice));
+            QCOMPARE(doc.listings().size(), bytes.count("<Item "));
+        } else {
+            QVERIFY2(report.changeNotice.contains(line) && report.changeNotice.contains(words),
+                     qPrintable(report.changeNotice));
+        }
+    }
+
     // UTF-16 and UTF-32 without a byte-order mark are known by the bytes of the first "<",
     // little-endian as big-endian.
     void wideTextWithoutByteOrderMark_data() {
