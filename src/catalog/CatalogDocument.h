@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 
 struct CatalogFileBuffer;
@@ -39,7 +40,8 @@ struct CatalogLoadReport {
 // write through to it; there is no second copy of a listing.
 class CatalogDocument {
   public:
-    CatalogDocument() = default;
+    CatalogDocument();
+    ~CatalogDocument();
     CatalogDocument(const CatalogDocument&) = delete;
     CatalogDocument& operator=(const CatalogDocument&) = delete;
 
@@ -98,6 +100,8 @@ class CatalogDocument {
     bool failLoad(CatalogLoadReport::Failure failure, const QString& reason);
     pugi::xml_node scanForItem(const char* id) const;
     void indexItems() const;
+    // The file's text, parsed in place: the document's names and values point into it.
+    std::unique_ptr<CatalogFileBuffer> text_;
     pugi::xml_document doc_;
     CatalogLoadReport report_;
     // Listings by a hash of their `ID` text (the first of each in document order); every

@@ -1,11 +1,14 @@
 #include "csv/CsvExport.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "csv/CsvWriter.h"
+#include "support/FileReplace.h"
+#include "support/ParallelFor.h"
 
 namespace {
 
@@ -16,68 +19,129 @@ const char* const kFields[] = {"ID",     "Type",   "Year",      "Month",   "Day"
 constexpr int kFieldCount = int(sizeof(kFields) / sizeof(kFields[0]));
 constexpr int kFirstText = kFieldCount - 3;
 
-// The column of one of the listing's attributes, or -1 for another attribute.
-int AttributeColumn(const char* name) {
-    for (int c = 0; c < kFirstText; ++c) {
-        if (name[0] == kFields[c][0] && strcmp(name, kFields[c]) == 0)
+// strcmp() == 0, inline: the names are short and met a million times.
+bool SameName(const char* a, const char* b) {
+    while (*a == *b) {
+        if (*a == '\0')
+            return true;
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
+// The column of one of the listing's attributes, or -1 for another attribute. A listing's
+// attributes mostly come in the columns' order, so the search starts after the column of the
+// attribute before (`after`, -1 for none) and mostly ends at its first or second look.
+int AttributeColumn(const char* name, int after) {
+    for (int step = 1; step <= kFirstText; ++step) {
+        const int c = (after + step) % kFirstText;
+        if (name[0] == kFields[c][0] && SameName(name, kFields[c]))
             return c;
     }
     return -1;
 }
 
-// The other attributes in the order first met, and their columns.
-class ExtraColumns {
+// Names in the order first met, each once.
+class NameList {
   public:
-    explicit ExtraColumns(const QVector<pugi::xml_node>& listings) {
-        for (const pugi::xml_node& item : listings) {
-            for (const pugi::xml_attribute& attribute : item.attributes())
-                columnOf(attribute.name(), true);
-        }
-    }
     int count() const { return int(names_.size()); }
     const QByteArray& name(int i) const { return names_[size_t(i)]; }
-    // The column of any attribute (the listing's fields first); -1 when unknown.
-    int columnOf(const char* name, bool add = false) {
-        const int fixed = AttributeColumn(name);
-        if (fixed >= 0)
-            return fixed;
-        // An attribute named like one of the listing's texts has no column: the header
-        // would name the text twice.
-        for (int t = kFirstText; t < kFieldCount; ++t) {
-            if (strcmp(name, kFields[t]) == 0)
-                return -1;
-        }
-        const QByteArray key = QByteArray::fromRawData(name, qsizetype(strlen(name)));
-        const auto known = columns_.constFind(key);
-        if (known != columns_.constEnd())
-            return *known;
-        if (!add)
-            return -1;
-        const int column = kFieldCount + count();
+    int indexOf(const char* name) const {
+        const auto known = index_.constFind(QByteArray::fromRawData(name, qsizetype(strlen(name))));
+        return known == index_.constEnd() ? -1 : *known;
+    }
+    void add(const char* name) {
+        if (indexOf(name) >= 0)
+            return;
         names_.push_back(QByteArray(name));
-        columns_.insert(names_.back(), column);
-        return column;
+        index_.insert(names_.back(), count() - 1);
     }
 
   private:
     std::vector<QByteArray> names_;
-    QHash<QByteArray, int> columns_;
+    QHash<QByteArray, int> index_;
+};
+
+// An attribute named like one of the listing's texts has no column: the header would name
+// the text twice.
+bool IsTextName(const char* name) {
+    for (int t = kFirstText; t < kFieldCount; ++t) {
+        if (SameName(name, kFields[t]))
+            return true;
+    }
+    return false;
+}
+
+// Calls `other` with each attribute of the listing that is none of its fields.
+template <typename Other>
+void ForOtherAttributes(const pugi::xml_node& item, const Other& other) {
+    int last = -1;
+    for (pugi::xml_attribute attribute = item.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        const int column = AttributeColumn(attribute.name(), last);
+        if (column >= 0)
+            last = column;
+        else if (!IsTextName(attribute.name()))
+            other(attribute.name());
+    }
+}
+
+// The smallest range of listings that gets a thread of its own.
+constexpr int kSmallestRange = 1024;
+
+// The other attributes in the order first met, and their columns. Each range of listings is
+// searched on a core of its own; the ranges' names, taken in the ranges' order, are in the
+// order first met.
+class ExtraColumns {
+  public:
+    explicit ExtraColumns(const QVector<pugi::xml_node>& listings) {
+        const int count = int(listings.size());
+        std::vector<NameList> found(size_t(RangeCount(count, kSmallestRange)));
+        ParallelFor(count, int(found.size()), [&](int range, int begin, int end) {
+            NameList& names = found[size_t(range)];
+            for (int i = begin; i < end; ++i)
+                ForOtherAttributes(listings[i], [&](const char* name) { names.add(name); });
+        });
+        for (const NameList& names : found) {
+            for (int i = 0; i < names.count(); ++i)
+                names_.add(names.name(i).constData());
+        }
+    }
+    int count() const { return names_.count(); }
+    const QByteArray& name(int i) const { return names_.name(i); }
+    // The column of an attribute that is none of the listing's fields; -1 for none.
+    int otherColumn(const char* name) const {
+        if (IsTextName(name))
+            return -1;
+        const int index = names_.indexOf(name);
+        return index < 0 ? -1 : kFieldCount + index;
+    }
+
+  private:
+    NameList names_;
 };
 
 // A stored text as the user reads it: "\\" a backslash, "\n" a line break (CR LF), "\t" a
 // tab; any other character, a lone backslash too, stays as it is.
 void Unescape(const char* text, size_t size, std::string& out) {
     out.clear();
-    for (size_t i = 0; i < size; ++i) {
-        if (text[i] == '\\' && i + 1 < size) {
-            const char next = text[i + 1];
-            if (next == '\\' || next == 'n' || next == 't') {
-                out += next == 'n' ? "\r\n" : next == 't' ? "\t" : "\\";
-                ++i;
-                continue;
-            }
+    const char* end = text + size;
+    while (text < end) {
+        const char* slash = static_cast<const char*>(memchr(text, '\\', size_t(end - text)));
+        if (!slash || slash + 1 == end) {
+            out.append(text, size_t(end - text));
+            return;
         }
-        out += text[i];
+        out.append(text, size_t(slash - text));
+        const char next = slash[1];
+        if (next == '\\' || next == 'n' || next == 't') {
+            out += next == 'n' ? "\r\n" : next == 't' ? "\t" : "\\";
+            text = slash + 2;
+        } else {
+            out += '\\';
+            text = slash + 1;
+        }
     }
 }
 
@@ -108,54 +172,103 @@ QStringList CsvExportColumns(const QVector<pugi::xml_node>& listings) {
 
 namespace {
 
-// A large export goes to the file in parts of this size, so that the disk takes the first
-// parts while the rest is made.
-constexpr qsizetype kPart = 1 << 20;
+// The rows go out in rounds of this many listings, so that a large catalog is never held
+// twice in memory.
+constexpr int kRound = 32768;
 
-// `written`, when given, hears of each listing written and stops the writing by answering false.
-bool WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings,
-                   const CsvWriter::Flush& flush = nullptr,
-                   const std::function<bool()>& written = nullptr) {
-    ExtraColumns extra(listings);
-    const int columns = kFieldCount + extra.count();
-    writer.reserve(flush ? kPart + kPart / 4 : qsizetype(listings.size()) * 160 + 256);
+// One listing's row: its values as the document holds them, its texts unescaped.
+class RowMaker {
+  public:
+    explicit RowMaker(const ExtraColumns& extra)
+        : extra_(extra), values_(size_t(kFieldCount + extra.count())) {}
+
+    const std::vector<QByteArrayView>& values(const pugi::xml_node& item) {
+        std::fill(values_.begin(), values_.end(), QByteArrayView());
+        int last = -1;
+        for (pugi::xml_attribute attribute = item.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const char* name = attribute.name();
+            int column = AttributeColumn(name, last);
+            if (column >= 0)
+                last = column;
+            else
+                column = extra_.otherColumn(name);
+            if (column >= 0 && values_[size_t(column)].isEmpty())
+                values_[size_t(column)] = QByteArrayView(attribute.value());
+        }
+        // The first element of each text's name holds it, as item.child(name) would find.
+        bool found[3] = {false, false, false};
+        for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            for (int t = 0; t < 3; ++t) {
+                if (!found[t] && SameName(child.name(), kFields[kFirstText + t])) {
+                    found[t] = true;
+                    setText(t, child.text().get());
+                    break;
+                }
+            }
+        }
+        return values_;
+    }
+
+  private:
+    void setText(int t, const char* stored) {
+        const size_t size = strlen(stored);
+        QByteArrayView& value = values_[size_t(kFirstText + t)];
+        if (memchr(stored, '\\', size)) {
+            Unescape(stored, size, texts_[t]);
+            value = QByteArrayView(texts_[t].data(), qsizetype(texts_[t].size()));
+        } else {
+            value = QByteArrayView(stored, qsizetype(size));
+        }
+    }
+
+    const ExtraColumns& extra_;
+    std::vector<QByteArrayView> values_;
+    std::string texts_[3];
+};
+
+// The export, handed to `put` part by part; false when `put` failed or the export was
+// cancelled. In each round a range of the rows is made on each core side by side (the
+// document is only read meanwhile), and the parts are handed on in order.
+bool WriteListings(const QVector<pugi::xml_node>& listings, const CsvExportWatch& watch,
+                   const std::function<bool(const QByteArray&)>& put) {
+    const auto cancelled = [&] { return watch.cancel && watch.cancel->load(); };
+    if (cancelled())
+        return false;
+    const ExtraColumns extra(listings);
+    CsvWriter header;
     for (const char* field : kFields)
-        writer.addUtf8Field(field, qsizetype(strlen(field)));
+        header.addUtf8Field(field, qsizetype(strlen(field)));
     for (int i = 0; i < extra.count(); ++i)
-        writer.addUtf8Field(extra.name(i).constData(), extra.name(i).size());
-    writer.endRow();
+        header.addUtf8Field(extra.name(i).constData(), extra.name(i).size());
+    header.endRow();
+    if (!put(header.bytes()))
+        return false;
 
-    struct Value {
-        const char* text = "";
-        size_t size = 0;
-    };
-    std::vector<Value> values(static_cast<size_t>(columns));
-    std::string texts[3];
-    for (const pugi::xml_node& item : listings) {
-        std::fill(values.begin(), values.end(), Value());
-        for (const pugi::xml_attribute& attribute : item.attributes()) {
-            const int column = extra.columnOf(attribute.name());
-            if (column >= 0 && values[size_t(column)].size == 0) {
-                const char* value = attribute.value();
-                values[size_t(column)] = {value, strlen(value)};
+    const int count = int(listings.size());
+    std::vector<CsvWriter> parts;
+    for (int start = 0; start < count; start += kRound) {
+        const int size = std::min(kRound, count - start);
+        const int ranges = RangeCount(size, kSmallestRange);
+        parts.resize(size_t(ranges), CsvWriter(CsvWriter::Part::Continuation));
+        ParallelFor(size, ranges, [&](int range, int begin, int end) {
+            RowMaker rows(extra);
+            CsvWriter& part = parts[size_t(range)];
+            for (int i = start + begin; i < start + end; ++i) {
+                const std::vector<QByteArrayView>& values = rows.values(listings[i]);
+                part.addUtf8Row(values.data(), qsizetype(values.size()));
             }
+        });
+        for (CsvWriter& part : parts) {
+            if (!put(part.bytes()))
+                return false;
+            part.clear();
         }
-        for (int t = 0; t < 3; ++t) {
-            const char* stored = item.child(kFields[kFirstText + t]).text().get();
-            const size_t size = strlen(stored);
-            if (memchr(stored, '\\', size)) {
-                Unescape(stored, size, texts[t]);
-                values[size_t(kFirstText + t)] = {texts[t].data(), texts[t].size()};
-            } else {
-                values[size_t(kFirstText + t)] = {stored, size};
-            }
-        }
-        for (const Value& value : values)
-            writer.addUtf8Field(value.text, qsizetype(value.size));
-        writer.endRow();
-        if (flush && writer.bytes().size() >= kPart && !flush())
-            return false;
-        if (written && !written())
+        if (watch.listingsWritten)
+            watch.listingsWritten(size);
+        if (cancelled())
             return false;
     }
     return true;
@@ -164,33 +277,21 @@ bool WriteListings(CsvWriter& writer, const QVector<pugi::xml_node>& listings,
 }  // namespace
 
 QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings) {
-    CsvWriter writer;
-    WriteListings(writer, listings);
-    return writer.bytes();
+    QByteArray bytes;
+    WriteListings(listings, CsvExportWatch(), [&](const QByteArray& part) {
+        bytes += part;
+        return true;
+    });
+    return bytes;
 }
 
-std::optional<QByteArray> CsvExportBytes(const QVector<pugi::xml_node>& listings,
-                                         const std::atomic_bool& cancel,
-                                         const std::function<void()>& listingWritten) {
-    CsvWriter writer;
-    if (cancel.load())
-        return std::nullopt;
-    const bool whole = WriteListings(writer, listings, nullptr, [&] {
-        if (listingWritten)
-            listingWritten();
-        return !cancel.load();
-    });
-    if (!whole)
-        return std::nullopt;
-    return writer.bytes();
+bool WriteCsvExport(QIODevice& file, const QVector<pugi::xml_node>& listings,
+                    const CsvExportWatch& watch) {
+    return WriteListings(listings, watch,
+                         [&](const QByteArray& part) { return file.write(part) == part.size(); });
 }
 
 bool ExportCsv(const QString& path, const QVector<pugi::xml_node>& listings, QString* error) {
-    CsvWriter writer;
-    return writer.save(
-        path,
-        [&](CsvWriter& out, const CsvWriter::Flush& flush) {
-            return WriteListings(out, listings, flush);
-        },
-        error);
+    return ReplaceFile(
+        path, [&](QIODevice& file) { return WriteCsvExport(file, listings); }, error);
 }

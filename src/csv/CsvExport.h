@@ -6,8 +6,9 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <pugixml.hpp>
+
+class QIODevice;
 
 // Listings as a CSV file: one row per listing under a header row of field names.
 
@@ -20,13 +21,19 @@ bool IsListingTextField(const QString& field);
 // attribute the listings carry, in the order first met.
 QStringList CsvExportColumns(const QVector<pugi::xml_node>& listings);
 
+// How work off the window's thread follows an export: `listingsWritten` hears, now and then,
+// how many more listings were written, and once `cancel` is set the writing stops.
+struct CsvExportWatch {
+    const std::atomic_bool* cancel = nullptr;
+    std::function<void(int)> listingsWritten;
+};
+
 // The file's bytes. The texts are written as the user reads them, with real line breaks.
 QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings);
-// The same for work off the window's thread: `listingWritten` hears of each listing written,
-// and once `cancel` is set the writing stops with none.
-std::optional<QByteArray> CsvExportBytes(const QVector<pugi::xml_node>& listings,
-                                         const std::atomic_bool& cancel,
-                                         const std::function<void()>& listingWritten = nullptr);
+// The same bytes into `file`, in parts while the rows are made. False when a write failed or
+// the export was cancelled.
+bool WriteCsvExport(QIODevice& file, const QVector<pugi::xml_node>& listings,
+                    const CsvExportWatch& watch = {});
 
 // Writes the file through the program's safe replace; false (with `error`) on failure.
 bool ExportCsv(const QString& path, const QVector<pugi::xml_node>& listings,

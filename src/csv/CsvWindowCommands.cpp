@@ -77,21 +77,27 @@ void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString&
     if (path.isEmpty())
         return;
 
-    // The rows are made off the window's thread; only a whole file is written.
+    // The file is written off the window's thread into a new file beside the old one, which
+    // takes the old one's place only when the work ran to its end and was not cancelled.
+    FileReplacement file(path);
     WorkProgress progress;
     progress.setTotal(int(listings.size()));
     progress.setCurrent(QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()));
-    std::optional<QByteArray> bytes;
+    CsvExportWatch watch;
+    watch.cancel = progress.cancelFlag();
+    watch.listingsWritten = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            progress.stepDone();
+    };
     const bool done = RunWithProgress(dialogs, parent, request.title, progress, [&] {
-        bytes = CsvExportBytes(listings, *progress.cancelFlag(), [&] { progress.stepDone(); });
+        file.write([&](QIODevice& out) { return WriteCsvExport(out, listings, watch); });
     });
-    if (!done || !bytes)
+    if (!done)
         return;
-    QString error;
-    if (!ReplaceFile(
-            path, [&](QIODevice& file) { return file.write(*bytes) == bytes->size(); }, &error))
+    if (!file.commit())
         dialogs.message(QStringLiteral("The CSV file could not be written to ") +
-                            QDir::toNativeSeparators(path) + kCrLf + kCrLf + error,
+                            QDir::toNativeSeparators(path) + kCrLf + kCrLf +
+                            FailureReason(file.failure(), QStringLiteral("file")),
                         request.title, MsgButtons::OK, MsgIcon::Critical);
 }
 

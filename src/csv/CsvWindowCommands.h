@@ -12,8 +12,8 @@ class WindowDialogs;
 
 // The window's CSV commands. Every question and message goes through the dialog service.
 
-// File > Export As > CSV: asks for the file, makes the file's rows behind a progress window
-// over `parent` (a cancel writes nothing), then writes the listings to it.
+// File > Export As > CSV: asks for the file and writes the listings to it behind a progress
+// window over `parent`; a cancel, even once the writing is done, leaves the folder as it was.
 void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString& catalogName,
                          const QVector<pugi::xml_node>& listings);
 

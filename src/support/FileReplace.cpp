@@ -191,45 +191,37 @@ mode_t CurrentUmask() {
 
 // The new file, made in the target's folder. Without a name where the system allows it
 // (nothing is left behind when the program dies before the commit), otherwise under a
-// hidden name of its own.
-struct NewFile {
-    int fd = -1;
-    QByteArray name;  // empty while the file has no name
-    bool unnamed = false;
-};
-
-bool CreateNewFile(const QByteArray& folder, const QByteArray& target, NewFile* file) {
+// hidden name of its own, which goes into `name`.
+int CreateNewFile(const QByteArray& folder, const QByteArray& target, QByteArray* name) {
 #ifdef O_TMPFILE
-    file->fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (file->fd >= 0) {
-        file->unnamed = true;
-        return true;
-    }
+    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0)
+        return unnamed;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-        return false;
+        return -1;
 #endif
-    QByteArray name =
+    QByteArray hidden =
         FolderOf(target) + "/." + target.mid(target.lastIndexOf('/') + 1) + ".new-XXXXXX";
-    file->fd = mkostemp(name.data(), O_CLOEXEC);
-    if (file->fd < 0)
-        return false;
-    file->name = name;
-    fchmod(file->fd, 0666 & ~CurrentUmask());
-    return true;
+    const int fd = mkostemp(hidden.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    *name = hidden;
+    fchmod(fd, 0666 & ~CurrentUmask());
+    return fd;
 }
 
-// Gives the unnamed file a hidden name beside the target, for the rename.
-bool NameNewFile(NewFile* file, const QByteArray& target) {
-    if (!file->unnamed)
+// Gives a new file without a name a hidden name beside the target, for the rename.
+bool NameNewFile(int fd, const QByteArray& target, QByteArray* name) {
+    if (!name->isEmpty())
         return true;
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(file->fd);
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = FolderOf(target) + "/." + target.mid(target.lastIndexOf('/') + 1) +
-                                ".new-" +
-                                QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-            0) {
-            file->name = name;
+        const QByteArray hidden = FolderOf(target) + "/." +
+                                  target.mid(target.lastIndexOf('/') + 1) + ".new-" +
+                                  QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, hidden.constData(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+            *name = hidden;
             return true;
         }
         if (errno != EEXIST)
@@ -249,66 +241,6 @@ void TakeOverOwnerAndMode(int fd, const struct stat& old) {
     fchmod(fd, old.st_mode & 07777);
 }
 
-class Replacement {
-  public:
-    explicit Replacement(WriteFailure* failure) : failure_(failure) {}
-    ~Replacement() {
-        if (file_.fd >= 0)
-            ::close(file_.fd);
-        if (!file_.name.isEmpty() && !committed_)
-            ::unlink(file_.name.constData());
-    }
-
-    bool run(const QString& path, const std::function<bool(QIODevice&)>& write) {
-        QByteArray target;
-        if (!FinalTarget(QFile::encodeName(path), &target))
-            return failed(errno);
-        struct stat old;
-        const bool exists = ::stat(target.constData(), &old) == 0;
-        if (exists && S_ISDIR(old.st_mode))
-            return failed(EISDIR);
-        const QByteArray folder = FolderOf(target);
-        if (!CreateNewFile(folder, target, &file_)) {
-            const int error = errno;
-            if (error == EACCES || error == EPERM || error == EROFS)
-                failure_->unwritableFolder = QDir::toNativeSeparators(QFile::decodeName(folder));
-            return failed(error);
-        }
-        if (exists)
-            TakeOverOwnerAndMode(file_.fd, old);
-
-        NewFileDevice device(file_.fd);
-        const bool written = write(device);
-        const int writeError = device.failure();
-        const int behindError = device.stop();
-        if (writeError != 0 || !written)
-            return failed(writeError != 0 ? writeError : EIO);
-        if (behindError != 0)
-            return failed(behindError);
-        if (const int syncError = SyncRetrying(file_.fd); syncError != 0)
-            return failed(syncError);
-        if (!NameNewFile(&file_, target))
-            return failed(errno);
-        const int fd = file_.fd;
-        file_.fd = -1;
-        if (::close(fd) != 0)
-            return failed(errno);
-        if (::rename(file_.name.constData(), target.constData()) != 0)
-            return failed(errno);
-        committed_ = true;
-        return true;
-    }
-
-  private:
-    bool failed(int error) {
-        failure_->reason = SystemWords(error);
-        return false;
-    }
-    WriteFailure* failure_;
-    NewFile file_;
-    bool committed_ = false;
-};
-
 }  // namespace
 
 FileWriteCalls& ReplaceFileCalls() {
@@ -316,13 +248,96 @@ FileWriteCalls& ReplaceFileCalls() {
     return calls;
 }
 
+FileReplacement::FileReplacement(const QString& path) {
+    if (!FinalTarget(QFile::encodeName(path), &target_)) {
+        failed(errno);
+        return;
+    }
+    struct stat old;
+    const bool exists = ::stat(target_.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        failed(EISDIR);
+        return;
+    }
+    const QByteArray folder = FolderOf(target_);
+    fd_ = CreateNewFile(folder, target_, &name_);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM || error == EROFS)
+            failure_.unwritableFolder = QDir::toNativeSeparators(QFile::decodeName(folder));
+        failed(error);
+        return;
+    }
+    if (exists)
+        TakeOverOwnerAndMode(fd_, old);
+    step_ = Step::Made;
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!name_.isEmpty() && step_ != Step::Committed)
+        ::unlink(name_.constData());
+}
+
+bool FileReplacement::failed(int error) {
+    step_ = Step::Failed;
+    failure_.reason = SystemWords(error);
+    return false;
+}
+
+// A step taken out of turn changes nothing; a failure before it keeps its reason.
+bool FileReplacement::outOfTurn() {
+    if (step_ != Step::Failed)
+        failure_.reason = SystemWords(EINVAL);
+    return false;
+}
+
+bool FileReplacement::write(const std::function<bool(QIODevice&)>& write) {
+    if (step_ != Step::Made)
+        return outOfTurn();
+    if (!writeAndSync(write))
+        return false;
+    step_ = Step::Written;
+    return true;
+}
+
+bool FileReplacement::writeAndSync(const std::function<bool(QIODevice&)>& write) {
+    NewFileDevice device(fd_);
+    const bool written = write(device);
+    const int writeError = device.failure();
+    const int behindError = device.stop();
+    if (writeError != 0 || !written)
+        return failed(writeError != 0 ? writeError : EIO);
+    if (behindError != 0)
+        return failed(behindError);
+    if (const int syncError = SyncRetrying(fd_); syncError != 0)
+        return failed(syncError);
+    return true;
+}
+
+bool FileReplacement::commit() {
+    if (step_ != Step::Written)
+        return outOfTurn();
+    if (!NameNewFile(fd_, target_, &name_))
+        return failed(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return failed(errno);
+    if (::rename(name_.constData(), target_.constData()) != 0)
+        return failed(errno);
+    step_ = Step::Committed;
+    return true;
+}
+
 bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
                  WriteFailure* failure) {
-    WriteFailure ignored;
-    WriteFailure* report = failure ? failure : &ignored;
-    *report = WriteFailure();
-    Replacement replacement(report);
-    return replacement.run(path, write);
+    FileReplacement replacement(path);
+    const bool replaced = replacement.write(write) && replacement.commit();
+    if (failure)
+        *failure = replaced ? WriteFailure() : replacement.failure();
+    return replaced;
 }
 
 bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,

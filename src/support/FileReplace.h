@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <functional>
@@ -30,6 +31,41 @@ bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& wri
 // The same with the reason in one text (see FailureReason, naming a "file").
 bool ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
                  QString* error = nullptr);
+
+// ReplaceFile in two steps, for a file that is filled on a worker thread while the user may
+// still cancel: the new file is made beside the old one at once, write() fills it and syncs it
+// to the disk (on any one thread), and commit() puts it in the old one's place. Destroyed
+// without a commit, it leaves the old file as it was and nothing of the new one behind. Links,
+// mode, owner and group are kept as by ReplaceFile. Made on the window's thread, where the
+// program makes its files.
+class FileReplacement {
+  public:
+    explicit FileReplacement(const QString& path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Puts what `write` writes into the new file (false from `write` when a write failed) and
+    // syncs it; once only. False on failure, also when the new file could not be made.
+    bool write(const std::function<bool(QIODevice&)>& write);
+    // The written new file takes the old one's place. False on failure, also when write()
+    // failed or was not called.
+    bool commit();
+    // Why the last step failed.
+    const WriteFailure& failure() const { return failure_; }
+
+  private:
+    bool failed(int error);
+    bool outOfTurn();
+    bool writeAndSync(const std::function<bool(QIODevice&)>& write);
+
+    enum class Step { Made, Written, Committed, Failed };
+    Step step_ = Step::Failed;
+    WriteFailure failure_;
+    QByteArray target_;
+    int fd_ = -1;
+    QByteArray name_;  // empty while the new file has no name
+};
 
 // Writes a text file whole, as UTF-8, through ReplaceFile.
 bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);

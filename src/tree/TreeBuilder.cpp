@@ -347,22 +347,41 @@ void TreeBuilder::addYearCount(TreeNode* group) {
     if (!group || !rules_.options().yearTotals)
         return;
     Guarded(dialogs_, kModule, "AddYearCount", [&] {
-        // Listings by image first, so each format is looked up once per group.
-        QHash<QString, int> byImage;
-        group->forEachChildImage([&](const QString& image) { ++byImage[image]; });
+        // Listings by image first, so each format is looked up once per group. A group's
+        // listings share the few image texts of the build, so most are found by their data
+        // alone, without a comparison of texts.
+        struct ImageCount {
+            QString image;
+            int count;
+        };
+        std::vector<ImageCount> byImage;
+        const auto count = [&byImage](const QString& image) {
+            for (ImageCount& known : byImage)
+                if (known.image.constData() == image.constData()) {
+                    ++known.count;
+                    return;
+                }
+            for (ImageCount& known : byImage)
+                if (known.image == image) {
+                    ++known.count;
+                    return;
+                }
+            byImage.push_back({image, 1});
+        };
+        group->forEachChildImage(count);
         int lossless = 0, other = 0, total = 0;
-        for (auto it = byImage.cbegin(); it != byImage.cend(); ++it) {
-            const QString& image = it.key();
+        for (const ImageCount& known : byImage) {
+            const QString& image = known.image;
             if (image == QLatin1String("WrongDate"))
                 continue;
-            total += it.value();
+            total += known.count;
             if (!FormatRegistry::IsFormatImageKey(image))
                 continue;
             const QString format = FormatRegistry::FormatNameFromImageKey(image);
             if (formats_.GetLosslessFlag(format) == LosslessFlag::Lossless)
-                lossless += it.value();
+                lossless += known.count;
             else
-                other += it.value();
+                other += known.count;
         }
         QString text = group->text();
         const int cut = text.indexOf(kTotalsSeparator);

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <vector>
 
 #include "TestHelpers.h"
 #include "csv/CsvReader.h"
@@ -39,6 +40,14 @@ class CsvFilesTest : public QObject {
         CsvWriter writer;
         writer.addRow(fields);
         QCOMPARE(writer.bytes(), QByteArray("\xEF\xBB\xBF") + row);
+        // The same row of UTF-8 fields in one go, in a part that goes after another.
+        std::vector<QByteArray> utf8;
+        for (const QString& field : fields)
+            utf8.push_back(field.toUtf8());
+        const std::vector<QByteArrayView> views(utf8.begin(), utf8.end());
+        CsvWriter part(CsvWriter::Part::Continuation);
+        part.addUtf8Row(views.data(), qsizetype(views.size()));
+        QCOMPARE(part.bytes(), row);
         // What is written reads back as it was.
         const std::optional<CsvTable> table = ParseCsv(writer.bytes().mid(3), ',');
         QVERIFY(table);

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -299,7 +300,7 @@ class CsvImportTest : public QObject {
     }
 
     // Work off the window's thread hears how far it has come and stops when cancelled.
-    void watchedPlanAndExport() {
+    void watchedPlan() {
         QByteArray csv = "Venue\n";
         const int rows = 5000;  // more than one range of rows planned side by side
         for (int i = 0; i < rows; ++i)
@@ -333,19 +334,60 @@ class CsvImportTest : public QObject {
             PlanCsvImport(file->table, options, catalog.document, formats, today, watch);
         QVERIFY(stopped.listings.size() < size_t(rows));
         QVERIFY(planned.load() < rows);
+    }
 
-        ApplyCsvImport(whole, catalog.document, [](const QString&) {});
+    // A large export is made in rounds, a range of rows on each core side by side: the rows
+    // still come in the listings' order and the other attributes in the order first met,
+    // wherever they are met. The watch hears of every listing, and a cancel stops the writing.
+    void largeExport() {
+        const int count = 70000;  // more than two rounds
+        QByteArray xml = "<Catalog>";
+        QByteArray expected =
+            "\xEF\xBB\xBFID,Type,Year,Month,Day,WrongDate,Venue,Show,Length,"
+            "Source,Grade,Seeder,Format,Stored,DateAdded,SetList,Notes,"
+            "Comment,Zeta,Alpha\r\n";
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray zeta = i == 60 || i == 30000 ? "z" : "";
+            const QByteArray alpha = i == 65000 ? "a" : "";
+            xml += "<Item ID=\"" + QByteArray::number(i) + "\"";
+            if (!zeta.isEmpty())
+                xml += " Zeta=\"" + zeta + "\"";
+            if (!alpha.isEmpty())
+                xml += " Alpha=\"" + alpha + "\"";
+            xml += "/>";
+            expected +=
+                QByteArray::number(i) + QByteArray(17, ',') + "," + zeta + "," + alpha + "\r\n";
+        }
+        Catalog catalog(xml + "</Catalog>");
         const QVector<pugi::xml_node> listings = catalog.document.listings();
-        std::atomic_bool keepGoing{false};
-        int written = 0;
-        QCOMPARE(CsvExportBytes(listings, keepGoing, [&] { ++written; }),
-                 std::optional<QByteArray>(CsvExportBytes(listings)));
-        QCOMPARE(written, rows);
+        QCOMPARE(CsvExportBytes(listings), expected);
+
         std::atomic_bool stop{false};
+        int written = 0;
+        CsvExportWatch watch;
+        watch.cancel = &stop;
+        watch.listingsWritten = [&](int listingsWritten) { written += listingsWritten; };
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        QVERIFY(WriteCsvExport(whole, listings, watch));
+        QCOMPARE(whole.data(), expected);
+        QCOMPARE(written, count);
+
         written = 0;
-        QCOMPARE(CsvExportBytes(listings, stop, [&] { stop = ++written == 10; }), std::nullopt);
-        QCOMPARE(written, 10);
-        QCOMPARE(CsvExportBytes(listings, stop), std::nullopt);
+        watch.listingsWritten = [&](int listingsWritten) {
+            written += listingsWritten;
+            stop = true;
+        };
+        QBuffer stopped;
+        stopped.open(QIODevice::WriteOnly);
+        QVERIFY(!WriteCsvExport(stopped, listings, watch));
+        QVERIFY(written > 0 && written < count);
+        QVERIFY(stopped.data().size() < expected.size());
+        // Cancelled before it began, nothing is written.
+        QBuffer none;
+        none.open(QIODevice::WriteOnly);
+        QVERIFY(!WriteCsvExport(none, listings, watch));
+        QCOMPARE(none.data(), QByteArray());
     }
 };
 

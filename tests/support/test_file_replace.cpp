@@ -173,6 +173,54 @@ class FileReplaceTest : public QObject {
         QCOMPARE(Entries(folder.path()), QStringList{"Shows.xml"});
     }
 
+    // In two steps: the new file is written on another thread and takes the old one's place
+    // only at the commit, with the old one's mode; without the commit nothing of it is left.
+    void replacementInTwoSteps() {
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Shows.csv"), "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        const auto writeNew = [](QIODevice& file) { return file.write("new") == 3; };
+        {
+            FileReplacement dropped(path);
+            bool written = false;
+            std::thread([&] { written = dropped.write(writeNew); }).join();
+            QVERIFY(written);
+        }
+        QCOMPARE(ReadFileBytes(path), QByteArray("old"));
+        QCOMPARE(Entries(folder.path()), QStringList{"Shows.csv"});
+
+        FileReplacement kept(path);
+        bool written = false;
+        std::thread([&] { written = kept.write(writeNew); }).join();
+        QVERIFY(written);
+        QCOMPARE(ReadFileBytes(path), QByteArray("old"));
+        QVERIFY2(kept.commit(), qPrintable(kept.failure().reason));
+        QCOMPARE(ReadFileBytes(path), QByteArray("new"));
+        struct stat info;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        QCOMPARE(Entries(folder.path()), QStringList{"Shows.csv"});
+    }
+
+    // A commit after a write that failed, or with no write at all, keeps the old file and
+    // says why.
+    void uncompletedReplacementIsNotCommitted() {
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Shows.csv"), "old");
+        FileReplacement unwritten(path);
+        QVERIFY(!unwritten.commit());
+        QCOMPARE(unwritten.failure().reason, QStringLiteral("Invalid argument"));
+
+        const CallsRestored restored;
+        ReplaceFileCalls().write = FillingDisk;
+        bytesUntilFull = 0;
+        FileReplacement full(path);
+        QVERIFY(!full.write([](QIODevice& file) { return file.write("new") == 3; }));
+        QVERIFY(!full.commit());
+        QCOMPARE(full.failure().reason, QStringLiteral("No space left on device"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("old"));
+    }
+
     // A full disk is named in the system's words, in the one form of every message about a
     // file that was not written.
     void fullDiskIsSaidInTheSystemsWords() {
