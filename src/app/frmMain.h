@@ -4,10 +4,12 @@
 #include <QMainWindow>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "app/MainServices.h"
 #include "support/ErrorReport.h"
+#include "support/NameList.h"
 #include "support/WindowDialogs.h"
 
 class CatalogDocument;
@@ -181,10 +183,21 @@ class frmMain : public QMainWindow {
     void LoadTypes();
     // The same from the catalog's `Type` elements, found by the walk at opening.
     void LoadTypes(const QVector<pugi::xml_node>& typeElements);
-    QAction* AddTypeMenuItem(const QString& typeName);
-    QMenu* TypeMenuForNextEntry();
-    QAction* FindTypeMenuItem(const QString& typeName) const;
+    // Appends an entry to Types to Show and returns its position.
+    int AddTypeMenuItem(const QString& typeName);
+    int AppendTypeEntry(const QString& typeName, bool shown);
+    QAction* MakeTypeEntry(int position, QMenu* menu);
+    void FillTypeSubmenu(int submenu);
+    void NameLastTypeSubmenu();
+    // The check mark of a type from the open catalog's section of the settings.
+    bool ShownBySettings(const QString& typeName);
+    void ReadTypeSettings();
+    // The position of the first entry of that name; -1 for none.
+    int FindTypeMenuItem(const QString& typeName) const;
+    bool TypeShownAt(int position) const;
     bool IsTypeShown(const QString& typeName);
+    // The captions of all the entries, those of submenus not shown yet too.
+    QStringList TypeCaptions() const;
 
     // ---- Comparing ----
     int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
@@ -289,11 +302,17 @@ class frmMain : public QMainWindow {
     QMenu* mnuFilter = nullptr;
     QVector<QAction*> mnuViewFilter;
     QMenu* mnuEditGroups = nullptr;
+    // The entries of Types to Show by position: the six built-in types, then the catalog's
+    // own. Past the first ones these go into submenus, whose entries are made when the
+    // submenu is shown (a catalog may define a million types): until then a position's
+    // action is null, and typeNames_ and typeShown_ hold its name and check mark.
+    NameList typeNames_;
+    QVector<bool> typeShown_;
     QVector<QAction*> mnuEditGroupsItem;
-    // The submenus that hold the catalog's types beyond the first ones, and every entry by its
-    // type's name (the first of a name).
     QVector<QMenu*> typeSubmenus_;
-    QHash<QString, QAction*> typeEntries_;
+    // The "Show-" settings of the catalog section named, read once for all its types.
+    std::optional<QString> typeSettingsSection_;
+    QHash<QString, bool> typeSettings_;
     QAction* mnuOptionsSetupTypes = nullptr;
     QAction* mnuEditShowWrongDate = nullptr;
     QAction* mnuEditShowYearTotals = nullptr;

@@ -111,8 +111,8 @@ void frmMain::mnuFileExportTradeList_Click() {
         for (QAction* entry : mnuViewFilter)
             filters << entry->text();
         QStringList types;
-        for (QAction* entry : mnuEditGroupsItem)
-            types << WithoutAccessKeys(entry->text());
+        for (const QString& caption : TypeCaptions())
+            types << WithoutAccessKeys(caption);
         frmTradeList choices(*SettingsFile_, filters, types, this);
         if (services_.dialogs.runModal(choices) != QDialog::Accepted)
             return;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 #include "catalog/CatalogDocument.h"
 #include "editor/ListingEditor.h"
@@ -15,9 +16,7 @@ constexpr int kBuiltInTypes = 6;
 // The most entries of the catalog's own types one menu holds.
 constexpr int kTypesPerMenu = 200;
 
-QString ShowKey(const QString& typeName) {
-    return QStringLiteral("Show-") + typeName;
-}
+const QString kShowPrefix = QStringLiteral("Show-");
 
 // A menu shows "&&" as one "&"; the leading "&" makes the first letter the access key.
 QString TypeCaption(const QString& typeName) {
@@ -25,52 +24,119 @@ QString TypeCaption(const QString& typeName) {
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&") + shown;
 }
-}  // namespace
 
-// The menu that takes the next type entry. A menu's entries are kept in a list that each new
-// entry is looked up in, so a menu of many entries costs the square of their number to fill:
-// past the first kTypesPerMenu of the catalog's own types, they go into submenus of that
-// many each.
-QMenu* frmMain::TypeMenuForNextEntry() {
-    const int catalogTypes = mnuEditGroupsItem.size() - kBuiltInTypes;
-    if (catalogTypes < kTypesPerMenu)
-        return mnuEditGroups;
-    if (catalogTypes % kTypesPerMenu == 0) {
-        QMenu* more = mnuEditGroups->addMenu(QString());
-        more->setObjectName(QStringLiteral("mnuEditGroupsMore%1").arg(typeSubmenus_.size()));
-        typeSubmenus_ << more;
-    }
-    // Named by the positions of the types it holds, the one about to come included.
-    QMenu* more = typeSubmenus_.last();
-    more->setTitle(QStringLiteral("Types %1 to %2")
-                       .arg(catalogTypes - catalogTypes % kTypesPerMenu + 1)
-                       .arg(catalogTypes + 1));
-    return more;
+// The first position a submenu holds.
+int FirstOfSubmenu(int submenu) {
+    return kBuiltInTypes + kTypesPerMenu * (submenu + 1);
 }
 
-// The check mark comes from the open catalog's section of the settings; before the settings
-// are loaded (the built-in entries are made with the menus) every type is shown.
-QAction* frmMain::AddTypeMenuItem(const QString& typeName) {
-    const int index = mnuEditGroupsItem.size();
-    QAction* entry = TypeMenuForNextEntry()->addAction(TypeCaption(typeName));
-    entry->setObjectName(QStringLiteral("mnuEditGroupsItem%1").arg(index));
+QString SubmenuTitle(int firstType, int lastType) {
+    return QStringLiteral("Types %1 to %2").arg(firstType).arg(lastType);
+}
+}  // namespace
+
+// A menu's entries are kept in a list that each new entry is looked up in, so a menu of many
+// entries costs the square of their number to fill: past the first kTypesPerMenu of the
+// catalog's own types, they go into submenus of that many each. Making a million entries
+// would still take seconds: a submenu's entries are made when it is first shown.
+int frmMain::AppendTypeEntry(const QString& typeName, bool shown) {
+    const int position = typeNames_.append(typeName);
+    typeShown_.append(shown);
+    const int catalogTypes = position - kBuiltInTypes;
+    if (catalogTypes < kTypesPerMenu) {
+        mnuEditGroupsItem << MakeTypeEntry(position, mnuEditGroups);
+        return position;
+    }
+    if (catalogTypes % kTypesPerMenu == 0) {
+        const int submenu = typeSubmenus_.size();
+        // Named as if full; NameLastTypeSubmenu ends the last one's range where its types end.
+        QMenu* more =
+            mnuEditGroups->addMenu(SubmenuTitle(catalogTypes + 1, catalogTypes + kTypesPerMenu));
+        more->setObjectName(QStringLiteral("mnuEditGroupsMore%1").arg(submenu));
+        connect(more, &QMenu::aboutToShow, this, [this, submenu] { FillTypeSubmenu(submenu); });
+        typeSubmenus_ << more;
+    }
+    mnuEditGroupsItem << nullptr;
+    return position;
+}
+
+QAction* frmMain::MakeTypeEntry(int position, QMenu* menu) {
+    const QString& typeName = typeNames_.at(position);
+    QAction* entry = menu->addAction(TypeCaption(typeName));
+    entry->setObjectName(QStringLiteral("mnuEditGroupsItem%1").arg(position));
     entry->setCheckable(true);
     entry->setData(typeName);
-    const bool shown =
-        !SettingsFile_ || SettingsFile_->ReadBool(CurrentCatalogName(), ShowKey(typeName), true);
-    entry->setChecked(shown);
-    connect(entry, &QAction::triggered, this, [this, index] { mnuEditGroupsItem_Click(index); });
-    mnuEditGroupsItem << entry;
-    if (!typeEntries_.contains(typeName))  // the first entry of a name stays the one found
-        typeEntries_.insert(typeName, entry);
-    if (shown && fra)
-        fra->addType(typeName);
+    entry->setChecked(typeShown_[position]);
+    connect(entry, &QAction::triggered, this,
+            [this, position] { mnuEditGroupsItem_Click(position); });
     return entry;
 }
 
+// Each time it is shown: a type may have joined the submenu since it was last shown.
+void frmMain::FillTypeSubmenu(int submenu) {
+    const int first = FirstOfSubmenu(submenu);
+    const int end = std::min(first + kTypesPerMenu, typeNames_.size());
+    for (int position = first; position < end; ++position)
+        if (!mnuEditGroupsItem[position])
+            mnuEditGroupsItem[position] = MakeTypeEntry(position, typeSubmenus_[submenu]);
+}
+
+void frmMain::NameLastTypeSubmenu() {
+    if (typeSubmenus_.isEmpty())
+        return;
+    const int first = FirstOfSubmenu(typeSubmenus_.size() - 1) - kBuiltInTypes + 1;
+    typeSubmenus_.last()->setTitle(SubmenuTitle(first, typeNames_.size() - kBuiltInTypes));
+}
+
+// A section's "Show-" keys are looked up for every type, which for a catalog of many types
+// costs more than the rest of its opening when each is a search of the section.
+void frmMain::ReadTypeSettings() {
+    typeSettingsSection_ = CurrentCatalogName();
+    typeSettings_.clear();
+    for (const clsINI::INIKey& key : SettingsFile_->Keys(*typeSettingsSection_))
+        if (key.Name.startsWith(kShowPrefix)) {
+            const QString typeName = key.Name.mid(kShowPrefix.size());
+            if (!typeSettings_.contains(typeName))  // the first of a name is the one read
+                typeSettings_.insert(typeName, clsINI::TruthValue(key.Value));
+        }
+}
+
+// Before the settings are loaded (the built-in entries are made with the menus) every type is
+// shown.
+bool frmMain::ShownBySettings(const QString& typeName) {
+    if (!SettingsFile_)
+        return true;
+    if (typeSettingsSection_ != CurrentCatalogName())
+        ReadTypeSettings();
+    return typeSettings_.value(typeName, true);
+}
+
+int frmMain::AddTypeMenuItem(const QString& typeName) {
+    const bool shown = ShownBySettings(typeName);
+    const int position = AppendTypeEntry(typeName, shown);
+    NameLastTypeSubmenu();
+    if (shown && fra)
+        fra->addType(typeName);
+    return position;
+}
+
 // Type names compare exactly; the caption is only for display.
-QAction* frmMain::FindTypeMenuItem(const QString& typeName) const {
-    return typeEntries_.value(typeName);
+int frmMain::FindTypeMenuItem(const QString& typeName) const {
+    return typeNames_.find(typeName);
+}
+
+// An entry that is made has the check mark the user sees.
+bool frmMain::TypeShownAt(int position) const {
+    const QAction* entry = mnuEditGroupsItem.value(position);
+    return entry ? entry->isChecked() : typeShown_.value(position);
+}
+
+QStringList frmMain::TypeCaptions() const {
+    QStringList captions;
+    captions.reserve(typeNames_.size());
+    for (const QString& typeName : typeNames_.names())
+        captions << TypeCaption(typeName);
+    return captions;
 }
 
 void frmMain::LoadTypes() {
@@ -90,25 +156,36 @@ void frmMain::LoadTypes(const QVector<pugi::xml_node>& typeElements) {
         }
         while (mnuEditGroupsItem.size() > kBuiltInTypes) {
             QAction* entry = mnuEditGroupsItem.takeLast();
-            if (entry->parent() == mnuEditGroups) {
+            if (entry && entry->parent() == mnuEditGroups) {
                 mnuEditGroups->removeAction(entry);
                 entry->deleteLater();
             }
         }
-        typeEntries_.clear();
-        for (int i = 0; i < kBuiltInTypes; ++i)
-            typeEntries_.insert(mnuEditGroupsItem[i]->data().toString(), mnuEditGroupsItem[i]);
-        fra->clearTypes();
-        const QString section = CurrentCatalogName();
+        typeNames_.clear();
+        typeShown_.clear();
+        typeNames_.reserve(kBuiltInTypes + typeElements.size());
+        typeShown_.reserve(kBuiltInTypes + typeElements.size());
+        mnuEditGroupsItem.reserve(kBuiltInTypes + typeElements.size());
+        ReadTypeSettings();
+        QStringList shownTypes;
         for (int i = 0; i < kBuiltInTypes; ++i) {
-            QAction* entry = mnuEditGroupsItem[i];
-            const QString typeName = entry->data().toString();
-            entry->setChecked(SettingsFile_->ReadBool(section, ShowKey(typeName), true));
-            if (entry->isChecked())
-                fra->addType(typeName);
+            const QString typeName = mnuEditGroupsItem[i]->data().toString();
+            const bool shown = typeSettings_.value(typeName, true);
+            typeNames_.append(typeName);
+            typeShown_.append(shown);
+            mnuEditGroupsItem[i]->setChecked(shown);
+            if (shown)
+                shownTypes << typeName;
         }
-        for (const pugi::xml_node type : typeElements)
-            AddTypeMenuItem(ElementText(type));
+        for (const pugi::xml_node element : typeElements) {
+            const QString typeName = ElementText(element);
+            const bool shown = typeSettings_.value(typeName, true);
+            AppendTypeEntry(typeName, shown);
+            if (shown)
+                shownTypes << typeName;
+        }
+        NameLastTypeSubmenu();
+        fra->setTypes(shownTypes);
     });
 }
 
@@ -118,7 +195,7 @@ void frmMain::mnuEditGroupsItem_Click(int index) {
         QAction* entry = mnuEditGroupsItem.value(index);
         if (!entry)
             return;
-        SettingsFile_->WriteBool(CurrentCatalogName(), ShowKey(entry->data().toString()),
+        SettingsFile_->WriteBool(CurrentCatalogName(), kShowPrefix + entry->data().toString(),
                                  entry->isChecked());
         LoadTypes();
         LoadShows();
@@ -128,10 +205,10 @@ void frmMain::mnuEditGroupsItem_Click(int index) {
 // A type the catalog does not list yet joins its types; this is no edit of the user's, so
 // Save stays as it is, and the next Save writes the element.
 bool frmMain::IsTypeShown(const QString& typeName) {
-    QAction* entry = FindTypeMenuItem(typeName);
-    if (!entry) {
+    int position = FindTypeMenuItem(typeName);
+    if (position < 0) {
         SetElementText(Document().catalog().append_child("Type"), typeName);
-        entry = AddTypeMenuItem(typeName);
+        position = AddTypeMenuItem(typeName);
     }
-    return entry && entry->isChecked();
+    return TypeShownAt(position);
 }

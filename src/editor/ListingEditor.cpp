@@ -8,8 +8,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -121,6 +123,12 @@ void ListingEditor::buildControls() {
     // In tab order.
     lblType = Named(new QLabel(QStringLiteral("&Type:"), this), "lblType");
     cboType = Named(new QComboBox(this), "cboType");
+    typeNames_ = new QStringListModel(cboType);
+    cboType->setModel(typeNames_);
+    // Its entries are one line each in one font: the list need not measure each of what may
+    // be a million of them to lay out its popup.
+    if (auto* list = qobject_cast<QListView*>(cboType->view()))
+        list->setUniformItemSizes(true);
     lblYear = Named(new QLabel(QStringLiteral("&Year:"), this), "lblYear");
     cboYear = Named(new QComboBox(this), "cboYear");
     lblMonth = Named(new QLabel(QStringLiteral("Month:"), this), "lblMonth");
@@ -496,9 +504,9 @@ void ListingEditor::addFormat(const FormatEntry& format, const ImageList& images
 }
 
 // Refilling the Type box is not the user choosing a type for the listing shown.
-void ListingEditor::clearTypes() {
+void ListingEditor::setTypes(const QStringList& typeNames) {
     const QSignalBlocker quiet(cboType);
-    cboType->clear();
+    typeNames_->setStringList(typeNames);
 }
 
 void ListingEditor::addType(const QString& typeName) {

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QString>
+#include <QStringList>
 #include <pugixml.hpp>
 
 class CatalogHistory;
@@ -16,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStringListModel;
 class QToolButton;
 struct MainLayoutInput;
 struct MainLayoutResult;
@@ -38,8 +40,9 @@ class ListingEditor : public QGroupBox {
     void clearFormats();
     void addFormat(const FormatEntry& format, const ImageList& images);
     const QComboBox& formatBox() const { return *icbFormat; }
-    // The types a listing can be given: those shown in the tree.
-    void clearTypes();
+    // The types a listing can be given: those shown in the tree. A catalog may define a
+    // million of them: the box takes them as one list.
+    void setTypes(const QStringList& typeNames);
     void addType(const QString& typeName);
     const QComboBox& typeBox() const { return *cboType; }
 
@@ -124,6 +127,7 @@ class ListingEditor : public QGroupBox {
 
     QLabel* lblType = nullptr;
     QComboBox* cboType = nullptr;
+    QStringListModel* typeNames_ = nullptr;  // the Type box's entries
     QLabel* lblYear = nullptr;
     QComboBox* cboYear = nullptr;
     QLabel* lblMonth = nullptr;

@@ -301,7 +301,10 @@ void clsINI::WriteValue(const QString& sectionName, const QString& keyName, cons
 }
 
 bool clsINI::ReadBool(const QString& sectionName, const QString& keyName, bool defaultValue) const {
-    const QString text = ReadString(sectionName, keyName, defaultValue);
+    return TruthValue(ReadString(sectionName, keyName, defaultValue));
+}
+
+bool clsINI::TruthValue(const QString& text) {
     if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
@@ -311,6 +314,11 @@ bool clsINI::ReadBool(const QString& sectionName, const QString& keyName, bool d
 
 void clsINI::WriteBool(const QString& sectionName, const QString& keyName, bool value) {
     WriteValue(sectionName, keyName, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QVector<clsINI::INIKey> clsINI::Keys(const QString& sectionName) const {
+    const int s = FindSection(sectionName);
+    return s < 0 ? QVector<INIKey>() : sections_[s].Keys;
 }
 
 int clsINI::FindSection(const QString& name) const {

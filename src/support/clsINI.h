@@ -47,6 +47,11 @@ class clsINI {
     // Truth values are stored as "True" and "False".
     bool ReadBool(const QString& sectionName, const QString& keyName, bool defaultValue) const;
     void WriteBool(const QString& sectionName, const QString& keyName, bool value);
+    // A setting's text as ReadBool reads it.
+    static bool TruthValue(const QString& text);
+    // A section's keys in file order (none when there is no such section): a reader of many
+    // keys of one section takes them at once rather than looking each up.
+    QVector<INIKey> Keys(const QString& sectionName) const;
 
   private:
     int FindSection(const QString& name) const;

@@ -9,6 +9,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/ErrorReport.h support/ErrorReport.cpp
   support/clsStack.h support/clsStack.cpp
   support/clsINI.h support/clsINI.cpp
+  support/NameList.h support/NameList.cpp
   support/modGlobal.h support/modGlobal.cpp
   support/FileReplace.h support/FileReplace.cpp
   support/DesktopShortcut.h support/DesktopShortcut.cpp

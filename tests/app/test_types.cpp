@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include "tree/CatalogTree.h"
@@ -52,6 +54,23 @@ class TypesTest : public QObject {
         return settings.ReadString(section, key);
     }
 
+    // Opens each submenu of Types to Show as the user does, and closes it again: their entries
+    // are made when they are first shown.
+    static void ShowSubmenus(const frmMain& w) {
+        for (QAction* top : Find<QMenu>(w, "mnuEditGroups")->actions())
+            if (QMenu* more = top->menu()) {
+                more->popup(QPoint(0, 0));
+                more->hide();
+            }
+    }
+
+    static QByteArray ManyTypes(int count) {
+        QByteArray types;
+        for (int i = 1; i <= count; ++i)
+            types += "<Type>T" + QByteArray::number(i) + "</Type>";
+        return types;
+    }
+
     static const QStringList kBuiltIn;
 
   private slots:
@@ -87,14 +106,13 @@ class TypesTest : public QObject {
     // each, named by their positions, and work as the others do.
     void manyTypesFillSubmenus() {
         MainWindowFixture f;
-        QByteArray types;
-        for (int i = 1; i <= 450; ++i)
-            types += "<Type>T" + QByteArray::number(i) + "</Type>";
-        const QString path = f.folder.write(QStringLiteral("Shows.xml"),
-                                            Catalog(types + "<Item ID=\"1\" Type=\"T420\"/>"));
+        const QString path =
+            f.folder.write(QStringLiteral("Shows.xml"),
+                           Catalog(ManyTypes(450) + "<Item ID=\"1\" Type=\"T420\"/>"));
         frmMain& w = f.start(path);
         for (int round = 0; round < 2; ++round) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ShowSubmenus(w);
             const QList<QAction*> top = Find<QMenu>(w, "mnuEditGroups")->actions();
             QCOMPARE(top.size(), 6 + 200 + 2);
             QCOMPARE(top[206]->text(), QStringLiteral("Types 201 to 400"));
@@ -106,9 +124,63 @@ class TypesTest : public QObject {
             QVERIFY(RootKeys(w).contains(QStringLiteral("T420")));
             w.OpenCatalog(path);
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ShowSubmenus(w);
         Entry(w, "mnuEditGroupsItem", 6 + 419)->trigger();
         QVERIFY(!RootKeys(w).contains(QStringLiteral("T420")));
         QCOMPARE(Setting(f, "Shows", "Show-T420"), QStringLiteral("False"));
+    }
+
+    // The entries of a submenu not shown yet are made when it is shown: until then their
+    // types are hidden, offered and joined as if the entries were there.
+    void submenuEntriesBeforeTheyAreShown() {
+        MainWindowFixture f;
+        // The first of a key twice is the one read.
+        f.folder.write(QStringLiteral("tapeshelf.ini"),
+                       "[Shows]\r\nShow-T420=False\r\nShow-T420=True\r\n");
+        const QString path = f.folder.write(
+            QStringLiteral("Shows.xml"),
+            Catalog(ManyTypes(450) + "<Item ID=\"1\" Type=\"T420\"/><Item ID=\"2\" Type=\"T300\"/>"
+                                     "<Item ID=\"3\" Type=\"Zed\"/>"));
+        frmMain& w = f.start(path);
+        QCOMPARE(RootKeys(w), (QStringList{"T300", "Zed"}));
+        const QStringList box = TypeBox(w);
+        QCOMPARE(box.size(), 6 + 450);
+        QVERIFY(!box.contains(QStringLiteral("T420")));
+        QCOMPARE(box.last(), QStringLiteral("Zed"));
+        const QList<QAction*> top = Find<QMenu>(w, "mnuEditGroups")->actions();
+        QCOMPARE(top.last()->text(), QStringLiteral("Types 401 to 451"));
+
+        // The trade list offers every type.
+        QStringList offered;
+        f.dialogs.driveModal("frmTradeList", [&](QDialog& dialog) {
+            const auto* list = dialog.findChild<QListWidget*>("lstTypes");
+            for (int row = 0; row < list->count(); ++row)
+                offered << list->item(row)->text();
+            return int(QDialog::Rejected);
+        });
+        Find<QAction>(w, "mnuFileExportTradeList")->trigger();
+        QCOMPARE(offered.size(), 6 + 451);
+        QCOMPARE(offered.mid(6 + 418, 3), (QStringList{"T419", "T420", "T421"}));
+        QCOMPARE(offered.last(), QStringLiteral("Zed"));
+
+        ShowSubmenus(w);
+        QCOMPARE(EntryNames(w).size(), 6 + 451);
+        QAction* t420 = Entry(w, "mnuEditGroupsItem", 6 + 419);
+        QCOMPARE(t420->data().toString(), QStringLiteral("T420"));
+        QVERIFY(!t420->isChecked());
+        QCOMPARE(top.last()->menu()->actions().last(), Entry(w, "mnuEditGroupsItem", 6 + 450));
+        QCOMPARE(Entry(w, "mnuEditGroupsItem", 6 + 450)->data().toString(), QStringLiteral("Zed"));
+        QVERIFY(Entry(w, "mnuEditGroupsItem", 6 + 450)->isChecked());
+
+        t420->trigger();
+        QCOMPARE(Setting(f, "Shows", "Show-T420"), QStringLiteral("True"));
+        QCOMPARE(RootKeys(w), (QStringList{"T300", "T420", "Zed"}));
+        QVERIFY(TypeBox(w).contains(QStringLiteral("T420")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ShowSubmenus(w);
+        QVERIFY(Entry(w, "mnuEditGroupsItem", 6 + 419)->isChecked());
+        QVERIFY(f.dialogs.failures().isEmpty());
     }
 
     void uncheckedTypeIsRememberedPerCatalog() {
