@@ -503,18 +503,27 @@ pugi::xml_node CatalogDocument::findItem(const QString& id) const {
     const QByteArray wanted = id.toUtf8();
     if (!itemsIndexed_)
         indexItems();
-    const auto known = itemsById_.constFind(IdHash(wanted.constData()));
-    if (known != itemsById_.constEnd()) {
-        const pugi::xml_node item = *known;
-        if (item.parent() == catalog() && std::strcmp(item.name(), "Item") == 0 &&
-            std::strcmp(item.attribute("ID").value(), wanted.constData()) == 0)
-            return item;
-    }
+    if (const pugi::xml_node item = findIndexedItem(wanted))
+        return item;
     // A listing added since the index was made, or two identifiers of one hash.
+    const bool known = itemsById_.contains(IdHash(wanted.constData()));
     const pugi::xml_node item = scanForItem(wanted.constData());
-    if (item && known == itemsById_.constEnd())
+    if (item && !known)
         itemsById_.insert(IdHash(wanted.constData()), item);
     return item;
+}
+
+pugi::xml_node CatalogDocument::findIndexedItem(const QByteArray& id) const {
+    if (!itemsIndexed_)
+        return {};
+    const auto known = itemsById_.constFind(IdHash(id.constData()));
+    if (known == itemsById_.constEnd())
+        return {};
+    const pugi::xml_node item = *known;
+    if (item.parent() == catalog() && std::strcmp(item.name(), "Item") == 0 &&
+        std::strcmp(item.attribute("ID").value(), id.constData()) == 0)
+        return item;
+    return {};
 }
 
 namespace {

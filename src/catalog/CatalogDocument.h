@@ -86,6 +86,10 @@ class CatalogDocument {
     // The first `Item` whose `ID` is exactly `id`, or a null node. Answered from an index
     // of the listings by `ID`, made at the first call after the document was loaded.
     pugi::xml_node findItem(const QString& id) const;
+    // The same from the index alone, for threads that look up side by side while nothing
+    // changes the document: a null node when the index does not know the listing or has not
+    // been made since the load (findItem then finds it, and makes the index).
+    pugi::xml_node findIndexedItem(const QByteArray& id) const;
     // Whoever removes an `Item` element from the document tells it so here (RemoveListing,
     // CleanXML and loading do it themselves): the index must not keep the removed one.
     void itemsRemoved() const;

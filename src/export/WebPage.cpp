@@ -230,19 +230,44 @@ QString HtmlText(const QString& value) {
 QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
                                         const CatalogDocument& document,
                                         const std::function<int(const QString&)>& losslessFlag) {
+    std::vector<const WebPageNode*> dated;
+    dated.reserve(size_t(nodes.size()));
+    for (const WebPageNode& node : nodes)
+        if (node.image != QLatin1String("Unchecked") && node.image != QLatin1String("WrongDate"))
+            dated.push_back(&node);
+    // Found through the document's index of the listings by `ID`, side by side (the document
+    // is only read meanwhile); a listing the index does not know is looked for again here,
+    // in order.
+    const int count = int(dated.size());
+    if (count > 0)
+        document.findItem(dated.front()->key.mid(1));  // makes the index
+    std::vector<pugi::xml_node> items(dated.size());
+    ParallelFor(count, RangeCount(count, 4096), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            items[size_t(i)] = document.findIndexedItem(dated[size_t(i)]->key.mid(1).toUtf8());
+    });
+    // A tree shows a few formats: each is asked for its flag once.
+    std::vector<std::pair<QString, bool>> lossyByFormat;
+    const auto lossy = [&](const QString& format) {
+        for (const auto& [known, isLossy] : lossyByFormat)
+            if (known == format)
+                return isLossy;
+        lossyByFormat.emplace_back(format, losslessFlag(format) == 2);
+        return lossyByFormat.back().second;
+    };
     QVector<WebPageListing> listings;
-    listings.reserve(nodes.size());
-    for (const WebPageNode& node : nodes) {
-        if (node.image == QLatin1String("Unchecked") || node.image == QLatin1String("WrongDate"))
-            continue;
-        // Found through the document's index of the listings by `ID`.
-        const pugi::xml_node item = document.findItem(node.key.mid(1));
+    listings.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const WebPageNode& node = *dated[size_t(i)];
+        pugi::xml_node item = items[size_t(i)];
+        if (!item)
+            item = document.findItem(node.key.mid(1));
         if (!item)
             throw AppError(
                 ErrorNumber::ObjectRequired,
                 QStringLiteral("The catalog holds no listing for the tree node ") + node.key);
         WebPageListing listing{item, FormatRegistry::FormatNameFromImageKey(node.image)};
-        listing.lossy = losslessFlag(listing.format) == 2;
+        listing.lossy = lossy(listing.format);
         listings << listing;
     }
     return listings;

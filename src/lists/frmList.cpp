@@ -100,32 +100,47 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
         placements.emplace_back(image, PlaceInList(list, image, source.losslessFlag));
         return placements.back().second;
     };
-    // The names are read side by side (the document is only read meanwhile), also those of
-    // the listings found before a failure.
-    QVector<pugi::xml_node> items;
-    const auto name = [&] {
-        const int count = int(items.size());
-        const qsizetype start = entries.size();
-        entries.resize(start + count);
-        ParallelFor(count, RangeCount(count, 1000), [&](int, int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                entries[start + i] = source.displayName(items[i]);
-        });
-    };
-    try {
-        // The listings the tree shows: the rows the filter box hides are not listed.
+    // The listings the tree shows: the rows the filter box hides are not listed. A listing's
+    // key is "s" followed by its ID.
+    std::vector<QByteArray> ids;
+    const auto walk = [&] {
         source.tree->forEachShownListing([&](const TreeNode* listing) {
             const ListPlacement placement = placementOf(listing->image());
             counted += placement.counted;
-            if (!placement.listed)
-                return;
-            // A listing's key is "s" followed by its ID.
-            const pugi::xml_node item =
-                source.document->findItem(listing->keyView().mid(1).toString());
-            if (!item)
-                throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-            items << item;
+            if (placement.listed)
+                ids.push_back(listing->keyView().mid(1).toUtf8());
         });
+    };
+    // Each listing is found and named side by side (the document is only read meanwhile);
+    // one the index does not know is looked for again here, in order. Entries go in up to a
+    // listing that is not in the catalog at all.
+    const auto name = [&] {
+        const int count = int(ids.size());
+        if (count > 0)
+            source.document->findItem(QString::fromUtf8(ids.front()));  // makes the index
+        std::vector<pugi::xml_node> items(ids.size());
+        QStringList names(count);
+        ParallelFor(count, RangeCount(count, 1000), [&](int, int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                items[size_t(i)] = source.document->findIndexedItem(ids[size_t(i)]);
+                if (items[size_t(i)])
+                    names[i] = source.displayName(items[size_t(i)]);
+            }
+        });
+        for (int i = 0; i < count; ++i) {
+            if (items[size_t(i)])
+                continue;
+            items[size_t(i)] = source.document->findItem(QString::fromUtf8(ids[size_t(i)]));
+            if (!items[size_t(i)]) {
+                entries += names.mid(0, i);
+                throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
+            }
+            names[i] = source.displayName(items[size_t(i)]);
+        }
+        entries += names;
+    };
+    try {
+        walk();
     } catch (...) {
         name();
         throw;
