@@ -139,10 +139,11 @@ void frmMain::mnuViewAsWebPage_Click() {
 }
 
 QVector<pugi::xml_node> frmMain::ShownListings() const {
-    QVector<pugi::xml_node> items;
+    std::vector<QByteArray> ids;
     for (const WebPageNode& node : ListingNodes(*trv))
-        items.append(session_->document().findItem(node.key.mid(1)));
-    return items;
+        ids.push_back(node.key.mid(1).toUtf8());
+    const std::vector<pugi::xml_node> items = session_->document().findItems(ids);
+    return QVector<pugi::xml_node>(items.begin(), items.end());
 }
 
 void frmMain::mnuFileExportType_Click(int index) {

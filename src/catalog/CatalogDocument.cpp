@@ -15,6 +15,7 @@
 #include "catalog/CatalogFileText.h"
 
 #include "support/FileReplace.h"
+#include "support/ParallelFor.h"
 
 namespace {
 
@@ -511,6 +512,21 @@ pugi::xml_node CatalogDocument::findItem(const QString& id) const {
     if (item && !known)
         itemsById_.insert(IdHash(wanted.constData()), item);
     return item;
+}
+
+std::vector<pugi::xml_node> CatalogDocument::findItems(const std::vector<QByteArray>& ids) const {
+    if (!itemsIndexed_)
+        indexItems();
+    const int count = int(ids.size());
+    std::vector<pugi::xml_node> items(ids.size());
+    ParallelFor(count, RangeCount(count, 1000), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            items[size_t(i)] = findIndexedItem(ids[size_t(i)]);
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i])
+            items[i] = findItem(QString::fromUtf8(ids[i]));
+    return items;
 }
 
 pugi::xml_node CatalogDocument::findIndexedItem(const QByteArray& id) const {

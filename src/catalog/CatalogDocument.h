@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
+#include <vector>
 
 struct CatalogFileBuffer;
 struct WriteFailure;
@@ -86,10 +87,10 @@ class CatalogDocument {
     // The first `Item` whose `ID` is exactly `id`, or a null node. Answered from an index
     // of the listings by `ID`, made at the first call after the document was loaded.
     pugi::xml_node findItem(const QString& id) const;
-    // The same from the index alone, for threads that look up side by side while nothing
-    // changes the document: a null node when the index does not know the listing or has not
-    // been made since the load (findItem then finds it, and makes the index).
-    pugi::xml_node findIndexedItem(const QByteArray& id) const;
+    // findItem for many IDs (UTF-8) at once, in their order: a null node where the catalog
+    // holds no listing of that ID. The index is asked on every core; an ID it does not know
+    // is looked for as findItem does, one after the other.
+    std::vector<pugi::xml_node> findItems(const std::vector<QByteArray>& ids) const;
     // Whoever removes an `Item` element from the document tells it so here (RemoveListing,
     // CleanXML and loading do it themselves): the index must not keep the removed one.
     void itemsRemoved() const;
@@ -103,6 +104,9 @@ class CatalogDocument {
     bool loadBuffer(CatalogFileBuffer& buffer, const std::function<QByteArray()>& fileBytes);
     bool failLoad(CatalogLoadReport::Failure failure, const QString& reason);
     pugi::xml_node scanForItem(const char* id) const;
+    // From the index alone (threads may ask side by side while nothing changes the
+    // document): a null node when the index does not know the listing or is not made.
+    pugi::xml_node findIndexedItem(const QByteArray& id) const;
     void indexItems() const;
     // The file's text, parsed in place: the document's names and values point into it.
     std::unique_ptr<CatalogFileBuffer> text_;

@@ -235,17 +235,12 @@ QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
     for (const WebPageNode& node : nodes)
         if (node.image != QLatin1String("Unchecked") && node.image != QLatin1String("WrongDate"))
             dated.push_back(&node);
-    // Found through the document's index of the listings by `ID`, side by side (the document
-    // is only read meanwhile); a listing the index does not know is looked for again here,
-    // in order.
-    const int count = int(dated.size());
-    if (count > 0)
-        document.findItem(dated.front()->key.mid(1));  // makes the index
-    std::vector<pugi::xml_node> items(dated.size());
-    ParallelFor(count, RangeCount(count, 4096), [&](int, int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            items[size_t(i)] = document.findIndexedItem(dated[size_t(i)]->key.mid(1).toUtf8());
-    });
+    // Found through the document's index of the listings by `ID`.
+    std::vector<QByteArray> ids;
+    ids.reserve(dated.size());
+    for (const WebPageNode* node : dated)
+        ids.push_back(node->key.mid(1).toUtf8());
+    const std::vector<pugi::xml_node> items = document.findItems(ids);
     // A tree shows a few formats: each is asked for its flag once.
     std::vector<std::pair<QString, bool>> lossyByFormat;
     const auto lossy = [&](const QString& format) {
@@ -256,12 +251,10 @@ QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
         return lossyByFormat.back().second;
     };
     QVector<WebPageListing> listings;
-    listings.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const WebPageNode& node = *dated[size_t(i)];
-        pugi::xml_node item = items[size_t(i)];
-        if (!item)
-            item = document.findItem(node.key.mid(1));
+    listings.reserve(qsizetype(dated.size()));
+    for (size_t i = 0; i < dated.size(); ++i) {
+        const WebPageNode& node = *dated[i];
+        const pugi::xml_node item = items[i];
         if (!item)
             throw AppError(
                 ErrorNumber::ObjectRequired,

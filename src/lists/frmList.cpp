@@ -111,33 +111,20 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
                 ids.push_back(listing->keyView().mid(1).toUtf8());
         });
     };
-    // Each listing is found and named side by side (the document is only read meanwhile);
-    // one the index does not know is looked for again here, in order. Entries go in up to a
-    // listing that is not in the catalog at all.
+    // The listings are found, and named side by side (the document is only read meanwhile).
+    // Entries go in up to a listing that is not in the catalog at all.
     const auto name = [&] {
-        const int count = int(ids.size());
-        if (count > 0)
-            source.document->findItem(QString::fromUtf8(ids.front()));  // makes the index
-        std::vector<pugi::xml_node> items(ids.size());
+        const std::vector<pugi::xml_node> items = source.document->findItems(ids);
+        const auto missing = std::find(items.begin(), items.end(), pugi::xml_node());
+        const int count = int(missing - items.begin());
         QStringList names(count);
         ParallelFor(count, RangeCount(count, 1000), [&](int, int begin, int end) {
-            for (int i = begin; i < end; ++i) {
-                items[size_t(i)] = source.document->findIndexedItem(ids[size_t(i)]);
-                if (items[size_t(i)])
-                    names[i] = source.displayName(items[size_t(i)]);
-            }
+            for (int i = begin; i < end; ++i)
+                names[i] = source.displayName(items[size_t(i)]);
         });
-        for (int i = 0; i < count; ++i) {
-            if (items[size_t(i)])
-                continue;
-            items[size_t(i)] = source.document->findItem(QString::fromUtf8(ids[size_t(i)]));
-            if (!items[size_t(i)]) {
-                entries += names.mid(0, i);
-                throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
-            }
-            names[i] = source.displayName(items[size_t(i)]);
-        }
         entries += names;
+        if (missing != items.end())
+            throw AppError(ErrorNumber::ObjectRequired, QStringLiteral("Object required"));
     };
     try {
         walk();
