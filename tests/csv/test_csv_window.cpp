@@ -45,14 +45,7 @@ class CsvWindowTest : public QObject {
         return cells;
     }
 
-    // The progress window left to finish its work, or cancelled at once.
-    static int WaitForWork(QDialog& dialog) {
-        auto& progress = static_cast<frmScanProgress&>(dialog);
-        if (!QTest::qWaitFor([&] { return progress.workFinished(); }, 20000))
-            return -1;
-        QTest::qWait(1);
-        return dialog.result();
-    }
+    // The progress window cancelled at once.
     static int CancelWork(QDialog& dialog) {
         QTest::mouseClick(static_cast<frmScanProgress&>(dialog).cmdCancel, Qt::LeftButton);
         return WaitForWork(dialog);

@@ -10,14 +10,6 @@
 
 namespace {
 
-int WaitForWork(QDialog& dialog) {
-    auto& progress = static_cast<frmScanProgress&>(dialog);
-    if (!QTest::qWaitFor([&] { return progress.workFinished(); }, 20000))
-        return -1;
-    QTest::qWait(1);
-    return dialog.result();
-}
-
 int ClickAdd(QDialog& dialog) {
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdAdd"), Qt::LeftButton);
     return dialog.result();

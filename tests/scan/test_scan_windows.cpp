@@ -54,15 +54,6 @@ QStringList Column(QTableWidget* table, int column) {
     return texts;
 }
 
-// The progress window is left to finish the work on its own.
-int WaitForWork(QDialog& dialog) {
-    auto& progress = static_cast<frmScanProgress&>(dialog);
-    if (!QTest::qWaitFor([&] { return progress.workFinished(); }, 20000))
-        return -1;
-    QTest::qWait(1);
-    return dialog.result();
-}
-
 ScanCandidate Candidate(const QString& folder, ScanMatch match, bool ticked) {
     ScanCandidate candidate;
     candidate.show.folder = folder;

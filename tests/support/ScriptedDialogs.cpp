@@ -1,6 +1,9 @@
 #include "ScriptedDialogs.h"
 
 #include <QCoreApplication>
+#include <QTest>
+
+#include "scan/frmScanProgress.h"
 
 int ScriptedDialogs::runModal(QDialog& dialog) {
     Question q{Kind::Modal, dialog.objectName(), dialog.windowTitle()};
@@ -17,4 +20,12 @@ int ScriptedDialogs::runModal(QDialog& dialog) {
     const int result = a->drive ? a->drive(dialog) : QDialog::Rejected;
     dialog.hide();
     return result;
+}
+
+int WaitForWork(QDialog& dialog) {
+    auto& progress = static_cast<frmScanProgress&>(dialog);
+    if (!QTest::qWaitFor([&] { return progress.workFinished(); }, 20000))
+        return -1;
+    QTest::qWait(1);
+    return dialog.result();
 }
