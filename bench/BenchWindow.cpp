@@ -94,3 +94,20 @@ TreeNode* BenchWindow::findNode(const QString& key) const {
 void BenchWindow::markChanged() {
     main_->session().setModified(true);
 }
+
+// Opening `path` in a window that has just started, as from the recent files: until the tree
+// and its caption are shown. Each repeat gets a new window, made before the timing.
+double MeasureOpenInNewWindow(BenchContext& context, const QString& path) {
+    std::unique_ptr<BenchWindow> window;
+    const double median = Measure(
+        context.repeat,
+        [&] {
+            if (window)
+                context.addQuestions(window->dialogs.questions);
+            window.reset();
+            window = context.newWindow();
+        },
+        [&] { window->open(path); });
+    context.addQuestions(window->dialogs.questions);
+    return median;
+}

@@ -12,6 +12,7 @@
 #include "support/Shell.h"
 #include "support/WindowDialogs.h"
 
+class BenchContext;
 class frmMain;
 class QAction;
 class CatalogTree;
@@ -74,3 +75,7 @@ class BenchWindow {
     Clock clock_;
     std::unique_ptr<frmMain> main_;
 };
+
+// Opening `path` in a window that has just started, as from the recent files: until the tree
+// and its caption are shown. Each repeat gets a new window, made before the timing.
+double MeasureOpenInNewWindow(BenchContext& context, const QString& path);

@@ -17,16 +17,5 @@ double MeasureOpenManyTypes(BenchContext& context) {
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
             return -1;
     }
-    std::unique_ptr<BenchWindow> window;
-    const double median = Measure(
-        context.repeat,
-        [&] {
-            if (window)
-                context.addQuestions(window->dialogs.questions);
-            window.reset();
-            window = context.newWindow();
-        },
-        [&] { window->open(path); });
-    context.addQuestions(window->dialogs.questions);
-    return median;
+    return MeasureOpenInNewWindow(context, path);
 }
