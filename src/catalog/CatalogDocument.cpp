@@ -65,7 +65,7 @@ struct CatalogFileBuffer {
     ~CatalogFileBuffer() { free(); }
     bool allocate(size_t textSize) {
         free();
-        data = static_cast<char*>(AllocateText(textSize + 1));
+        data = static_cast<char*>(allocateText(textSize + 1));
         size = data ? textSize : 0;
         return data != nullptr;
     }
@@ -84,7 +84,7 @@ struct CatalogFileBuffer {
 
   private:
     static constexpr size_t kLargePagesFrom = size_t(4) << 20;
-    void* AllocateText(size_t bytes) {
+    void* allocateText(size_t bytes) {
 #ifdef __linux__
         if (bytes >= kLargePagesFrom) {
             void* block =
