@@ -57,7 +57,7 @@ int RunImportCsv(CliRun& run) {
         run.out() << "new format, added unclassified: " << format << "\n";
     if (dryRun) {
         run.out() << "dry run: " << catalogName << " and formats.ini were not changed\n";
-    } else if (!plan.listings.empty()) {
+    } else if (plan.listingCount() > 0) {
         ApplyCsvImport(plan, session->document(), [](const QString&) {});
         session->setModified(true);
         if (!session->save())
@@ -67,7 +67,7 @@ int RunImportCsv(CliRun& run) {
             formats.FormatsFile()->WriteValue(QStringLiteral("Formats"), format,
                                               QStringLiteral("Unclassified"));
     }
-    run.summary(QStringLiteral("imported"), qint64(plan.listings.size()));
+    run.summary(QStringLiteral("imported"), qint64(plan.listingCount()));
     run.summary(QStringLiteral("skipped as duplicates"), plan.duplicates);
     run.summary(QStringLiteral("read with problems"), plan.problems.size());
     run.summary(QStringLiteral("new formats"), plan.newFormats.size());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
@@ -40,7 +41,6 @@ enum Field {
     kFieldCount,
     kDate = kFieldCount
 };
-static_assert(kFieldCount == CsvImportPlan::Listing::kFields);
 const char* const kFieldNames[kFieldCount] = {
     "Type",  "Year",   "Month",  "Day",    "WrongDate", "Venue",   "Show",  "Length", "Source",
     "Grade", "Seeder", "Format", "Stored", "DateAdded", "SetList", "Notes", "Comment"};
@@ -208,6 +208,101 @@ QString DuplicateKeyOf(pugi::xml_node item) {
                         value("Source"), value("Format"));
 }
 
+// Writes the value as the catalog's XML writes it, at `out`, and returns where it ends: what
+// a parse with kFragmentOptions reads back unchanged. Line breaks and tabs are written as
+// references so that no parse option could turn them into blanks. At most 6 bytes a byte.
+char* WriteEscaped(char* out, QByteArrayView value) {
+    for (const char c : value) {
+        const char* reference = nullptr;
+        switch (c) {
+            case '&':
+                reference = "&amp;";
+                break;
+            case '<':
+                reference = "&lt;";
+                break;
+            case '>':
+                reference = "&gt;";
+                break;
+            case '"':
+                reference = "&quot;";
+                break;
+            case '\t':
+                reference = "&#9;";
+                break;
+            case '\n':
+                reference = "&#10;";
+                break;
+            case '\r':
+                reference = "&#13;";
+                break;
+            default:
+                *out++ = c;
+                continue;
+        }
+        while (*reference)
+            *out++ = *reference++;
+    }
+    return out;
+}
+
+char* Write(char* out, const char* text) {
+    while (*text)
+        *out++ = *text++;
+    return out;
+}
+
+// How the planned XML is read into the catalog: references resolved, nothing else changed.
+constexpr unsigned kFragmentOptions = pugi::parse_escapes | pugi::parse_fragment;
+
+// Appends the listing of the row's values as an `Item` element without an ID. The text is
+// written in place (a million listings are some twenty million values).
+void AppendItem(QByteArray& xml, const std::array<QByteArrayView, kFieldCount + 1>& values) {
+    qsizetype most = 16;  // "<Item>" and "</Item>"
+    for (int f = 0; f < kFieldCount; ++f)
+        most += 6 * values[size_t(f)].size() + 2 * qsizetype(std::strlen(kFieldNames[f])) + 6;
+    const qsizetype size = xml.size();
+    if (xml.capacity() < size + most)
+        xml.reserve(std::max(2 * xml.capacity(), size + most));
+    xml.resize(size + most);
+    char* const begin = xml.data() + size;
+    char* out = Write(begin, "<Item");
+    bool texts = false;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const QByteArrayView value = values[size_t(f)];
+        if (value.isEmpty())
+            continue;
+        if (IsText(f)) {
+            texts = true;
+            continue;
+        }
+        *out++ = ' ';
+        out = Write(out, kFieldNames[f]);
+        out = Write(out, "=\"");
+        out = WriteEscaped(out, value);
+        *out++ = '"';
+    }
+    if (texts) {
+        *out++ = '>';
+        for (int f = kSetList; f < kFieldCount; ++f) {
+            const QByteArrayView value = values[size_t(f)];
+            if (value.isEmpty())
+                continue;
+            *out++ = '<';
+            out = Write(out, kFieldNames[f]);
+            *out++ = '>';
+            out = WriteEscaped(out, value);
+            out = Write(out, "</");
+            out = Write(out, kFieldNames[f]);
+            *out++ = '>';
+        }
+        out = Write(out, "</Item>");
+    } else {
+        out = Write(out, "/>");
+    }
+    xml.resize(size + (out - begin));
+}
+
 // One row's values while it is read: views of its cells, or of texts made from them.
 struct Values {
     std::array<QByteArrayView, kFieldCount + 1> view;
@@ -361,6 +456,13 @@ QStringList MapCsvColumns(const QStringList& header) {
     return columns;
 }
 
+qsizetype CsvImportPlan::listingCount() const {
+    qsizetype count = 0;
+    for (const Batch& batch : batches)
+        count += qsizetype(batch.items.size());
+    return count;
+}
+
 CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& options,
                             const CatalogDocument& document, const FormatRegistry& formats,
                             const QDate& today, const CsvPlanWatch& watch) {
@@ -377,7 +479,7 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
     std::vector<CsvImportPlan> parts(static_cast<size_t>(ranges));
     ParallelFor(rows, ranges, [&](int range, int begin, int end) {
         CsvImportPlan& part = parts[size_t(range)];
-        part.listings.reserve(size_t(end - begin));
+        CsvImportPlan::Batch& batch = part.batches.emplace_back();
         Values values;
         QByteArray lastFormat;  // formats repeat: each is looked up once in a row of them
         // Rows are reported, and the cancel looked at, every kWatchedRows rows.
@@ -414,26 +516,18 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
                 if (formats.FindFormat(format) < 0 && !part.newFormats.contains(format))
                     part.newFormats.append(format);
             }
-            CsvImportPlan::Listing listing;
-            listing.row = row + 1;
-            qsizetype size = 0;
-            for (int f = 0; f < kFieldCount; ++f)
-                size += values[f].size();
-            listing.values.reserve(size);
-            for (int f = 0; f < kFieldCount; ++f) {
-                listing.values += values[f];
-                listing.ends[size_t(f)] = int(listing.values.size());
-            }
-            part.listings.push_back(std::move(listing));
+            batch.items.push_back(batch.xml.size() + qsizetype(std::strlen("<Item")));
+            AppendItem(batch.xml, values.view);
         }
         report();
     });
 
     CsvImportPlan plan;
-    plan.listings.reserve(size_t(rows));
+    plan.batches.reserve(parts.size());
     QSet<QString> newFormats;
     for (CsvImportPlan& part : parts) {
-        std::move(part.listings.begin(), part.listings.end(), std::back_inserter(plan.listings));
+        for (CsvImportPlan::Batch& batch : part.batches)
+            plan.batches.push_back(std::move(batch));
         plan.duplicates += part.duplicates;
         plan.problems += part.problems;
         for (const QString& format : part.newFormats) {
@@ -446,37 +540,98 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
     return plan;
 }
 
+namespace {
+
+// The batch's XML with the identifiers from `first` on written into its listings.
+QByteArray WithIdentifiers(const CsvImportPlan::Batch& batch, qint64 first) {
+    QByteArray xml;
+    xml.reserve(batch.xml.size() + qsizetype(batch.items.size()) * 16);
+    qsizetype copied = 0;
+    qint64 id = first;
+    for (const qsizetype item : batch.items) {
+        xml.append(QByteArrayView(batch.xml).sliced(copied, item - copied));
+        xml.append(" ID=\"");
+        xml.append(QByteArray::number(id++));
+        xml.append('"');
+        copied = item;
+    }
+    xml.append(QByteArrayView(batch.xml).sliced(copied));
+    return xml;
+}
+
+// Appends the XML to the catalog as pugixml reads a catalog file: far faster than building
+// the listings attribute by attribute, and the names and values stay in the text it copies.
+void AppendXml(pugi::xml_node catalog, const QByteArray& xml, pugi::xml_node before) {
+    if (!catalog.append_buffer(xml.constData(), size_t(xml.size()), kFragmentOptions,
+                               pugi::encoding_utf8)) {
+        // Out of memory: the catalog is left as it was.
+        while (catalog.last_child() != before)
+            catalog.remove_child(catalog.last_child());
+        throw std::bad_alloc();
+    }
+}
+
+}  // namespace
+
 QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocument& document,
                                        const std::function<void(const QString&)>& registerFormat) {
     for (const QString& format : plan.newFormats)
         registerFormat(format);
-    QVector<pugi::xml_node> added;
-    added.reserve(qsizetype(plan.listings.size()));
     pugi::xml_node catalog = document.catalog();
-    qint64 next = GetNextID(document);
-    for (const CsvImportPlan::Listing& listing : plan.listings) {
-        // Past the largest identifier the next one is the smallest not in use.
-        if (next > std::numeric_limits<qint32>::max())
-            next = GetNextID(document);
-        pugi::xml_node item = catalog.append_child("Item");
-        item.append_attribute("ID").set_value(QByteArray::number(next).constData());
-        ++next;
-        int start = 0;
-        for (int f = 0; f < kFieldCount; ++f) {
-            const int end = listing.ends[size_t(f)];
-            if (end > start) {
-                const char* value = listing.values.constData() + start;
-                if (IsText(f))
-                    item.append_child(kFieldNames[f])
-                        .text()
-                        .set(QByteArray(value, end - start).constData());
-                else
-                    item.append_attribute(kFieldNames[f]).set_value(value, size_t(end - start));
-            }
-            start = end;
+    if (!catalog)
+        return {};
+    const pugi::xml_node before = catalog.last_child();
+    const qint64 first = GetNextID(document);
+    const qsizetype count = plan.listingCount();
+    QVector<pugi::xml_node> added(count);
+    if (first + count - 1 <= std::numeric_limits<qint32>::max()) {
+        // The identifiers count on from the largest: each batch's are written into its XML,
+        // the batches side by side.
+        const int batches = int(plan.batches.size());
+        std::vector<qsizetype> firsts;  // the index of each batch's first listing
+        qsizetype index = 0;
+        for (const CsvImportPlan::Batch& batch : plan.batches) {
+            firsts.push_back(index);
+            index += qsizetype(batch.items.size());
         }
-        document.itemAdded(item);
-        added.append(item);
+        std::vector<QByteArray> xml(plan.batches.size());
+        ParallelFor(batches, batches, [&](int, int begin, int end) {
+            for (int b = begin; b < end; ++b)
+                xml[size_t(b)] =
+                    WithIdentifiers(plan.batches[size_t(b)], first + firsts[size_t(b)]);
+        });
+        std::vector<pugi::xml_node> firstItems(plan.batches.size());
+        for (size_t b = 0; b < xml.size(); ++b) {
+            if (plan.batches[b].items.empty())
+                continue;
+            const pugi::xml_node last = catalog.last_child();
+            AppendXml(catalog, xml[b], before);
+            xml[b] = QByteArray();
+            firstItems[b] = last ? last.next_sibling() : catalog.first_child();
+        }
+        // Each batch's listings follow one another: they are gathered side by side.
+        pugi::xml_node* const items = added.data();
+        ParallelFor(batches, batches, [&](int, int begin, int end) {
+            for (int b = begin; b < end; ++b) {
+                pugi::xml_node item = firstItems[size_t(b)];
+                const qsizetype size = qsizetype(plan.batches[size_t(b)].items.size());
+                for (qsizetype i = 0; i < size; ++i, item = item.next_sibling())
+                    items[firsts[size_t(b)] + i] = item;
+            }
+        });
+    } else {
+        // Past the largest identifier each is the smallest not in use, found one by one.
+        for (const CsvImportPlan::Batch& batch : plan.batches)
+            AppendXml(catalog, batch.xml, before);
+        qsizetype i = 0;
+        for (pugi::xml_node item = before ? before.next_sibling() : catalog.first_child(); item;
+             item = item.next_sibling()) {
+            item.prepend_attribute("ID").set_value(
+                QByteArray::number(GetNextID(document)).constData());
+            added[i++] = item;
+        }
     }
+    for (const pugi::xml_node& item : added)
+        document.itemAdded(item);
     return added;
 }

@@ -41,14 +41,15 @@ struct CsvRowProblem {
 };
 
 struct CsvImportPlan {
-    // One new listing: its values in the order of CsvImportFields' listing fields.
-    struct Listing {
-        int row = 0;
-        static constexpr int kFields = 17;  // CsvImportFields() without "Date"
-        QByteArray values;                  // the UTF-8 values one after another
-        std::array<int, kFields> ends{};    // where each field's value ends in `values`
+    // The new listings of rows that follow one another, in row order, as the catalog's XML:
+    // `Item` elements without an ID (they get theirs when the plan is applied), their fields
+    // in the order of CsvImportFields. A million rows make a few texts, not a million.
+    struct Batch {
+        QByteArray xml;
+        std::vector<qsizetype> items;  // where each listing's "<Item" ends in `xml`
     };
-    std::vector<Listing> listings;
+    std::vector<Batch> batches;  // in row order
+    qsizetype listingCount() const;
     int duplicates = 0;  // rows skipped: the same recording, source and format is catalogued
     QVector<CsvRowProblem> problems;  // read with problems (and still imported)
     QStringList newFormats;           // formats the registry does not know, first met first
@@ -67,7 +68,8 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
                             const CatalogDocument& document, const FormatRegistry& formats,
                             const QDate& today, const CsvPlanWatch& watch = {});
 
-// Appends the planned listings to the catalog, with identifiers after the largest. Each
+// Appends the planned listings to the catalog, with identifiers after the largest (the
+// catalog unchanged since the plan was made). Each
 // format new to the registry goes to `registerFormat` first (the window asks whether it is
 // lossless; the command line adds it unclassified). Returns the new `Item` elements.
 QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocument& document,

@@ -48,15 +48,17 @@ std::vector<int> DelimitersPerRow(QByteArrayView text, char delimiter, int rows)
 // Builds a CsvTable from UTF-8 text.
 class CsvParser {
   public:
-    CsvParser(QByteArray utf8, char delimiter) : delimiter_(delimiter) {
+    // Parses `utf8` from `begin` on (after a byte-order mark the table keeps).
+    CsvParser(QByteArray utf8, qsizetype begin, char delimiter)
+        : begin_(begin), delimiter_(delimiter) {
         table_.text_ = std::move(utf8);
-        table_.cells_.reserve(size_t(table_.text_.size() / 8));
+        table_.cells_.reserve(size_t((table_.text_.size() - begin) / 8));
     }
 
     std::optional<CsvTable> parse(QString* error) {
         const QByteArray& text = table_.text_;
         const qsizetype n = text.size();
-        qsizetype i = 0;
+        qsizetype i = begin_;
         int row = 1;
         while (i < n) {
             // One field.
@@ -67,13 +69,13 @@ class CsvParser {
                 const qsizetype start = i;
                 while (i < n && text[i] != delimiter_ && text[i] != '\n' && text[i] != '\r')
                     ++i;
-                table_.cells_.push_back({start, i - start, false});
+                table_.cells_.push_back({start, false, i - start});
             }
             // What follows it.
             if (i < n && text[i] == delimiter_) {
                 ++i;
                 if (i == n)
-                    table_.cells_.push_back({i, 0, false});  // an empty last field
+                    table_.cells_.push_back({i, false, 0});  // an empty last field
                 continue;
             }
             if (i < n && text[i] == '\r')
@@ -114,7 +116,7 @@ class CsvParser {
         while (end < n && text[end] != delimiter_ && text[end] != '\n' && text[end] != '\r')
             ++end;
         if (!rewrite && end == i) {
-            table_.cells_.push_back({start, closing - start, false});
+            table_.cells_.push_back({start, false, closing - start});
             return true;
         }
         QByteArray& out = table_.rewritten_;
@@ -125,7 +127,7 @@ class CsvParser {
                 ++k;  // the second of a doubled mark
         }
         out.append(text.constData() + i, end - i);
-        table_.cells_.push_back({outStart, out.size() - outStart, true});
+        table_.cells_.push_back({outStart, true, out.size() - outStart});
         i = end;
         return true;
     }
@@ -143,6 +145,7 @@ class CsvParser {
     }
 
     CsvTable table_;
+    qsizetype begin_;
     char delimiter_;
 };
 
@@ -190,7 +193,7 @@ char DetectCsvDelimiter(QByteArrayView utf8) {
 }
 
 std::optional<CsvTable> ParseCsv(QByteArray utf8, char delimiter, QString* error) {
-    return CsvParser(std::move(utf8), delimiter).parse(error);
+    return CsvParser(std::move(utf8), 0, delimiter).parse(error);
 }
 
 std::optional<CsvFile> ReadCsvBytes(const QByteArray& bytes, char delimiter, QString* error) {
@@ -200,11 +203,20 @@ std::optional<CsvFile> ReadCsvBytes(const QByteArray& bytes, char delimiter, QSt
         return std::nullopt;
     };
     CsvFile file;
-    QByteArray utf8 = ToUtf8(bytes, &file.encoding);
-    if (!LooksLikeText(utf8))
+    // UTF-8 after a byte-order mark is read where it is: the table shares the bytes, which
+    // spares a copy of the whole file.
+    constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+    const bool utf8AfterBom =
+        bytes.startsWith(kBom) && IsValidUtf8(QByteArrayView(bytes).sliced(kBom.size()));
+    QByteArray utf8 = utf8AfterBom ? bytes : ToUtf8(bytes, &file.encoding);
+    const qsizetype begin = utf8AfterBom ? kBom.size() : 0;
+    if (utf8AfterBom)
+        file.encoding = TextEncoding::Utf8WithBom;
+    const QByteArrayView text = QByteArrayView(utf8).sliced(begin);
+    if (!LooksLikeText(text))
         return fail(QStringLiteral("The file is not a CSV file."));
-    file.delimiter = delimiter ? delimiter : DetectCsvDelimiter(utf8);
-    std::optional<CsvTable> table = ParseCsv(std::move(utf8), file.delimiter, error);
+    file.delimiter = delimiter ? delimiter : DetectCsvDelimiter(text);
+    std::optional<CsvTable> table = CsvParser(std::move(utf8), begin, file.delimiter).parse(error);
     if (!table)
         return std::nullopt;
     int filled = 0;

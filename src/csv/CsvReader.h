@@ -25,12 +25,14 @@ class CsvTable {
 
   private:
     friend class CsvParser;
+    // A file holds some twenty cells a row: a cell is kept in 16 bytes.
     struct Cell {
-        qsizetype start = 0;
-        qsizetype size = 0;
-        bool rewritten = false;  // in rewritten_ (it held doubled quotation marks)
+        qint64 start : 63;
+        quint64 rewritten : 1;  // in rewritten_ (it held doubled quotation marks)
+        qsizetype size;
     };
-    QByteArray text_;
+    static_assert(sizeof(Cell) == 16);
+    QByteArray text_;  // the file's bytes, shared with the caller's (a byte-order mark kept)
     QByteArray rewritten_;
     std::vector<Cell> cells_;
     std::vector<int> rowStarts_{0};

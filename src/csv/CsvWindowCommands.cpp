@@ -20,7 +20,7 @@ const QString kImportTitle = QStringLiteral("Import CSV");
 constexpr int kProblemsNamed = 10;
 
 QString Summary(const CsvImportPlan& plan) {
-    QString text = QStringLiteral("Imported: %1").arg(plan.listings.size()) + kCrLf +
+    QString text = QStringLiteral("Imported: %1").arg(plan.listingCount()) + kCrLf +
                    QStringLiteral("Skipped as duplicates: %1").arg(plan.duplicates) + kCrLf +
                    QStringLiteral("Read with problems: %1").arg(plan.problems.size());
     if (plan.problems.isEmpty())

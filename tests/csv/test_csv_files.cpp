@@ -96,6 +96,10 @@ class CsvFilesTest : public QObject {
         QTest::newRow("with byte-order mark")
             << QByteArray("\xEF\xBB\xBFVenue\nTh\xC3\xA9\xC3\xA2tre\n") << ',' << bom
             << "Venue/Théâtre";
+        QTest::newRow("quoted field after a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF\"a,b\",c\n1,2\n") << ',' << bom << "a,b|c/1|2";
+        QTest::newRow("windows-1252 after a byte-order mark")
+            << QByteArray("\xEF\xBB\xBFVenue\nTh\xE9\n") << ',' << cp1252 << "Venue/Thé";
         QTest::newRow("without byte-order mark")
             << QByteArray("Venue\nTh\xC3\xA9\xC3\xA2tre\n") << ',' << utf8 << "Venue/Théâtre";
         QTest::newRow("windows-1252")

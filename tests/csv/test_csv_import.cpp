@@ -116,7 +116,7 @@ class CsvImportTest : public QObject {
 
         Catalog target;
         const CsvImportPlan plan = Import(target, ReadFileBytes(path));
-        QCOMPARE(int(plan.listings.size()), 8);
+        QCOMPARE(int(plan.listingCount()), 8);
         QCOMPARE(plan.duplicates, 0);
         QCOMPARE(plan.problems.size(), 0);
         QCOMPARE(target.document.listings().size(), 8);
@@ -233,6 +233,40 @@ class CsvImportTest : public QObject {
         QCOMPARE(plan.problems[0].reason, QString("more cells than the header row has columns"));
     }
 
+    // Values are stored as written, whatever the catalog's XML must escape, after what the
+    // catalog holds already (its own types included), and read back the same once saved.
+    void charactersOfXml() {
+        Catalog catalog("<Catalog><Item ID='4'/><Type>Soundboard</Type></Catalog>");
+        const QByteArray csv =
+            "Type,Venue,Show,Notes,Comment\n"
+            "Soundboard,\"Tom & Jerry's <Hall>\",\"The \"\"Best\"\" > rest\","
+            "\"a < b && c\",x&amp;y]]>\n"
+            ",Bell\x07Hall,,\"tab\there\",\"two\r\nlines\"\n";
+        Import(catalog, csv);
+        const QString expected[] = {
+            "ID=5 Type=Soundboard Venue=Tom & Jerry's <Hall> Show=The \"Best\" > rest "
+            "Notes:a < b && c Comment:x&amp;y]]>",
+            "ID=6 Venue=Bell\x07Hall Notes:tab\\there Comment:two\\nlines"};
+        QCOMPARE(catalog.document.listings().size(), 3);
+        Catalog reloaded(catalog.document.toBytes());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(Attributes(catalog.item(i + 1)), expected[i]);
+            QCOMPARE(Attributes(reloaded.item(i + 1)), expected[i]);
+        }
+        QCOMPARE(catalog.document.catalog().last_child().attribute("ID").as_int(), 6);
+    }
+
+    // Once the identifiers reach the largest 32-bit number, each new listing takes the
+    // smallest one not in use, its own predecessors' included.
+    void identifiersPastTheLargest() {
+        Catalog catalog("<Catalog><Item ID='2147483646'/><Item ID='2'/></Catalog>");
+        Import(catalog, "Venue\nA\nB\nC\nD\n");
+        QStringList ids;
+        for (const pugi::xml_node& item : catalog.document.listings())
+            ids << AttributeText(item, "ID");
+        QCOMPARE(ids, (QStringList{"2147483646", "2", "2147483647", "1", "3", "4"}));
+    }
+
     void dateAdded() {
         Catalog catalog;
         Import(catalog, "Venue,Format\nA,FLAC\nB,\n");
@@ -262,7 +296,7 @@ class CsvImportTest : public QObject {
         QStringList registered;
         const CsvImportPlan plan = Import(catalog, csv, DateOrder::MonthFirst, &registered);
         QCOMPARE(plan.duplicates, 3);
-        QCOMPARE(int(plan.listings.size()), 4);
+        QCOMPARE(int(plan.listingCount()), 4);
         QCOMPARE(catalog.document.listings().size(), 6);
         QCOMPARE(plan.newFormats, QStringList{"MP3"});
         QCOMPARE(registered, QStringList{"MP3"});
@@ -289,7 +323,7 @@ class CsvImportTest : public QObject {
         options.columns = QStringList{"Venue", "Date"};
         const CsvImportPlan plan =
             PlanCsvImport(file->table, options, catalog.document, formats, QDate(2010, 6, 15));
-        QCOMPARE(int(plan.listings.size()), 2);
+        QCOMPARE(int(plan.listingCount()), 2);
         QCOMPARE(plan.problems.size(), 1);
         QCOMPARE(plan.problems[0].row, 2);
         // Nothing is in the catalog before the plan is applied.
@@ -321,7 +355,7 @@ class CsvImportTest : public QObject {
         watch.rowsPlanned = [&](int count) { planned += count; };
         const CsvImportPlan whole =
             PlanCsvImport(file->table, options, catalog.document, formats, today, watch);
-        QCOMPARE(int(whole.listings.size()), rows);
+        QCOMPARE(int(whole.listingCount()), rows);
         QCOMPARE(planned.load(), rows);
 
         // Cancelled part way, the planning stops short of the end.
@@ -332,7 +366,7 @@ class CsvImportTest : public QObject {
         };
         const CsvImportPlan stopped =
             PlanCsvImport(file->table, options, catalog.document, formats, today, watch);
-        QVERIFY(stopped.listings.size() < size_t(rows));
+        QVERIFY(stopped.listingCount() < rows);
         QVERIFY(planned.load() < rows);
     }
 
