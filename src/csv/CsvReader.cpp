@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "support/ParallelFor.h"
+
 namespace {
 
 // Text holds no NUL and few other control characters; a file that does is no CSV file. The
@@ -45,55 +47,147 @@ std::vector<int> DelimitersPerRow(QByteArrayView text, char delimiter, int rows)
 
 }  // namespace
 
-// Builds a CsvTable from UTF-8 text.
+// Builds a CsvTable from UTF-8 text. A large text is read in stretches side by side, each
+// from the first line start in it; a stretch whose start turns out not to be a row's start
+// (it was inside a quoted field with line breaks) is read again from where the row before it
+// ends, so the table is the one a reading from the start gives.
 class CsvParser {
   public:
     // Parses `utf8` from `begin` on (after a byte-order mark the table keeps).
     CsvParser(QByteArray utf8, qsizetype begin, char delimiter)
         : begin_(begin), delimiter_(delimiter) {
         table_.text_ = std::move(utf8);
-        table_.cells_.reserve(size_t((table_.text_.size() - begin) / 8));
     }
 
     std::optional<CsvTable> parse(QString* error) {
         const QByteArray& text = table_.text_;
         const qsizetype n = text.size();
-        qsizetype i = begin_;
-        int row = 1;
+        // Stretches of 4 MB at least, one per core at most.
+        constexpr qsizetype kSmallestStretch = 4 << 20;
+        const int stretches = RangeCount(
+            int(std::min<qsizetype>((n - begin_) / (kSmallestStretch / 16), 1 << 30)), 16);
+        const std::vector<qsizetype> starts = stretchStarts(stretches);
+        std::vector<Rows> parts(static_cast<size_t>(stretches));
+        ParallelFor(stretches, stretches, [&](int, int first, int last) {
+            for (int k = first; k < last; ++k)
+                parts[size_t(k)] = rows(starts[size_t(k)], starts[size_t(k) + 1]);
+        });
+        int rowsBefore = 0;
+        for (int k = 0; k < stretches; ++k) {
+            if (k > 0 && parts[size_t(k) - 1].end != starts[size_t(k)])
+                parts[size_t(k)] = rows(parts[size_t(k) - 1].end, starts[size_t(k) + 1]);
+            if (parts[size_t(k)].unclosed)
+                return fail(error, rowsBefore + int(parts[size_t(k)].rowEnds.size()) + 1);
+            rowsBefore += int(parts[size_t(k)].rowEnds.size());
+        }
+        join(parts);
+        return std::move(table_);
+    }
+
+  private:
+    using Cell = CsvTable::Cell;
+
+    // Where each of the stretches starts (and, last, the text's end): the first line start
+    // outside quotation marks after an even share of the text, the marks before it counted.
+    // A mark inside a field that is not quoted can mislead the count: the reading finds that.
+    std::vector<qsizetype> stretchStarts(int stretches) const {
+        const QByteArray& text = table_.text_;
+        const qsizetype n = text.size();
+        if (stretches == 1)
+            return {begin_, n};
+        std::vector<qsizetype> shares;
+        for (int k = 0; k <= stretches; ++k)
+            shares.push_back(begin_ + (n - begin_) * k / stretches);
+        std::vector<qsizetype> quotes(size_t(stretches), 0);
+        ParallelFor(stretches, stretches, [&](int, int first, int last) {
+            for (int k = first; k < last; ++k) {
+                const char* at = text.constData() + shares[size_t(k)];
+                const char* const end = text.constData() + shares[size_t(k) + 1];
+                while ((at = static_cast<const char*>(memchr(at, '"', size_t(end - at))))) {
+                    ++quotes[size_t(k)];
+                    ++at;
+                }
+            }
+        });
+        std::vector<qsizetype> starts{begin_};
+        qsizetype quotesBefore = 0;
+        for (int k = 1; k < stretches; ++k) {
+            quotesBefore += quotes[size_t(k) - 1];
+            bool quoted = quotesBefore % 2 != 0;
+            qsizetype i = std::max(shares[size_t(k)], starts.back());
+            for (; i < n; ++i) {
+                const char c = text[i];
+                if (c == '"')
+                    quoted = !quoted;
+                else if (!quoted && (c == '\n' || c == '\r'))
+                    break;
+            }
+            if (i + 1 < n && text[i] == '\r' && text[i + 1] == '\n')
+                ++i;
+            starts.push_back(std::min(n, i + 1));
+        }
+        starts.push_back(n);
+        return starts;
+    }
+
+    // The rows read from a row's start on.
+    struct Rows {
+        CsvTable::Cells cells;  // the rewritten ones' starts are in `rewritten`
+        QByteArray rewritten;
+        std::vector<int> rowEnds;  // the number of cells after each row
+        int columns = 0;
+        qsizetype end = 0;      // where the next row starts
+        bool unclosed = false;  // the next row has a quoted field that is never closed
+    };
+
+    // The rows from `start`, a row's start, up to the first that starts at `stop` or after.
+    Rows rows(qsizetype start, qsizetype stop) const {
+        const QByteArray& text = table_.text_;
+        const qsizetype n = text.size();
+        Rows read;
+        read.end = start;
+        if (start >= stop)
+            return read;  // the row before ran past this stretch
+        read.cells.reserve(size_t((stop - start) / 8));
+        qsizetype i = start;
+        int rowStart = 0;
         while (i < n) {
             // One field.
             if (text[i] == '"') {
-                if (!quotedField(i))
-                    return fail(error, row);
+                if (!quotedField(i, read)) {
+                    read.unclosed = true;
+                    break;
+                }
             } else {
-                const qsizetype start = i;
+                const qsizetype from = i;
                 while (i < n && text[i] != delimiter_ && text[i] != '\n' && text[i] != '\r')
                     ++i;
-                table_.cells_.push_back({start, false, i - start});
+                read.cells.push_back({from, false, i - from});
             }
             // What follows it.
             if (i < n && text[i] == delimiter_) {
                 ++i;
                 if (i == n)
-                    table_.cells_.push_back({i, false, 0});  // an empty last field
+                    read.cells.push_back({i, false, 0});  // an empty last field
                 continue;
             }
             if (i < n && text[i] == '\r')
                 ++i;
             if (i < n && text[i] == '\n')
                 ++i;
-            endRow();
-            ++row;
+            endRow(read, rowStart);
+            if (i >= stop)
+                break;
         }
-        if (table_.rowStarts_.back() != int(table_.cells_.size()))
-            endRow();
-        return std::move(table_);
+        if (!read.unclosed && i >= n && rowStart != int(read.cells.size()))
+            endRow(read, rowStart);
+        read.end = i;
+        return read;
     }
 
-  private:
     // A field in quotation marks starting at `i`; `i` ends after it. Text between its
     // closing mark and the next delimiter is kept as part of the field.
-    bool quotedField(qsizetype& i) {
+    bool quotedField(qsizetype& i, Rows& read) const {
         const QByteArray& text = table_.text_;
         const qsizetype n = text.size();
         const qsizetype start = ++i;
@@ -116,10 +210,10 @@ class CsvParser {
         while (end < n && text[end] != delimiter_ && text[end] != '\n' && text[end] != '\r')
             ++end;
         if (!rewrite && end == i) {
-            table_.cells_.push_back({start, false, closing - start});
+            read.cells.push_back({start, false, closing - start});
             return true;
         }
-        QByteArray& out = table_.rewritten_;
+        QByteArray& out = read.rewritten;
         const qsizetype outStart = out.size();
         for (qsizetype k = start; k < closing; ++k) {
             out += text[k];
@@ -127,15 +221,59 @@ class CsvParser {
                 ++k;  // the second of a doubled mark
         }
         out.append(text.constData() + i, end - i);
-        table_.cells_.push_back({outStart, true, out.size() - outStart});
+        read.cells.push_back({outStart, true, out.size() - outStart});
         i = end;
         return true;
     }
 
-    void endRow() {
-        const int cells = int(table_.cells_.size());
-        table_.columns_ = std::max(table_.columns_, cells - table_.rowStarts_.back());
-        table_.rowStarts_.push_back(cells);
+    static void endRow(Rows& read, int& rowStart) {
+        const int cells = int(read.cells.size());
+        read.columns = std::max(read.columns, cells - rowStart);
+        read.rowEnds.push_back(cells);
+        rowStart = cells;
+    }
+
+    // The stretches' rows one after another in the table, copied side by side.
+    void join(std::vector<Rows>& read) {
+        if (read.size() == 1) {
+            Rows& only = read.front();
+            table_.cells_ = std::move(only.cells);
+            table_.rewritten_ = std::move(only.rewritten);
+            table_.rowStarts_.insert(table_.rowStarts_.end(), only.rowEnds.begin(),
+                                     only.rowEnds.end());
+            table_.columns_ = only.columns;
+            return;
+        }
+        std::vector<size_t> cellsBefore, rowsBefore;
+        std::vector<qsizetype> rewrittenBefore;
+        size_t cells = 0, rows = 0;
+        for (const Rows& stretch : read) {
+            cellsBefore.push_back(cells);
+            rowsBefore.push_back(rows);
+            rewrittenBefore.push_back(table_.rewritten_.size());
+            cells += stretch.cells.size();
+            rows += stretch.rowEnds.size();
+            table_.rewritten_ += stretch.rewritten;
+            table_.columns_ = std::max(table_.columns_, stretch.columns);
+        }
+        table_.cells_.resize(cells);
+        table_.rowStarts_.resize(rows + 1);
+        const int stretches = int(read.size());
+        ParallelFor(stretches, stretches, [&](int, int first, int last) {
+            for (int k = first; k < last; ++k) {
+                Rows& stretch = read[size_t(k)];
+                Cell* out = table_.cells_.data() + cellsBefore[size_t(k)];
+                for (Cell cell : stretch.cells) {
+                    if (cell.rewritten)
+                        cell.start += rewrittenBefore[size_t(k)];
+                    *out++ = cell;
+                }
+                int* rowEnds = table_.rowStarts_.data() + rowsBefore[size_t(k)] + 1;
+                for (const int end : stretch.rowEnds)
+                    *rowEnds++ = int(cellsBefore[size_t(k)]) + end;
+                stretch = Rows();
+            }
+        });
     }
 
     std::optional<CsvTable> fail(QString* error, int row) {

@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "support/TextEncoding.h"
@@ -32,9 +34,30 @@ class CsvTable {
         qsizetype size;
     };
     static_assert(sizeof(Cell) == 16);
+    // Leaves new elements as they are: the cells of a large file are written once, by the
+    // threads that read them, not zeroed first by one.
+    template <typename T>
+    struct Unfilled : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = Unfilled<U>;
+        };
+        Unfilled() = default;
+        template <typename U>
+        Unfilled(const Unfilled<U>&) {}
+        template <typename U, typename... Args>
+        void construct(U* at, Args&&... args) {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+        template <typename U>
+        void construct(U* at) {
+            ::new (static_cast<void*>(at)) U;
+        }
+    };
+    using Cells = std::vector<Cell, Unfilled<Cell>>;
     QByteArray text_;  // the file's bytes, shared with the caller's (a byte-order mark kept)
     QByteArray rewritten_;
-    std::vector<Cell> cells_;
+    Cells cells_;
     std::vector<int> rowStarts_{0};
     int columns_ = 0;
 };

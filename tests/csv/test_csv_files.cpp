@@ -166,6 +166,47 @@ class CsvFilesTest : public QObject {
         QCOMPARE(why, error);
     }
 
+    // A large file is read in stretches side by side. Quoted fields that hold line breaks,
+    // doubled quotation marks and delimiters, across the stretches' edges, read as a reading
+    // from the start reads them: with a quotation mark in a field that is not quoted before
+    // them too, which misleads where the stretches start. A quote never closed is found in
+    // the row it opens.
+    void largeFile_data() {
+        QTest::addColumn<bool>("stray");
+        QTest::newRow("quoted fields") << false;
+        QTest::newRow("a stray quotation mark first") << true;
+    }
+    void largeFile() {
+        QFETCH(bool, stray);
+        CsvWriter writer;
+        QList<QStringList> written;
+        if (stray)
+            written.append(QStringList{"s", "5\" reel", "x"});
+        for (int r = 0; writer.bytes().size() < (12 << 20); ++r) {
+            QString lines;  // a field of many lines, so that many line starts are inside it
+            for (int l = 0; l < r % 97; ++l)
+                lines += QStringLiteral("line %1, \"%2\"\r\n").arg(l).arg(r);
+            QStringList fields{QString::number(r), lines, QStringLiteral("plain")};
+            if (r % 5 == 0)
+                fields << QString() << QStringLiteral("a\nb");
+            writer.addRow(fields);
+            written.append(fields);
+        }
+        const QByteArray bytes =
+            stray ? "\xEF\xBB\xBFs,5\" reel,x\r\n" + writer.bytes().mid(3) : writer.bytes();
+        const std::optional<CsvFile> file = ReadCsvBytes(bytes);
+        QVERIFY(file);
+        QCOMPARE(file->table.rowCount(), int(written.size()));
+        QCOMPARE(file->table.columnCount(), 5);
+        for (int r = 0; r < written.size(); ++r)
+            QCOMPARE(file->table.row(r), written[r]);
+        QString why;
+        QVERIFY(!ReadCsvBytes(bytes + "x,\"never\r\nclosed\r\n", 0, &why));
+        QCOMPARE(
+            why,
+            QStringLiteral("A quoted field in row %1 is never closed.").arg(written.size() + 1));
+    }
+
     void missingFile() {
         QString why;
         QVERIFY(!ReadCsvFile(QStringLiteral("/nonexistent/x.csv"), 0, &why));
