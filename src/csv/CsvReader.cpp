@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "support/ParallelFor.h"
@@ -366,18 +367,45 @@ std::optional<CsvFile> ReadCsvBytes(const QByteArray& bytes, char delimiter, QSt
     return file;
 }
 
-std::optional<CsvFile> ReadCsvFile(const QString& path, char delimiter, QString* error) {
+std::optional<QByteArray> ReadFileInStretches(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // Stretches of 8 MB at least, one per core at most, each read through a handle of its own.
+    constexpr qint64 kSmallestStretch = 8 << 20;
+    const qint64 size = file.isSequential() ? 0 : file.size();
+    const int stretches =
+        RangeCount(int(std::min<qint64>(size / (kSmallestStretch / 16), 1 << 30)), 16);
+    if (stretches > 1) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        char* const out = bytes.data();
+        std::atomic_bool whole{true};
+        ParallelFor(stretches, stretches, [&](int k, int, int) {
+            const qint64 from = size * k / stretches, to = size * (k + 1) / stretches;
+            QFile stretch(path);
+            if (!stretch.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !stretch.seek(from) ||
+                stretch.read(out + from, to - from) != to - from)
+                whole = false;
+        });
+        // A file that changed meanwhile, or a stretch that failed, is read again in one go.
+        if (whole && file.size() == size)
+            return bytes;
+    }
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
         return std::nullopt;
     }
-    return ReadCsvBytes(bytes, delimiter, error);
+    return bytes;
+}
+
+std::optional<CsvFile> ReadCsvFile(const QString& path, char delimiter, QString* error) {
+    const std::optional<QByteArray> bytes = ReadFileInStretches(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return ReadCsvBytes(*bytes, delimiter, error);
 }

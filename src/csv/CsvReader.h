@@ -86,5 +86,8 @@ struct CsvFile {
 // be read, holds no rows, or is no text (a program, a picture, a compressed file).
 std::optional<CsvFile> ReadCsvBytes(const QByteArray& bytes, char delimiter = 0,
                                     QString* error = nullptr);
+// The bytes of a file, a large one read in stretches side by side; none, with the reason in
+// `error`, when it cannot be read.
+std::optional<QByteArray> ReadFileInStretches(const QString& path, QString* error = nullptr);
 std::optional<CsvFile> ReadCsvFile(const QString& path, char delimiter = 0,
                                    QString* error = nullptr);

@@ -52,12 +52,10 @@ struct CsvFileRead {
 
 CsvFileRead ReadCsvFileBytes(const QString& path, const WorkProgress& progress) {
     CsvFileRead read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.error = file.errorString();
+    std::optional<QByteArray> bytes = ReadFileInStretches(path, &read.error);
+    if (!bytes)
         return read;
-    }
-    read.bytes = file.readAll();
+    read.bytes = std::move(*bytes);
     if (!progress.cancelled())
         read.csv = ReadCsvBytes(read.bytes, 0, &read.error);
     return read;

@@ -207,6 +207,17 @@ class CsvFilesTest : public QObject {
             QStringLiteral("A quoted field in row %1 is never closed.").arg(written.size() + 1));
     }
 
+    // A large file is read in stretches side by side, into the bytes it holds.
+    void largeFileRead() {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < (40 << 20); ++i)
+            bytes += QByteArray::number(i) + (i % 7 ? "," : "\r\n");
+        ProgramFolder folder;
+        const std::optional<QByteArray> read = ReadFileInStretches(folder.write("big.csv", bytes));
+        QVERIFY(read);
+        QVERIFY(*read == bytes);
+    }
+
     void missingFile() {
         QString why;
         QVERIFY(!ReadCsvFile(QStringLiteral("/nonexistent/x.csv"), 0, &why));
