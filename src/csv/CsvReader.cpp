@@ -10,10 +10,34 @@
 
 namespace {
 
+// True when `holds(stretch)` is for every stretch of the text, looked at side by side in a
+// large text. No stretch starts inside a UTF-8 sequence, so that the text is valid UTF-8
+// when every stretch is.
+template <typename Holds>
+bool HoldsForEveryStretch(QByteArrayView text, const Holds& holds) {
+    constexpr qsizetype kSmallestStretch = 8 << 20;
+    const int stretches =
+        RangeCount(int(std::min<qsizetype>(text.size() / (kSmallestStretch / 16), 1 << 30)), 16);
+    std::vector<qsizetype> cuts{0};
+    for (int k = 1; k < stretches; ++k) {
+        qsizetype cut = text.size() * k / stretches;
+        while (cut > cuts.back() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;  // a continuation byte
+        cuts.push_back(cut);
+    }
+    cuts.push_back(text.size());
+    std::atomic_bool all{true};
+    ParallelFor(stretches, stretches, [&](int k, int, int) {
+        if (!holds(text.sliced(cuts[size_t(k)], cuts[size_t(k) + 1] - cuts[size_t(k)])))
+            all = false;
+    });
+    return all;
+}
+
 // Text holds no NUL and few other control characters; a file that does is no CSV file. The
 // NUL is looked for in the whole file, the others in its start.
 bool LooksLikeText(QByteArrayView utf8) {
-    if (utf8.contains('\0'))
+    if (!HoldsForEveryStretch(utf8, [](QByteArrayView part) { return !part.contains('\0'); }))
         return false;
     const QByteArrayView start = utf8.first(std::min<qsizetype>(utf8.size(), 64 * 1024));
     qsizetype controls = 0;
@@ -342,15 +366,16 @@ std::optional<CsvFile> ReadCsvBytes(const QByteArray& bytes, char delimiter, QSt
         return std::nullopt;
     };
     CsvFile file;
-    // UTF-8 after a byte-order mark is read where it is: the table shares the bytes, which
-    // spares a copy of the whole file.
+    // UTF-8, with or without a byte-order mark, is read where it is: the table shares the
+    // bytes, which spares a copy of the whole file. Anything else is made UTF-8 first.
     constexpr QByteArrayView kBom("\xEF\xBB\xBF");
-    const bool utf8AfterBom =
-        bytes.startsWith(kBom) && IsValidUtf8(QByteArrayView(bytes).sliced(kBom.size()));
-    QByteArray utf8 = utf8AfterBom ? bytes : ToUtf8(bytes, &file.encoding);
-    const qsizetype begin = utf8AfterBom ? kBom.size() : 0;
-    if (utf8AfterBom)
-        file.encoding = TextEncoding::Utf8WithBom;
+    const qsizetype mark = bytes.startsWith(kBom) ? kBom.size() : 0;
+    const bool utf8AsIs = HoldsForEveryStretch(
+        QByteArrayView(bytes).sliced(mark), [](QByteArrayView part) { return IsValidUtf8(part); });
+    QByteArray utf8 = utf8AsIs ? bytes : ToUtf8(bytes, &file.encoding);
+    const qsizetype begin = utf8AsIs ? mark : 0;
+    if (utf8AsIs)
+        file.encoding = mark ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
     const QByteArrayView text = QByteArrayView(utf8).sliced(begin);
     if (!LooksLikeText(text))
         return fail(QStringLiteral("The file is not a CSV file."));

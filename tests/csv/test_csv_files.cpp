@@ -207,15 +207,28 @@ class CsvFilesTest : public QObject {
             QStringLiteral("A quoted field in row %1 is never closed.").arg(written.size() + 1));
     }
 
-    // A large file is read in stretches side by side, into the bytes it holds.
+    // A large file is read in stretches side by side, and its text is looked at in stretches
+    // too: an edge inside a character of several bytes is no fault, one byte that is no
+    // UTF-8 near the end makes the file windows-1252.
     void largeFileRead() {
+        const QByteArray characters = "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E";  // é€𝄞
         QByteArray bytes;
         for (int i = 0; bytes.size() < (40 << 20); ++i)
-            bytes += QByteArray::number(i) + (i % 7 ? "," : "\r\n");
+            bytes += QByteArray::number(i) + (i % 7 ? "," + characters : "\r\n");
         ProgramFolder folder;
-        const std::optional<QByteArray> read = ReadFileInStretches(folder.write("big.csv", bytes));
+        const QString path = folder.write("big.csv", bytes);
+        const std::optional<QByteArray> read = ReadFileInStretches(path);
         QVERIFY(read);
         QVERIFY(*read == bytes);
+        const std::optional<CsvFile> file = ReadCsvFile(path);
+        QVERIFY(file);
+        QCOMPARE(int(file->encoding), int(TextEncoding::Utf8));
+        QCOMPARE(file->table.cell(1, 1), QString::fromUtf8(characters + "2"));
+
+        bytes[bytes.size() - 3] = '\xFF';
+        const std::optional<CsvFile> cp1252 = ReadCsvFile(folder.write("big.csv", bytes));
+        QVERIFY(cp1252);
+        QCOMPARE(int(cp1252->encoding), int(TextEncoding::Windows1252));
     }
 
     void missingFile() {
