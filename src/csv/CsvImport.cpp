@@ -620,14 +620,26 @@ QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocumen
             }
         });
     } else {
-        // Past the largest identifier each is the smallest not in use, found one by one.
+        // Past the largest identifier each is the smallest number not in use: every ID that
+        // reads as a number blocks its number, the new listings' included.
+        constexpr qint64 kLargestId = std::numeric_limits<qint32>::max();
+        QSet<qint64> inUse;
+        for (pugi::xml_node item = catalog.child("Item"); item; item = item.next_sibling("Item"))
+            inUse.insert(LeadingNumber(AttributeText(item, "ID")));
         for (const CsvImportPlan::Batch& batch : plan.batches)
             AppendXml(catalog, batch.xml, before);
+        qint64 next = first;
         qsizetype i = 0;
         for (pugi::xml_node item = before ? before.next_sibling() : catalog.first_child(); item;
              item = item.next_sibling()) {
-            item.prepend_attribute("ID").set_value(
-                QByteArray::number(GetNextID(document)).constData());
+            if (next > kLargestId)
+                next = 1;
+            while (inUse.contains(next))
+                ++next;
+            if (next > kLargestId)
+                next = GetNextID(document);  // none is left: AppError Overflow
+            item.prepend_attribute("ID").set_value(QByteArray::number(next).constData());
+            inUse.insert(next++);
             added[i++] = item;
         }
     }

@@ -68,8 +68,7 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
                             const CatalogDocument& document, const FormatRegistry& formats,
                             const QDate& today, const CsvPlanWatch& watch = {});
 
-// Appends the planned listings to the catalog, with identifiers after the largest (the
-// catalog unchanged since the plan was made). Each
+// Appends the planned listings to the catalog, with identifiers after the largest. Each
 // format new to the registry goes to `registerFormat` first (the window asks whether it is
 // lossless; the command line adds it unclassified). Returns the new `Item` elements.
 QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocument& document,

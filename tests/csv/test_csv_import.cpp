@@ -257,14 +257,14 @@ class CsvImportTest : public QObject {
     }
 
     // Once the identifiers reach the largest 32-bit number, each new listing takes the
-    // smallest one not in use, its own predecessors' included.
+    // smallest number not in use ("02" uses 2), its own predecessors' included.
     void identifiersPastTheLargest() {
-        Catalog catalog("<Catalog><Item ID='2147483646'/><Item ID='2'/></Catalog>");
+        Catalog catalog("<Catalog><Item ID='2147483646'/><Item ID='02'/></Catalog>");
         Import(catalog, "Venue\nA\nB\nC\nD\n");
         QStringList ids;
         for (const pugi::xml_node& item : catalog.document.listings())
             ids << AttributeText(item, "ID");
-        QCOMPARE(ids, (QStringList{"2147483646", "2", "2147483647", "1", "3", "4"}));
+        QCOMPARE(ids, (QStringList{"2147483646", "02", "2147483647", "1", "3", "4"}));
     }
 
     void dateAdded() {
