@@ -1,6 +1,7 @@
 #include "lists/WidestText.h"
 
 #include <array>
+#include <bitset>
 #include <limits>
 #include <vector>
 
@@ -17,11 +18,31 @@ constexpr qreal kRoundingAllowance = 2;
 constexpr qreal kUnbounded = std::numeric_limits<qreal>::infinity();
 
 using CharacterWidths = std::array<qreal, kBoundedEnd>;
+using Characters = std::bitset<kBoundedEnd>;
 
-CharacterWidths WidthsOfCharacters(const QFontMetricsF& metrics) {
+// The characters of those the bound knows that the texts hold, looked at on every core.
+Characters CharactersIn(const QStringList& texts) {
+    const int count = int(texts.size());
+    const int ranges = RangeCount(count, 4096);
+    std::vector<Characters> found(static_cast<size_t>(ranges));
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            for (const QChar c : texts[i])
+                if (c.unicode() < kBoundedEnd)
+                    found[size_t(range)].set(c.unicode());
+    });
+    Characters all;
+    for (const Characters& some : found)
+        all |= some;
+    return all;
+}
+
+// Measuring a character costs about what measuring a text does, so only those met are.
+CharacterWidths WidthsOfCharacters(const Characters& characters, const QFontMetricsF& metrics) {
     CharacterWidths widths{};
     for (char16_t c = 0x20; c < kBoundedEnd; ++c)
-        widths[c] = metrics.horizontalAdvance(QChar(c));
+        if (characters.test(c))
+            widths[c] = metrics.horizontalAdvance(QChar(c));
     return widths;
 }
 
@@ -43,7 +64,7 @@ int WidestText(const QStringList& texts, const QFontMetricsF& metrics) {
     const int count = int(texts.size());
     if (count == 0)
         return -1;
-    const CharacterWidths widths = WidthsOfCharacters(metrics);
+    const CharacterWidths widths = WidthsOfCharacters(CharactersIn(texts), metrics);
     std::vector<qreal> bounds(texts.size());
     ParallelFor(count, RangeCount(count, 4096), [&](int, int begin, int end) {
         for (int i = begin; i < end; ++i)

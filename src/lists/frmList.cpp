@@ -111,15 +111,31 @@ void frmList::CollectList(::ListType list, const ListSource& source, QStringList
             known = placements.insert(image, PlaceInList(list, image, source.losslessFlag));
         return *known;
     };
-    // The listings the tree shows: the rows the filter box hides are not listed.
+    // The listings the tree shows: the rows the filter box hides are not listed. Reading each
+    // node's image is what costs, so the nodes are read on every core; listings of one image
+    // share its text, so where the text lies (and its length) tells the image.
+    std::vector<const TreeNode*> shown;
+    source.tree->forEachShownListing([&](const TreeNode* listing) { shown.push_back(listing); });
+    const int shownCount = int(shown.size());
+    using TextPlace = std::pair<const QChar*, qsizetype>;
+    std::vector<TextPlace> imageText(shown.size());
+    ParallelFor(shownCount, RangeCount(shownCount, 4096), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            imageText[size_t(i)] = {shown[size_t(i)]->image().constData(),
+                                    shown[size_t(i)]->image().size()};
+    });
+    QHash<TextPlace, ListPlacement> placementOfText;
     std::vector<const TreeNode*> listed;
     const auto walk = [&] {
-        source.tree->forEachShownListing([&](const TreeNode* listing) {
-            const ListPlacement placement = placementOf(listing->image());
-            counted += placement.counted;
-            if (placement.listed)
-                listed.push_back(listing);
-        });
+        for (int i = 0; i < shownCount; ++i) {
+            auto known = placementOfText.constFind(imageText[size_t(i)]);
+            if (known == placementOfText.constEnd())
+                known = placementOfText.insert(imageText[size_t(i)],
+                                               placementOf(shown[size_t(i)]->image()));
+            counted += known->counted;
+            if (known->listed)
+                listed.push_back(shown[size_t(i)]);
+        }
     };
     // The listings are found, and named side by side (the document is only read meanwhile).
     // Entries go in up to a listing that is not in the catalog at all. A listing's key is "s"
