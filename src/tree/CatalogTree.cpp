@@ -631,3 +631,16 @@ void CatalogTree::currentChanged(const QModelIndex& current, const QModelIndex& 
     currentLeftOut_ = nullptr;
     emit currentNodeChanged(nodes_->node(current));
 }
+
+void CatalogTree::focusInEvent(QFocusEvent* event) {
+    if (!currentLeftOut_) {
+        QTreeView::focusInEvent(event);
+        return;
+    }
+    // For want of a current row the view makes its first one current; the node left out of
+    // view stays the current one instead.
+    const QScopedValueRollback keep(keepingCurrent_, true);
+    QTreeView::focusInEvent(event);
+    if (currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
+}

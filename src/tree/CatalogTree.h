@@ -264,6 +264,7 @@ class CatalogTree : public QTreeView {
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     const ImageList* images_;

@@ -412,8 +412,9 @@ class FirstUseTest : public QObject {
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
-    // A listing chosen before the box leaves it out stays chosen: the panel keeps it and its
-    // edits and their undoing reach it, and it is selected in view once the box is emptied.
+    // A listing chosen before the box leaves it out stays chosen, also once the tree has the
+    // focus: the panel keeps it and its edits and their undoing reach it, and it is selected
+    // in view once the box is emptied.
     void filterBoxKeepsTheListingItLeavesOut() {
         MainWindowFixture f;
         frmMain& w = OpenConcerts(f);
@@ -422,7 +423,9 @@ class FirstUseTest : public QObject {
         SelectNode(w, QStringLiteral("s2"));  // Winterland
         Filter(w, QStringLiteral("fillmore"));
         QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "y1995", "s4", "Albums", "s5"}));
+        tree->setFocus(Qt::TabFocusReason);
         QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s2"));
+        QVERIFY(tree->isNodeSelected(tree->currentNode()));
         QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 2"));
 
         auto* venue = Find<QLineEdit>(w, "txtVenue");
@@ -434,7 +437,9 @@ class FirstUseTest : public QObject {
         QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s2"));
         QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "y1995", "s4", "Albums", "s5"}));
 
-        QTest::keyClick(Find<QLineEdit>(w, "txtFilter"), Qt::Key_Escape);
+        auto* box = Find<QLineEdit>(w, "txtFilter");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
         QCOMPARE(tree->currentIndex(), tree->nodes().indexOf(FindNode(w, QStringLiteral("s2"))));
         QVERIFY(tree->selectionModel()->isSelected(tree->currentIndex()));
         QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 2"));
