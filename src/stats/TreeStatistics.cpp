@@ -10,7 +10,7 @@
 
 namespace {
 
-// The listings of the nodes in view (the filter box hides the rows of the others), found in
+// The listings of the nodes in view (the filter box leaves the others out), found in
 // the catalog one by one.
 QVector<pugi::xml_node> ListingsInView(const CatalogTree& tree, const CatalogDocument& document) {
     QVector<pugi::xml_node> listings;
