@@ -116,10 +116,11 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
         BuildMemo memo;
         std::vector<CatalogTreeModel::ListingOfViews> shown;
         shown.reserve(size_t(summaries->size()));
-        for (int i = 0; i < summaries->size(); ++i)
+        summaries->forEach([&](const ListingSummary& summary) {
             if (const std::optional<CatalogTreeModel::ListingOfViews> listing =
-                    shownInBuild((*summaries)[i], memo))
+                    shownInBuild(summary, memo))
                 shown.push_back(*listing);
+        });
         // The keys are checked all at once; the first listing of an ID is the one shown.
         const std::vector<char> added = tree_.nodes().addListingsOfViews(shown);
         for (size_t i = 0; i < shown.size(); ++i) {
@@ -186,7 +187,7 @@ std::optional<CatalogTreeModel::ListingOfViews> TreeBuilder::shownInBuild(
                                  losslessFlag))
             return std::nullopt;
         static const QString wrongDate = QStringLiteral("WrongDate");
-        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.name,
+        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.keyHash, listing.name,
                                                 listing.wrongDated ? &wrongDate : &*format.image};
     });
 }
