@@ -27,6 +27,21 @@ QStringView ViewOf(const std::u16string& block, Span span) {
     return QStringView(block.data() + span.start, qsizetype(span.size));
 }
 
+// The text's span, shared by the listings of the run with the same text: a catalog has few
+// format and type names, and the build tells them apart by where their views lie.
+Span AppendShared(std::u16string& block, QStringView text, std::vector<Span>& known) {
+    if (text.isEmpty())
+        return {};
+    for (const Span& span : known)
+        if (ViewOf(block, span) == text)
+            return span;
+    const Span span = Append(block, text);
+    constexpr size_t kMostKnown = 64;
+    if (known.size() < kMostKnown)
+        known.push_back(span);
+    return span;
+}
+
 }  // namespace
 
 // The values and the name are read into texts that serve every listing of the run; the views
@@ -39,6 +54,7 @@ void ListingSummaries::Summarize(const pugi::xml_node* items, size_t count,
     block.reserve(count * 128);
     ListingFields f;
     QString name;
+    std::vector<Span> types, formats;
     for (size_t i = 0; i < count; ++i) {
         ReadListingInto(items[i], f);
         PendingTexts& p = pending[i];
@@ -54,8 +70,8 @@ void ListingSummaries::Summarize(const pugi::xml_node* items, size_t count,
         name.resize(0);
         AppendDisplayName(name, f);
         p.name = Append(block, name);
-        p.type = Append(block, f.type);
-        p.format = Append(block, f.format);
+        p.type = AppendShared(block, f.type, types);
+        p.format = AppendShared(block, f.format, formats);
         p.wrongDate = Append(block, f.wrongDate);
     }
     for (size_t i = 0; i < count; ++i) {

@@ -16,7 +16,9 @@ struct ListingSummary {
     QStringView key;     // "s" followed by the ID; empty when the listing has no ID
     size_t keyHash = 0;  // ListingKeyHash(key), made while the key is at hand
     QStringView name;    // the display name
-    QStringView type;    // as written; empty for a listing without one
+    // As written; empty for a listing without one. The listings of one run of summaries
+    // that have the same type share its view, and so do those of the same format.
+    QStringView type;
     QStringView format;
     QStringView wrongDate;
     qint64 year = 0;          // the year as a number (0 when not given)
