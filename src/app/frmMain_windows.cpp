@@ -19,6 +19,7 @@
 #include "stats/TreeStatistics.h"
 #include "support/BusyCursor.h"
 #include "support/Clock.h"
+#include "support/ParallelFor.h"
 #include "support/clsINI.h"
 #include "tree/CatalogTree.h"
 
@@ -27,9 +28,15 @@ namespace {
 // The listing nodes as the tree shows them: under each group node, in order; the rows the
 // filter box hides are not shown.
 QVector<WebPageNode> ListingNodes(const CatalogTree& tree) {
-    QVector<WebPageNode> nodes;
-    tree.forEachShownListing([&](const TreeNode* listing) {
-        nodes.append({listing->key(), listing->image()});
+    std::vector<const TreeNode*> shown;
+    tree.forEachShownListing([&](const TreeNode* listing) { shown.push_back(listing); });
+    // Reading each node is what costs: the nodes are read on every core.
+    const int count = int(shown.size());
+    QVector<WebPageNode> nodes(count);
+    WebPageNode* node = nodes.data();
+    ParallelFor(count, RangeCount(count, 4096), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            node[i] = {shown[size_t(i)]->keyView(), shown[size_t(i)]->image()};
     });
     return nodes;
 }

@@ -16,14 +16,18 @@ int RunExportHtml(CliRun& run) {
     // Only read: formats the program does not know count as unclassified and stay out of
     // formats.ini.
     FormatRegistry& formats = run.formats(false);
-    QVector<WebPageNode> nodes;
+    QStringList keys;
+    QStringList images;
     for (const pugi::xml_node& item : ListingsAsShown(run, document)) {
         const QString format = AttributeText(item, "Format");
         if (!format.isEmpty() && formats.FindFormat(format) < 0)
             formats.AddFormat(format, QStringLiteral("Unclassified"), false);
-        nodes.append({QStringLiteral("s") + AttributeText(item, "ID"),
-                      formats.GetListingImageKey(format, IsWrongDate(item))});
+        keys << QStringLiteral("s") + AttributeText(item, "ID");
+        images << formats.GetListingImageKey(format, IsWrongDate(item));
     }
+    QVector<WebPageNode> nodes;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        nodes.append({keys[i], images[i]});
     const QVector<WebPageListing> listings = WebPageListings(
         nodes, document, [&](const QString& format) { return formats.GetLosslessFlag(format); });
 

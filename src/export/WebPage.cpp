@@ -230,38 +230,49 @@ QString HtmlText(const QString& value) {
 QVector<WebPageListing> WebPageListings(const QVector<WebPageNode>& nodes,
                                         const CatalogDocument& document,
                                         const std::function<int(const QString&)>& losslessFlag) {
-    std::vector<const WebPageNode*> dated;
-    dated.reserve(size_t(nodes.size()));
-    for (const WebPageNode& node : nodes)
-        if (node.image != QLatin1String("Unchecked") && node.image != QLatin1String("WrongDate"))
-            dated.push_back(&node);
-    // Found through the document's index of the listings by `ID`.
-    std::vector<QByteArray> ids;
-    ids.reserve(dated.size());
-    for (const WebPageNode* node : dated)
-        ids.push_back(node->key.mid(1).toUtf8());
-    const std::vector<pugi::xml_node> items = document.findItems(ids);
-    // A tree shows a few formats: each is asked for its flag once.
-    std::vector<std::pair<QString, bool>> lossyByFormat;
-    const auto lossy = [&](const QString& format) {
-        for (const auto& [known, isLossy] : lossyByFormat)
-            if (known == format)
-                return isLossy;
-        lossyByFormat.emplace_back(format, losslessFlag(format) == 2);
-        return lossyByFormat.back().second;
+    // The dated listings, and their IDs for the document's index, made on every core.
+    const int count = int(nodes.size());
+    std::vector<char> dated(nodes.size());
+    std::vector<QByteArray> ids(nodes.size());
+    ParallelFor(count, RangeCount(count, 4096), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const WebPageNode& node = nodes[i];
+            dated[size_t(i)] = node.image != QLatin1String("Unchecked") &&
+                               node.image != QLatin1String("WrongDate");
+            if (dated[size_t(i)])
+                ids[size_t(i)] = node.key.mid(1).toUtf8();
+        }
+    });
+    std::vector<int> shown;
+    std::vector<QByteArray> shownIds;
+    for (int i = 0; i < count; ++i)
+        if (dated[size_t(i)]) {
+            shown.push_back(i);
+            shownIds.push_back(std::move(ids[size_t(i)]));
+        }
+    const std::vector<pugi::xml_node> items = document.findItems(shownIds);
+    // A tree shows a few images, each text shared by its listings: each is asked for its
+    // format's flag once, in the order first met.
+    struct Format {
+        QString name;
+        bool lossy;
     };
+    QHash<std::pair<const QChar*, qsizetype>, Format> formatOfImage;
     QVector<WebPageListing> listings;
-    listings.reserve(qsizetype(dated.size()));
-    for (size_t i = 0; i < dated.size(); ++i) {
-        const WebPageNode& node = *dated[i];
-        const pugi::xml_node item = items[i];
-        if (!item)
-            throw AppError(
-                ErrorNumber::ObjectRequired,
-                QStringLiteral("The catalog holds no listing for the tree node ") + node.key);
-        WebPageListing listing{item, FormatRegistry::FormatNameFromImageKey(node.image)};
-        listing.lossy = lossy(listing.format);
-        listings << listing;
+    listings.reserve(qsizetype(shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const WebPageNode& node = nodes[shown[i]];
+        if (!items[i])
+            throw AppError(ErrorNumber::ObjectRequired,
+                           QStringLiteral("The catalog holds no listing for the tree node ") +
+                               node.key.toString());
+        const std::pair<const QChar*, qsizetype> image{node.image.data(), node.image.size()};
+        auto format = formatOfImage.constFind(image);
+        if (format == formatOfImage.constEnd()) {
+            const QString name = FormatRegistry::FormatNameFromImageKey(node.image.toString());
+            format = formatOfImage.insert(image, {name, losslessFlag(name) == 2});
+        }
+        listings.append({items[i], format->name, format->lossy});
     }
     return listings;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
 #include <functional>
 #include <pugixml.hpp>
@@ -26,10 +27,11 @@ struct WebPageListing {
     bool lossy = false;
 };
 
-// A listing node of the tree, as the export reads it.
+// A listing node of the tree, as the export reads it: views of texts that outlive the call
+// they are handed to (the tree's own, for the window).
 struct WebPageNode {
-    QString key;
-    QString image;
+    QStringView key;
+    QStringView image;
 };
 
 // The page title: the catalog's name without blanks around it.

@@ -41,9 +41,7 @@ QString ListExportFileName(const QString& menuCaption) {
 void SortListEntries(QStringList& entries) {
     std::vector<QString> sorted(std::make_move_iterator(entries.begin()),
                                 std::make_move_iterator(entries.end()));
-    std::vector<char16_t> keys;
-    StableSortByFoldedText(
-        sorted, [](const QString& entry) { return QStringView(entry); }, keys);
+    ParallelStableSortByFoldedText(sorted, [](const QString& entry) { return QStringView(entry); });
     entries =
         QStringList(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()));
 }

@@ -1,11 +1,13 @@
 #include "lists/frmList.h"
 
-#include <QListWidget>
+#include <QHash>
+#include <QListView>
 #include <QMenuBar>
 #include <algorithm>
-#include "tree/CatalogTree.h"
 
 #include "catalog/CatalogDocument.h"
+#include "lists/ListEntryModel.h"
+#include "lists/WidestText.h"
 #include "support/DialogSize.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
@@ -13,6 +15,7 @@
 #include "support/ParallelFor.h"
 #include "support/SizeLimits.h"
 #include "support/modGlobal.h"
+#include "tree/CatalogTree.h"
 
 namespace {
 const char* const kModule = "frmList";
@@ -43,8 +46,11 @@ frmList::frmList(Dialogs& dialogs, clsINI& settings, QString programFolder,
     mnuFileExport->setObjectName(QStringLiteral("mnuFileExport"));
     connect(mnuFileExport, &QAction::triggered, this, &frmList::mnuFileExport_Click);
 
-    lst = new QListWidget(this);
+    lst = new QListView(this);
     lst->setObjectName(QStringLiteral("lst"));
+    lst->setUniformItemSizes(true);
+    entries_ = new ListEntryModel(this);
+    lst->setModel(entries_);
 
     Form_Load();
 }
@@ -79,41 +85,68 @@ void frmList::LoadList(int listType, const ListSource& source) {
             CollectList(static_cast<::ListType>(listType), source, entries, counted);
         } catch (...) {
             // The window opens with what was collected before the failure.
-            SortListEntries(entries);
-            lst->addItems(entries);
+            ShowEntries(std::move(entries));
             throw;
         }
-        SortListEntries(entries);
-        lst->addItems(entries);
-        setWindowTitle(ListCaption(ListCaptionText(), lst->count(), counted));
+        ShowEntries(std::move(entries));
+        setWindowTitle(ListCaption(ListCaptionText(), int(entries_->entries().size()), counted));
     });
+}
+
+void frmList::ShowEntries(QStringList entries) {
+    SortListEntries(entries);
+    const int widest = WidestText(entries, QFontMetricsF(lst->font()));
+    entries_->setEntries(std::move(entries));
+    if (widest >= 0)
+        entries_->setRowSize(lst->sizeHintForIndex(entries_->index(widest)));
 }
 
 void frmList::CollectList(::ListType list, const ListSource& source, QStringList& entries,
                           int& counted) {
     // The few images a tree shows, each placed once.
-    std::vector<std::pair<QString, ListPlacement>> placements;
+    QHash<QString, ListPlacement> placements;
     const auto placementOf = [&](const QString& image) {
-        for (const auto& [known, placement] : placements)
-            if (known == image)
-                return placement;
-        placements.emplace_back(image, PlaceInList(list, image, source.losslessFlag));
-        return placements.back().second;
+        auto known = placements.constFind(image);
+        if (known == placements.constEnd())
+            known = placements.insert(image, PlaceInList(list, image, source.losslessFlag));
+        return *known;
     };
-    // The listings the tree shows: the rows the filter box hides are not listed. A listing's
-    // key is "s" followed by its ID.
-    std::vector<QByteArray> ids;
+    // The listings the tree shows: the rows the filter box hides are not listed. Reading each
+    // node's image is what costs, so the nodes are read on every core; listings of one image
+    // share its text, so where the text lies (and its length) tells the image.
+    std::vector<const TreeNode*> shown;
+    source.tree->forEachShownListing([&](const TreeNode* listing) { shown.push_back(listing); });
+    const int shownCount = int(shown.size());
+    using TextPlace = std::pair<const QChar*, qsizetype>;
+    std::vector<TextPlace> imageText(shown.size());
+    ParallelFor(shownCount, RangeCount(shownCount, 4096), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            imageText[size_t(i)] = {shown[size_t(i)]->image().constData(),
+                                    shown[size_t(i)]->image().size()};
+    });
+    QHash<TextPlace, ListPlacement> placementOfText;
+    std::vector<const TreeNode*> listed;
     const auto walk = [&] {
-        source.tree->forEachShownListing([&](const TreeNode* listing) {
-            const ListPlacement placement = placementOf(listing->image());
-            counted += placement.counted;
-            if (placement.listed)
-                ids.push_back(listing->keyView().mid(1).toUtf8());
-        });
+        for (int i = 0; i < shownCount; ++i) {
+            auto known = placementOfText.constFind(imageText[size_t(i)]);
+            if (known == placementOfText.constEnd())
+                known = placementOfText.insert(imageText[size_t(i)],
+                                               placementOf(shown[size_t(i)]->image()));
+            counted += known->counted;
+            if (known->listed)
+                listed.push_back(shown[size_t(i)]);
+        }
     };
     // The listings are found, and named side by side (the document is only read meanwhile).
-    // Entries go in up to a listing that is not in the catalog at all.
+    // Entries go in up to a listing that is not in the catalog at all. A listing's key is "s"
+    // followed by its ID.
     const auto name = [&] {
+        const int listedCount = int(listed.size());
+        std::vector<QByteArray> ids(listed.size());
+        ParallelFor(listedCount, RangeCount(listedCount, 1000), [&](int, int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                ids[size_t(i)] = listed[size_t(i)]->keyView().mid(1).toUtf8();
+        });
         const std::vector<pugi::xml_node> items = source.document->findItems(ids);
         const auto missing = std::find(items.begin(), items.end(), pugi::xml_node());
         const int count = int(missing - items.begin());
@@ -147,11 +180,8 @@ void frmList::mnuFileExport_Click() {
         const QString path = dialogs_.saveFile(request);
         if (path.isEmpty())
             return;
-        QStringList lines;
-        for (int row = 0; row < lst->count(); ++row)
-            lines << lst->item(row)->text();
         WriteFailure failure;
-        if (!WriteTextFile(path, JoinCrLf(lines), &failure))
+        if (!WriteTextFile(path, JoinCrLf(entries_->entries()), &failure))
             throw AppError(
                 ErrorNumber::PathFileAccess,
                 FailedWriteMessage(QStringLiteral("The list could not be exported."), path,

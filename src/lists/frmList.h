@@ -10,7 +10,8 @@
 class CatalogDocument;
 class clsINI;
 class Dialogs;
-class QListWidget;
+class ListEntryModel;
+class QListView;
 class QMenu;
 class QMenuBar;
 class CatalogTree;
@@ -45,7 +46,7 @@ class frmList : public QDialog {
     QMenuBar* menuBar = nullptr;
     QMenu* mnuFile = nullptr;
     QAction* mnuFileExport = nullptr;
-    QListWidget* lst = nullptr;
+    QListView* lst = nullptr;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +54,8 @@ class frmList : public QDialog {
   private:
     void Form_Load();
     void CollectList(::ListType list, const ListSource& source, QStringList& entries, int& counted);
+    // Sorted into the list, its rows all as large as the widest entry.
+    void ShowEntries(QStringList entries);
     void Form_Resize();
     void mnuFileExport_Click();
     QString ListCaptionText() const;
@@ -61,4 +64,5 @@ class frmList : public QDialog {
     clsINI& settings_;
     QString programFolder_;
     QStringList listCaptions_;
+    ListEntryModel* entries_ = nullptr;
 };

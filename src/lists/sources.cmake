@@ -5,5 +5,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
 )
 list(APPEND TAPESHELF_UI_SOURCES
   lists/frmList.h lists/frmList.cpp
+  lists/ListEntryModel.h lists/ListEntryModel.cpp
+  lists/WidestText.h lists/WidestText.cpp
   lists/frmSetup.h lists/frmSetup.cpp
 )

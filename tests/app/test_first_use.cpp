@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -320,7 +320,7 @@ class FirstUseTest : public QObject {
         int entries = -1;
         f.dialogs.driveModal(QStringLiteral("frmList"), [&](QDialog& dialog) {
             title = dialog.windowTitle();
-            entries = dialog.findChild<QListWidget*>(QStringLiteral("lst"))->count();
+            entries = dialog.findChild<QListView*>(QStringLiteral("lst"))->model()->rowCount();
             return int(QDialog::Rejected);
         });
         Entry(w, "mnuListType", 0)->trigger();  // Lossless

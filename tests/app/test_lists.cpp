@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -34,20 +35,13 @@ class ListsTest : public QObject {
         return w;
     }
 
-    static QStringList Entries(const QListWidget* lst) {
-        QStringList texts;
-        for (int row = 0; row < lst->count(); ++row)
-            texts << lst->item(row)->text();
-        return texts;
-    }
-
     // Opens list `index` from the View menu and reads it; `whileOpen` runs before it closes.
     static Shown OpenList(MainWindowFixture& f, int index,
                           const std::function<void(frmList&)>& whileOpen = {}) {
         Shown shown;
         f.dialogs.driveModal(QStringLiteral("frmList"), [&](QDialog& dialog) {
             auto& list = static_cast<frmList&>(dialog);
-            shown = {list.windowTitle(), Entries(list.lst)};
+            shown = {list.windowTitle(), RowTexts(list.lst->model())};
             if (whileOpen)
                 whileOpen(list);
             list.close();

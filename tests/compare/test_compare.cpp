@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QTest>
 #include <pugixml.hpp>
 
@@ -75,6 +76,44 @@ class CompareTest : public QObject {
         QFETCH(QString, pairs);
         Side a(mine), b(other);
         QCOMPARE(Pairs(CompareListings(a.items, b.items)), pairs);
+    }
+
+    // A large comparison is matched in parts on every core: listings of one recording still
+    // pair in document order, the first of mine with the first of the other's, as they do
+    // between small sides. Each venue is met on both sides several times and far apart.
+    void largeCatalogsPairInDocumentOrder() {
+        constexpr int kVenues = 9000;
+        QStringList mine;
+        QStringList other;
+        for (int i = 0; i < 80000; ++i)
+            mine << QStringLiteral("Year='1977' Venue='Hall %1'").arg((i * 7) % kVenues);
+        for (int j = 0; j < 75000; ++j)
+            other << QStringLiteral("Year='1977' Venue='hall %1.'")
+                         .arg((j * 11 + 3) % (kVenues + 500));
+        Side a(mine), b(other);
+        // The other's listings of each venue in their order, taken one by one by mine.
+        QHash<int, QVector<int>> otherOf;
+        for (int j = 0; j < other.size(); ++j)
+            otherOf[(j * 11 + 3) % (kVenues + 500)].push_back(j);
+        CompareResult expected;
+        QVector<bool> paired(other.size(), false);
+        for (int i = 0; i < mine.size(); ++i) {
+            QVector<int>& left = otherOf[(i * 7) % kVenues];
+            if (left.isEmpty()) {
+                expected.onlyMine << i;
+                continue;
+            }
+            expected.both << qMakePair(i, left.takeFirst());
+            paired[expected.both.last().second] = true;
+        }
+        for (int j = 0; j < other.size(); ++j)
+            if (!paired[j])
+                expected.onlyOther << j;
+        QVERIFY(!expected.onlyMine.isEmpty() && !expected.onlyOther.isEmpty());
+        const CompareResult result = CompareListings(a.items, b.items);
+        QCOMPARE(result.both, expected.both);
+        QCOMPARE(result.onlyMine, expected.onlyMine);
+        QCOMPARE(result.onlyOther, expected.onlyOther);
     }
 
     void tradeLines_data() {

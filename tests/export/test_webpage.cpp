@@ -18,9 +18,9 @@ class WebPageTest : public QObject {
         return format == QLatin1String("MP3") ? 2 : format.isEmpty() ? 0 : 1;
     }
     QVector<WebPageListing> Listings() const {
-        const QVector<WebPageNode> nodes{{"s1", "FormatFLAC"}, {"s5", "Unchecked"},
-                                         {"s2", "FormatMP3"},  {"s6", "WrongDate"},
-                                         {"s3", "FormatCD"},   {"s4", "FormatFLAC"}};
+        const QVector<WebPageNode> nodes{{u"s1", u"FormatFLAC"}, {u"s5", u"Unchecked"},
+                                         {u"s2", u"FormatMP3"},  {u"s6", u"WrongDate"},
+                                         {u"s3", u"FormatCD"},   {u"s4", u"FormatFLAC"}};
         return WebPageListings(nodes, document_, Flag);
     }
     static QStringList FixtureLines(const QString& name) {
@@ -78,7 +78,7 @@ class WebPageTest : public QObject {
 
     void nodeWithoutListingIsAFailure() {
         try {
-            WebPageListings({{"s99", "FormatFLAC"}}, document_, Flag);
+            WebPageListings({{u"s99", u"FormatFLAC"}}, document_, Flag);
             QFAIL("no failure");
         } catch (const AppError& error) {
             QCOMPARE(error.number(), int(ErrorNumber::ObjectRequired));
@@ -166,7 +166,7 @@ class WebPageTest : public QObject {
             "<SetList>a&#13;b&#10;c\\nd</SetList><Comment>one&#10;two\\nthree</Comment>"
             "<Notes>x&#13;y</Notes></Item></Catalog>"));
         const QVector<WebPageListing> listings =
-            WebPageListings({{"s1", "FormatFL\nAC"}}, document, Flag);
+            WebPageListings({{u"s1", u"FormatFL\nAC"}}, document, Flag);
         const QStringList empty = WebPageLines(kTitle, {}, Only(true, true, true, true));
         const QStringList lines =
             WebPageLines(QStringLiteral("Two\nLines"), listings, Only(true, true, true, true));

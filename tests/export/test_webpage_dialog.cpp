@@ -34,7 +34,7 @@ class WebPageDialogTest : public QObject {
         std::unique_ptr<frmViewAsWebpage> open(
             const QString& catalogName = QStringLiteral("My Shows")) {
             WebPageSource source{catalogName, folder.path(), [this] {
-                                     return WebPageListings({{"s1", "FormatFLAC"}}, document,
+                                     return WebPageListings({{u"s1", u"FormatFLAC"}}, document,
                                                             [](const QString&) { return 1; });
                                  }};
             auto dialog = std::make_unique<frmViewAsWebpage>(dialogs, shell, settings, source);

@@ -1,6 +1,7 @@
 #include <QDir>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include "tree/CatalogTree.h"
 
@@ -90,13 +91,6 @@ class FrmListTest : public QObject {
         return w;
     }
 
-    static QStringList Entries(const QListWidget* lst) {
-        QStringList texts;
-        for (int row = 0; row < lst->count(); ++row)
-            texts << lst->item(row)->text();
-        return texts;
-    }
-
   private slots:
     void listsHoldTheirCategorySorted_data() {
         QTest::addColumn<int>("listType");
@@ -118,7 +112,7 @@ class FrmListTest : public QObject {
         auto w = Open();
         QCOMPARE(w->list->windowTitle(), QStringLiteral("List:"));
         w->list->LoadList(listType, w->source);
-        QCOMPARE(Entries(w->list->lst), entries);
+        QCOMPARE(RowTexts(w->list->lst->model()), entries);
         QCOMPARE(w->list->windowTitle(), caption);
         QCOMPARE(w->list->ListType, listType);
     }
@@ -128,11 +122,11 @@ class FrmListTest : public QObject {
         for (int listType : {1, 3}) {
             auto w = Open();
             w->list->LoadList(listType, w->source);
-            together << Entries(w->list->lst);
+            together << RowTexts(w->list->lst->model());
         }
         auto w = Open();
         w->list->LoadList(2, w->source);
-        QStringList need = Entries(w->list->lst);
+        QStringList need = RowTexts(w->list->lst->model());
         std::sort(together.begin(), together.end());
         std::sort(need.begin(), need.end());
         QCOMPARE(need, together);
@@ -144,21 +138,21 @@ class FrmListTest : public QObject {
             return AttributeText(item, "Format") != QLatin1String("MP3");
         });
         w->list->LoadList(1, w->source);
-        QCOMPARE(w->list->lst->count(), 0);
+        QCOMPARE(w->list->lst->model()->rowCount(), 0);
         QCOMPARE(w->list->windowTitle(), QStringLiteral("List: Lossy - 0 out of 3"));
 
         auto matches = Open(kCatalog, [](pugi::xml_node item) {
             return AttributeText(item, "Venue").startsWith(QLatin1Char('e'));
         });
         matches->list->LoadList(2, matches->source);
-        QCOMPARE(Entries(matches->list->lst), QStringList{"echo"});
+        QCOMPARE(RowTexts(matches->list->lst->model()), QStringList{"echo"});
         QCOMPARE(matches->list->windowTitle(), QStringLiteral("List: Need Lossless - 1 out of 1"));
     }
 
     void emptyTreeGivesAnEmptyList() {
         auto w = Open("<Catalog/>");
         w->list->LoadList(0, w->source);
-        QCOMPARE(w->list->lst->count(), 0);
+        QCOMPARE(w->list->lst->model()->rowCount(), 0);
         QCOMPARE(w->list->windowTitle(), QStringLiteral("List: Lossless - 0 out of 0"));
         QCOMPARE(w->dialogs.asked().size(), 0);
     }
@@ -175,7 +169,44 @@ class FrmListTest : public QObject {
         QVERIFY(w->dialogs.last().information.contains("Module: frmList\r\nProcedure: LoadList"));
         QCOMPARE(w->list->windowTitle(), QStringLiteral("List:"));
         // The listings met before the missing one stay in the window.
-        QCOMPARE(Entries(w->list->lst), (QStringList{"Charlie"}));
+        QCOMPARE(RowTexts(w->list->lst->model()), (QStringList{"Charlie"}));
+    }
+
+    // Every row takes the widest entry's size, so the list scrolls as far as the widest entry
+    // in the list's font (not the one of most characters), and little further.
+    void listScrollsAsFarAsItsWidestEntry_data() {
+        QTest::addColumn<QStringList>("venues");
+        const QString narrow = QString(150, QLatin1Char('i'));
+        const QString wide = QString(100, QLatin1Char('W'));
+        QTest::newRow("wide letters, fewer of them")
+            << QStringList{"Alpha", narrow, "Zulu", "Bravo", wide, "Charlie"};
+        QTest::newRow("another script")
+            << QStringList{"Alpha", narrow, QString::fromUtf8("\u0416\u0428\u042e").repeated(40),
+                           "Bravo", QString::fromUtf8("\u042f")};
+        QTest::newRow("one entry") << QStringList{wide};
+    }
+    void listScrollsAsFarAsItsWidestEntry() {
+        QFETCH(QStringList, venues);
+        QByteArray catalog = "<Catalog>";
+        for (int i = 0; i < venues.size(); ++i)
+            catalog += QStringLiteral("<Item ID='%1' Venue='%2' Format='FLAC'/>")
+                           .arg(i + 1)
+                           .arg(venues[i])
+                           .toUtf8();
+        catalog += "</Catalog>";
+        auto w = Open(catalog.constData());
+        w->list->LoadList(0, w->source);
+        QCOMPARE(w->list->lst->model()->rowCount(), venues.size());
+        QListView* lst = w->list->lst;
+        qreal widest = 0;
+        for (const QString& venue : venues)
+            widest = std::max(widest, QFontMetricsF(lst->font()).horizontalAdvance(venue));
+        w->list->show();
+        const auto extent = [lst] {
+            return lst->horizontalScrollBar()->maximum() + lst->viewport()->width();
+        };
+        QTRY_VERIFY2(extent() >= widest, qPrintable(QString::number(extent())));
+        QVERIFY2(extent() < widest + 40, qPrintable(QString::number(extent())));
     }
 
     void exportWritesTheListsOrderWithCrLf() {

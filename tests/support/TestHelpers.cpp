@@ -41,6 +41,13 @@ void ProgramFolder::addHelpFile(const QString& exeName) const {
     write(exeName + QStringLiteral(".html"), "<html><body>Help</body></html>");
 }
 
+QStringList RowTexts(const QAbstractItemModel* rows) {
+    QStringList texts;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        texts << rows->index(row, 0).data().toString();
+    return texts;
+}
+
 QByteArray ReadFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

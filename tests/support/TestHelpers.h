@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -71,6 +73,9 @@ class ProgramFolder {
 
 QByteArray ReadFileBytes(const QString& path);
 void CopyFolder(const QString& from, const QString& to);
+
+// The texts of a list's rows, top to bottom.
+QStringList RowTexts(const QAbstractItemModel* rows);
 
 // Limits for a child process: writes that would make a file larger than `fileSizeLimit`
 // bytes fail (when not negative), and `unprivileged` runs the child as the user "nobody"

@@ -1,8 +1,10 @@
+#include <QRandomGenerator>
 #include <QTest>
 #include <atomic>
 #include <vector>
 
 #include "support/ParallelFor.h"
+#include "support/TextOrder.h"
 
 // Work split over threads: every element is worked on once, in the range of its number.
 class ParallelTest : public QObject {
@@ -43,6 +45,42 @@ class ParallelTest : public QObject {
         QCOMPARE(RangeCount(150, 100), 1);
         QVERIFY(RangeCount(100000, 100) >= 1);
         QVERIFY(RangeCount(100000, 100) <= std::max(1, QThread::idealThreadCount()));
+    }
+
+    // Sorted on many cores, texts that differ only in case (and texts that are equal) keep
+    // the order they had, as in the sort on one.
+    void parallelSortKeepsTheOneCoreOrder_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("one range") << 5000;
+        QTest::newRow("ranges merged") << 100003;
+    }
+    void parallelSortKeepsTheOneCoreOrder() {
+        QFETCH(int, count);
+        struct Entry {
+            QString text;
+            int index = 0;
+        };
+        QRandomGenerator random(1977);
+        const QStringList words{
+            "Fillmore",    "fillmore",    "FILLMORE",    "Winterland", "winterland",
+            "Barton Hall", "\u00c9glise", "\u00e9glise", "",           "a"};
+        std::vector<Entry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back(
+                {words[random.bounded(int(words.size()))] + QString::number(random.bounded(50)),
+                 i});
+        std::vector<Entry> serial = entries;
+        std::vector<char16_t> keys;
+        const auto textOf = [](const Entry& entry) { return QStringView(entry.text); };
+        StableSortByFoldedText(serial, textOf, keys);
+        ParallelStableSortByFoldedText(entries, textOf);
+        QCOMPARE(entries.size(), serial.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            QCOMPARE(entries[i].index, serial[i].index);
+            QCOMPARE(entries[i].text, serial[i].text);
+        }
     }
 };
 
