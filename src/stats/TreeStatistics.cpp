@@ -10,7 +10,7 @@
 
 namespace {
 
-// The listings of the nodes in view (the filter box hides the rows of the others), found in
+// The listings of the nodes in view (the filter box leaves the others out), found in
 // the catalog one by one.
 QVector<pugi::xml_node> ListingsInView(const CatalogTree& tree, const CatalogDocument& document) {
     QVector<pugi::xml_node> listings;
@@ -19,23 +19,6 @@ QVector<pugi::xml_node> ListingsInView(const CatalogTree& tree, const CatalogDoc
             listings.append(item);
     });
     return listings;
-}
-
-// True when a row of the tree is hidden. Rows are hidden only among nodes that are made, so
-// groups whose listings still wait are not looked into (that would make their nodes).
-bool AnyRowHidden(const CatalogTree& tree) {
-    for (int g = 0; g < tree.topLevelNodeCount(); ++g) {
-        if (tree.isRowHidden(g, QModelIndex()))
-            return true;
-        const TreeNode* group = tree.topLevelNode(g);
-        if (group->childrenWaiting())
-            continue;
-        const QModelIndex groupIndex = tree.nodes().indexOf(group);
-        for (int c = 0; c < group->childCount(); ++c)
-            if (tree.isRowHidden(c, groupIndex))
-                return true;
-    }
-    return false;
 }
 
 // Whether the tree shows the listing, looked up by its key: "s" followed by its ID.
@@ -61,7 +44,7 @@ bool IsShown(const CatalogTree& tree, pugi::xml_node item) {
 }  // namespace
 
 QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocument& document) {
-    if (AnyRowHidden(tree))
+    if (tree.leavesOutNodes())
         return ListingsInView(tree, document);
     // Each listing of the catalog looked up in the tree: finding each of the tree's listings
     // in the catalog instead takes several times as long.

@@ -1,6 +1,7 @@
 #include "tree/CatalogTree.h"
 
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <algorithm>
@@ -36,7 +37,13 @@ QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& pare
     if (column != 0)
         return {};
     const TreeNode* group = node(parent);
-    TreeNode* found = parent.isValid() ? (group ? group->child(row) : nullptr) : topLevel(row);
+    TreeNode* found = nullptr;
+    if (!parent.isValid())
+        found = topLevel(row);
+    else if (const std::vector<TreeNode*>* shown = inViewUnder(group))
+        found = row >= 0 && row < int(shown->size()) ? (*shown)[size_t(row)] : nullptr;
+    else if (group)
+        found = group->child(row);
     return found ? createIndex(row, 0, found) : QModelIndex();
 }
 
@@ -49,6 +56,8 @@ int CatalogTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid())
         return topLevelCount();
     const TreeNode* of = node(parent);
+    if (const std::vector<TreeNode*>* shown = inViewUnder(of))
+        return int(shown->size());
     return of ? of->childCount() : 0;
 }
 
@@ -88,9 +97,32 @@ TreeNode* CatalogTreeModel::node(const QModelIndex& index) const {
 }
 
 QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
+    const int row = viewRow(node);
+    return row >= 0 ? createIndex(row, 0, const_cast<TreeNode*>(node)) : QModelIndex();
+}
+
+int CatalogTreeModel::viewRow(const TreeNode* node) const {
     if (!node || node->row_ < 0)
-        return {};
-    return createIndex(node->row_, 0, const_cast<TreeNode*>(node));
+        return -1;
+    return inViewUnder(node->parent_) ? node->viewRow_ : node->row_;
+}
+
+bool CatalogTreeModel::narrowsUnder(const TreeNode* parent) const {
+    return narrowed_ && parent && !parent->parent_;
+}
+
+const std::vector<TreeNode*>* CatalogTreeModel::inViewUnder(const TreeNode* parent) const {
+    if (!narrowsUnder(parent))
+        return nullptr;
+    const auto found = inView_.constFind(parent);
+    return found != inView_.cend() ? &*found : nullptr;
+}
+
+std::vector<TreeNode*>* CatalogTreeModel::inViewUnder(const TreeNode* parent) {
+    if (!narrowsUnder(parent))
+        return nullptr;
+    const auto found = inView_.find(parent);
+    return found != inView_.end() ? &*found : nullptr;
 }
 
 TreeNode* CatalogTreeModel::storeNode() {
@@ -257,11 +289,39 @@ void CatalogTreeModel::insertSorted(TreeNode* parent, TreeNode* node) {
                                          return TextLess(a->textView(), b->textView());
                                      });
     const int row = int(at - level.begin());
-    beginInsertRows(indexOf(parent), row, row);
+    std::vector<TreeNode*>* shown = inViewUnder(parent);
+    // Narrowed, the new listing goes before the next of its group's listings in view.
+    int viewRow = row;
+    if (shown) {
+        const auto next = std::find_if(at, level.end(),
+                                       [](const TreeNode* after) { return after->viewRow_ >= 0; });
+        viewRow = next == level.end() ? int(shown->size()) : (*next)->viewRow_;
+    }
+    beginInsertRows(indexOf(parent), viewRow, viewRow);
     node->parent_ = parent;
     level.insert(at, node);
     renumber(level, size_t(row));
+    if (shown) {
+        shown->insert(shown->begin() + viewRow, node);
+        renumberInView(*shown, size_t(viewRow));
+    }
+    if (narrowed_ && !parent)
+        showEveryListingOf(node);
     endInsertRows();
+}
+
+void CatalogTreeModel::showEveryListingOf(TreeNode* group) {
+    if (inView_.contains(group))
+        return;  // back in its place with the listings in view it had
+    if (group->waiting_)
+        group->makeWaitingChildren();
+    inView_.insert(group, group->children_);
+    renumberInView(inView_[group], 0);
+}
+
+void CatalogTreeModel::renumberInView(std::vector<TreeNode*>& listings, size_t from) {
+    for (size_t i = from; i < listings.size(); ++i)
+        listings[i]->viewRow_ = int(i);
 }
 
 void CatalogTreeModel::takeOut(TreeNode* node) {
@@ -269,17 +329,30 @@ void CatalogTreeModel::takeOut(TreeNode* node) {
         return;
     std::vector<TreeNode*>& level = levelOf(node->parent_);
     const int row = node->row_;
-    if (!building_)
-        beginRemoveRows(indexOf(node->parent_), row, row);
+    std::vector<TreeNode*>* shown = inViewUnder(node->parent_);
+    // A listing left out of view leaves no row the view knows.
+    const int viewRow = shown ? node->viewRow_ : row;
+    const bool told = !building_ && viewRow >= 0;
+    if (told)
+        beginRemoveRows(indexOf(node->parent_), viewRow, viewRow);
     level.erase(level.begin() + row);
     renumber(level, size_t(row));
+    if (shown && viewRow >= 0) {
+        shown->erase(shown->begin() + viewRow);
+        renumberInView(*shown, size_t(viewRow));
+    }
     node->parent_ = nullptr;
     node->row_ = -1;
-    if (!building_)
+    node->viewRow_ = -1;
+    if (told)
         endRemoveRows();
 }
 
 void CatalogTreeModel::freeNode(TreeNode* node) {
+    if (narrowed_) {
+        emit aboutToFreeNode(node);
+        inView_.remove(node);
+    }
     byKey_.remove(node->key_);
     if (node->waiting_) {
         for (const TreeNode::WaitingListing& listing : node->waiting_->listings)
@@ -292,6 +365,7 @@ void CatalogTreeModel::freeNode(TreeNode* node) {
         freeNode(child);
     }
     node->children_ = {};
+    node->viewRow_ = -1;
     node->text_ = node->key_ = QStringView();
     node->ownText_.clear();
     node->ownKey_.clear();
@@ -336,6 +410,8 @@ void CatalogTreeModel::setImage(TreeNode* node, const QString& image) {
 
 void CatalogTreeModel::clear() {
     beginResetModel();
+    narrowed_ = false;
+    inView_.clear();
     roots_.clear();
     byKey_.clear();  // before the texts its keys view
     free_.clear();
@@ -377,6 +453,44 @@ void CatalogTreeModel::endBuild() {
     endResetModel();
 }
 
+// One change of layout: the view keeps its expanded groups and its selection through it
+// (their persistent indexes are moved to the rows the nodes have now), and lays out only the
+// rows in view. Listings that leave the view take their persistent indexes with them.
+void CatalogTreeModel::narrow(const std::vector<char>& inView) {
+    if (inView.empty() && !narrowed_)
+        return;
+    for (TreeNode* group : roots_)
+        if (group->waiting_)
+            group->makeWaitingChildren();
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const TreeNode*> held;
+    held.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before)
+        held.push_back(node(index));
+    narrowed_ = !inView.empty();
+    inView_.clear();
+    if (narrowed_) {
+        size_t at = 0;
+        for (TreeNode* group : roots_) {
+            std::vector<TreeNode*>& shown = inView_[group];
+            for (TreeNode* listing : group->children_) {
+                const bool in = at >= inView.size() || inView[at];
+                ++at;
+                listing->viewRow_ = in ? int(shown.size()) : -1;
+                if (in)
+                    shown.push_back(listing);
+            }
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const TreeNode* node : held)
+        after.append(indexOf(node));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
 // ---- The view ----
 
 CatalogTree::CatalogTree(const ImageList* images, QWidget* parent)
@@ -389,21 +503,42 @@ CatalogTree::CatalogTree(const ImageList* images, QWidget* parent)
             [this](const QModelIndex& index) { emit nodeExpanded(nodes_->node(index)); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { emit nodeCollapsed(nodes_->node(index)); });
+    connect(nodes_, &CatalogTreeModel::aboutToFreeNode, this, [this](const TreeNode* node) {
+        if (node == currentLeftOut_)
+            currentLeftOut_ = nullptr;
+    });
+    connect(nodes_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { currentLeftOut_ = nullptr; });
 }
 
 TreeNode* CatalogTree::currentNode() const {
-    return nodes_->node(currentIndex());
+    if (TreeNode* current = nodes_->node(currentIndex()))
+        return current;
+    return currentLeftOut_;
 }
 
 void CatalogTree::setCurrentNode(TreeNode* node) {
     const QModelIndex index = nodes_->indexOf(node);
-    if (index.isValid())
+    if (index.isValid()) {
+        currentLeftOut_ = nullptr;
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    else
+        return;
+    }
+    // None, or a listing left out of view: the view has no current row then.
+    TreeNode* before = currentNode();
+    {
+        const QScopedValueRollback keep(keepingCurrent_, true);
         selectionModel()->clear();
+    }
+    currentLeftOut_ = node && node->row() >= 0 ? node : nullptr;
+    currentLeftOutSelected_ = true;
+    if (currentLeftOut_ != before)
+        emit currentNodeChanged(currentLeftOut_);
 }
 
 bool CatalogTree::isNodeSelected(const TreeNode* node) const {
+    if (node && node == currentLeftOut_)
+        return currentLeftOutSelected_;
     const QModelIndex index = nodes_->indexOf(node);
     return index.isValid() && selectionModel()->isSelected(index);
 }
@@ -418,6 +553,8 @@ void CatalogTree::scrollToNode(const TreeNode* node) {
     const QModelIndex index = nodes_->indexOf(node);
     if (index.isValid())
         scrollTo(index);
+    else if (node && node->row() >= 0 && node->parent())
+        setNodeExpanded(node->parent(), true);  // left out of view: its group opens all the same
 }
 
 QRect CatalogTree::visualNodeRect(const TreeNode* node) const {
@@ -447,11 +584,63 @@ QRect CatalogTree::iconRect(const TreeNode* node) const {
 }
 
 void CatalogTree::clearNodes() {
-    selectionModel()->clear();
+    setCurrentNode(nullptr);
     nodes_->clear();
+}
+
+void CatalogTree::narrow(const std::vector<char>& inView) {
+    TreeNode* current = currentNode();
+    const bool selected = current && isNodeSelected(current);
+    const QScopedValueRollback keep(keepingCurrent_, true);
+    nodes_->narrow(inView);
+    // Groups are never left out of the model, so their expanded state stays with the view.
+    for (int g = 0; g < topLevelNodeCount(); ++g) {
+        const bool hide =
+            nodes_->narrowed() && nodes_->rowCount(nodes_->indexOf(topLevelNode(g))) == 0;
+        if (isRowHidden(g, QModelIndex()) != hide)
+            setRowHidden(g, QModelIndex(), hide);
+    }
+    if (!current)
+        return;
+    const QModelIndex at = nodes_->indexOf(current);
+    if (!at.isValid()) {
+        currentLeftOut_ = current;
+        currentLeftOutSelected_ = selected;
+    } else if (current == currentLeftOut_) {
+        currentLeftOut_ = nullptr;
+        selectionModel()->setCurrentIndex(
+            at, selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    }
+}
+
+bool CatalogTree::leavesOutNodes() const {
+    for (int g = 0; g < topLevelNodeCount(); ++g) {
+        const TreeNode* group = topLevelNode(g);
+        if (isRowHidden(g, QModelIndex()) ||
+            nodes_->rowCount(nodes_->indexOf(group)) != group->childCount())
+            return true;
+    }
+    return false;
 }
 
 void CatalogTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeView::currentChanged(current, previous);
+    if (keepingCurrent_)
+        return;
+    // A row of the view made current takes over from a node left out of view.
+    currentLeftOut_ = nullptr;
     emit currentNodeChanged(nodes_->node(current));
+}
+
+void CatalogTree::focusInEvent(QFocusEvent* event) {
+    if (!currentLeftOut_) {
+        QTreeView::focusInEvent(event);
+        return;
+    }
+    // For want of a current row the view makes its first one current; the node left out of
+    // view stays the current one instead.
+    const QScopedValueRollback keep(keepingCurrent_, true);
+    QTreeView::focusInEvent(event);
+    if (currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
 }

@@ -69,6 +69,9 @@ class TreeNode {
     // The listings waiting for their nodes; while there are any, children_ is empty.
     std::unique_ptr<Waiting> waiting_;
     int row_ = -1;  // -1 while the node is not in the tree
+    // A listing's row among its group's listings in view while the tree is narrowed (see
+    // CatalogTreeModel::narrow); -1 while it is left out.
+    int viewRow_ = -1;
 };
 
 template <typename Visit>
@@ -156,6 +159,22 @@ class CatalogTreeModel : public QAbstractItemModel {
     void endBuild();
     bool building() const { return building_; }
 
+    // Narrows what the view is shown to some of the listings (the children of the groups at
+    // the root): `inView` tells for each listing, in tree order (the groups in their order,
+    // each one's listings in theirs), whether the view shows it. The others are left out of
+    // the model's rows, so the view neither lays them out nor keeps any state for them; the
+    // nodes, their rows and keys stay as they are, and so does everything that walks them.
+    // A listing placed while the tree is narrowed is in view. Empty: every listing again.
+    void narrow(const std::vector<char>& inView);
+    bool narrowed() const { return narrowed_; }
+    // False for a listing the narrowing leaves out of view.
+    bool inView(const TreeNode* node) const { return viewRow(node) >= 0; }
+
+  signals:
+    // While the tree is narrowed: the node leaves the tree for good (a node left out of view
+    // may be held as the current one).
+    void aboutToFreeNode(const TreeNode* node);
+
   private:
     friend class TreeNode;
     // Makes the nodes of the group's waiting listings, in its sorted order.
@@ -168,6 +187,17 @@ class CatalogTreeModel : public QAbstractItemModel {
     TreeNode* newNode(QStringView key, const QString& image);
     TreeNode* storeNode();
     static void renumber(std::vector<TreeNode*>& level, size_t from);
+    static void renumberInView(std::vector<TreeNode*>& listings, size_t from);
+    // The node's row for the view: its row, or its place among the listings in view.
+    int viewRow(const TreeNode* node) const;
+    // True while the tree is narrowed, for the children of a group at the root.
+    bool narrowsUnder(const TreeNode* parent) const;
+    // The listings in view under the group while the tree is narrowed; null when every child
+    // of `parent` is (not narrowed, or not a group at the root).
+    const std::vector<TreeNode*>* inViewUnder(const TreeNode* parent) const;
+    std::vector<TreeNode*>* inViewUnder(const TreeNode* parent);
+    // A group placed at the root while the tree is narrowed shows its listings.
+    void showEveryListingOf(TreeNode* group);
 
     const ImageList* images_;
     std::deque<TreeNode> store_;                      // every node; addresses stay put as it grows
@@ -177,6 +207,9 @@ class CatalogTreeModel : public QAbstractItemModel {
     // Its keys view the nodes' own. A waiting listing's key leads to its group.
     KeyIndex byKey_;
     bool building_ = false;
+    bool narrowed_ = false;
+    // While narrowed: each group at the root, with its listings in view in their order.
+    QHash<const TreeNode*, std::vector<TreeNode*>> inView_;
 };
 
 // The catalog tree as the main window shows it: a QTreeView over a CatalogTreeModel, with
@@ -192,8 +225,10 @@ class CatalogTree : public QTreeView {
     const ImageList* images() const { return images_; }
     int topLevelNodeCount() const { return nodes_->topLevelCount(); }
     TreeNode* topLevelNode(int row) const { return nodes_->topLevel(row); }
+    // The current node; one that the filter box leaves out of view stays current (and
+    // selected, if it was) until another becomes current.
     TreeNode* currentNode() const;
-    // Makes the node current and selected (null: none).
+    // Makes the node current and selected (null: none), also one left out of view.
     void setCurrentNode(TreeNode* node);
     bool isNodeSelected(const TreeNode* node) const;
     void setNodeExpanded(TreeNode* node, bool expanded);
@@ -203,18 +238,23 @@ class CatalogTree : public QTreeView {
     QRect iconRect(const TreeNode* node) const;
     // Removes every node.
     void clearNodes();
+    // Shows only the listings `inView` tells (as CatalogTreeModel::narrow does) and the
+    // groups that keep one of them; empty: the whole tree. The expanded groups and the
+    // current node stay as they are.
+    void narrow(const std::vector<char>& inView);
+    // True when the filter box leaves a node out of view: a listing or a group.
+    bool leavesOutNodes() const;
     // Each listing node the tree shows, in tree order (the groups at the root, their listings
-    // under them); the rows the filter box hides are left out.
+    // under them); the ones the filter box leaves out are not visited.
     template <typename Visit>
     void forEachShownListing(Visit&& visit) const {
         for (int g = 0; g < topLevelNodeCount(); ++g) {
             if (isRowHidden(g, QModelIndex()))
                 continue;
             const TreeNode* group = topLevelNode(g);
-            const QModelIndex groupIndex = nodes_->indexOf(group);
             for (int c = 0; c < group->childCount(); ++c)
-                if (!isRowHidden(c, groupIndex))
-                    visit(group->child(c));
+                if (const TreeNode* listing = group->child(c); nodes_->inView(listing))
+                    visit(listing);
         }
     }
 
@@ -225,8 +265,16 @@ class CatalogTree : public QTreeView {
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     const ImageList* images_;
     CatalogTreeModel* nodes_;
+    // The current node while the filter box leaves it out of view (the view has none then),
+    // and whether it is selected.
+    TreeNode* currentLeftOut_ = nullptr;
+    bool currentLeftOutSelected_ = false;
+    // True while the tree changes the view's current node for the sake of its own state:
+    // the node is the same, so the window is not told.
+    bool keepingCurrent_ = false;
 };

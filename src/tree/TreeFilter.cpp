@@ -1,29 +1,37 @@
 #include "tree/TreeFilter.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "support/ParallelFor.h"
 #include "tree/CatalogTree.h"
 
 int TreeFilter::apply(const QString& typed) {
     text_ = typed;
     filter_ = WordFilter(typed);
     const CatalogTreeModel& nodes = tree_.nodes();
-    shown_ = 0;
-    // Only rows whose state changes are touched: hiding and showing rows is what costs.
-    const auto show = [this](int row, const QModelIndex& parent, bool visible) {
-        if (tree_.isRowHidden(row, parent) == visible)
-            tree_.setRowHidden(row, parent, !visible);
-    };
+    // The listings in tree order; asking for them makes the nodes of waiting groups, here on
+    // this thread, before any other reads them.
+    std::vector<const TreeNode*> listings;
     for (int g = 0; g < nodes.topLevelCount(); ++g) {
         const TreeNode* group = nodes.topLevel(g);
-        const QModelIndex groupIndex = nodes.indexOf(group);
-        int inView = 0;
-        for (int row = 0; row < group->childCount(); ++row) {
-            const TreeNode* listing = group->child(row);
-            const bool visible = filter_.matches(listing->textView());
-            show(row, groupIndex, visible);
-            inView += visible;
-        }
-        shown_ += inView;
-        show(g, QModelIndex(), !active() || inView > 0);
+        for (int row = 0; row < group->childCount(); ++row)
+            listings.push_back(group->child(row));
     }
+    const int count = int(listings.size());
+    if (!active()) {
+        tree_.narrow({});
+        shown_ = count;
+        return shown_;
+    }
+    // The names are only read meanwhile, so they are matched in ranges side by side.
+    std::vector<char> inView(listings.size(), 0);
+    ParallelFor(count, RangeCount(count, 4000), [&](int, int begin, int end) {
+        const WordFilter words = filter_;  // each range folds names into a buffer of its own
+        for (int i = begin; i < end; ++i)
+            inView[size_t(i)] = words.matches(listings[size_t(i)]->textView());
+    });
+    shown_ = int(std::count(inView.begin(), inView.end(), 1));
+    tree_.narrow(inView);
     return shown_;
 }

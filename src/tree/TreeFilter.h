@@ -7,10 +7,10 @@
 class CatalogTree;
 class TreeNode;
 
-// Narrows the catalog tree to the listings whose text holds every word typed, by hiding the
-// rows of the others and of the groups left without a listing. The model keeps every node,
-// so edits, the current node and the expanded groups go on as without a filter, and an
-// empty text gives the whole tree back as it was.
+// Narrows the catalog tree to the listings whose text holds every word typed: the others are
+// left out of the view's rows, and the groups left without a listing are hidden. The model
+// keeps every node, so edits, the current node and the expanded groups go on as without a
+// filter, and an empty text gives the whole tree back as it was.
 class TreeFilter {
   public:
     explicit TreeFilter(CatalogTree& tree) : tree_(tree) {}

@@ -48,19 +48,20 @@ class FirstUseTest : public QObject {
         return w;
     }
 
-    // The keys of the listings and groups the tree shows, in tree order.
+    // The keys of the listings and groups the tree shows, in tree order: the rows its view
+    // is given and does not hide.
     static QStringList Visible(const frmMain& w) {
         const CatalogTree* tree = Tree(w);
+        const QAbstractItemModel* model = tree->model();
         QStringList keys;
-        for (int g = 0; g < tree->topLevelNodeCount(); ++g) {
-            const TreeNode* group = tree->topLevelNode(g);
-            const QModelIndex at = tree->nodes().indexOf(group);
+        for (int g = 0; g < model->rowCount(); ++g) {
+            const QModelIndex group = model->index(g, 0);
             if (tree->isRowHidden(g, QModelIndex()))
                 continue;
-            keys << group->key();
-            for (int row = 0; row < group->childCount(); ++row)
-                if (!tree->isRowHidden(row, at))
-                    keys << group->child(row)->key();
+            keys << group.data(CatalogTreeModel::KeyRole).toString();
+            for (int row = 0; row < model->rowCount(group); ++row)
+                if (!tree->isRowHidden(row, group))
+                    keys << model->index(row, 0, group).data(CatalogTreeModel::KeyRole).toString();
         }
         return keys;
     }
@@ -408,6 +409,40 @@ class FirstUseTest : public QObject {
         QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s4"));
         QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 4"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tapeshelf: Shows (Showing 5 Items)"));
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
+    // A listing chosen before the box leaves it out stays chosen, also once the tree has the
+    // focus: the panel keeps it and its edits and their undoing reach it, and it is selected
+    // in view once the box is emptied.
+    void filterBoxKeepsTheListingItLeavesOut() {
+        MainWindowFixture f;
+        frmMain& w = OpenConcerts(f);
+        CatalogTree* tree = Tree(w);
+        tree->expandAll();
+        SelectNode(w, QStringLiteral("s2"));  // Winterland
+        Filter(w, QStringLiteral("fillmore"));
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "y1995", "s4", "Albums", "s5"}));
+        tree->setFocus(Qt::TabFocusReason);
+        QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s2"));
+        QVERIFY(tree->isNodeSelected(tree->currentNode()));
+        QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 2"));
+
+        auto* venue = Find<QLineEdit>(w, "txtVenue");
+        QTest::keyClicks(venue, QStringLiteral(" Ballroom"));
+        QVERIFY(FindNode(w, QStringLiteral("s2"))->text().contains(QLatin1String("Ballroom")));
+        Find<QAction>(w, "mnuEditUndo")->trigger();
+        QCOMPARE(venue->text(), QStringLiteral("Winterland"));
+        QVERIFY(!FindNode(w, QStringLiteral("s2"))->text().contains(QLatin1String("Ballroom")));
+        QCOMPARE(NodeKey(tree->currentNode()), QStringLiteral("s2"));
+        QCOMPARE(Visible(w), (QStringList{"y1994", "s1", "y1995", "s4", "Albums", "s5"}));
+
+        auto* box = Find<QLineEdit>(w, "txtFilter");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(tree->currentIndex(), tree->nodes().indexOf(FindNode(w, QStringLiteral("s2"))));
+        QVERIFY(tree->selectionModel()->isSelected(tree->currentIndex()));
+        QCOMPARE(Editor(w)->title(), QStringLiteral("Recording Information for ID 2"));
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 };

@@ -48,17 +48,18 @@ class TreeStatisticsTest : public QObject {
         QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "3", "4"}));
     }
 
-    // The filter box hides the rows of the listings it leaves out, and of groups left empty.
-    void hiddenRowsAreNotShown() {
+    // The filter box leaves out of view the listings it does not show, and hides the groups
+    // left empty.
+    void listingsLeftOutOfViewAreNotShown() {
         CatalogTree tree(nullptr);
         Fill(tree);
-        CatalogTreeModel& nodes = tree.nodes();
-        const TreeNode* year = nodes.findNode(u"y1994");
-        QCOMPARE(year->child(0)->key(), QStringLiteral("s3"));
-        tree.setRowHidden(0, nodes.indexOf(year), true);
+        QCOMPARE(tree.nodes().findNode(u"y1994")->child(0)->key(), QStringLiteral("s3"));
+        tree.narrow({0, 1, 1, 1});  // s3 left out
         QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "4"}));
-        tree.setRowHidden(nodes.findNode(u"Albums")->row(), QModelIndex(), true);
+        tree.narrow({0, 1, 0, 0});  // Albums left empty
         QCOMPARE(Ids(ShownListings(tree, document)), QStringList{"1"});
+        tree.narrow({});
+        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "3", "4"}));
     }
 
     // Two listings of one ID have one node, the first one's; a group may bear a listing's

@@ -31,6 +31,38 @@ class CatalogTreeTest : public QObject {
         }
     }
 
+    // The texts of the rows the view is given under `parent`, as the view reads them.
+    static QStringList ViewTexts(const CatalogTreeModel& model, const TreeNode* parent) {
+        QStringList texts;
+        const QModelIndex at = model.indexOf(parent);
+        for (int row = 0; row < model.rowCount(at); ++row) {
+            const TreeNode* node = model.node(model.index(row, 0, at));
+            texts << node->text();
+            if (model.indexOf(node) != model.index(row, 0, at) ||
+                model.parent(model.index(row, 0, at)) != at)
+                texts << QStringLiteral("(index astray)");
+        }
+        return texts;
+    }
+
+    // Groups "1994" (listings a to d) and "Albums" (listing e), in a view.
+    static void FillTwoGroups(CatalogTree& tree) {
+        CatalogTreeModel& model = tree.nodes();
+        TreeNode* year = model.makeNode("y1994", "1994", "Closed");
+        TreeNode* albums = model.makeNode("Albums", "Albums", "CD");
+        model.place(nullptr, year);
+        model.place(nullptr, albums);
+        for (const char* text : {"a", "b", "c", "d"})
+            model.place(year, model.makeNode(QStringLiteral("s") + text, text, "Unchecked"));
+        model.place(albums, model.makeNode("se", "e", "Unchecked"));
+    }
+
+    static QStringList ShownTexts(const CatalogTree& tree) {
+        QStringList texts;
+        tree.forEachShownListing([&](const TreeNode* listing) { texts << listing->text(); });
+        return texts;
+    }
+
   private slots:
     // A build sorts each level once at its end; nodes added later are put in their place one
     // at a time. Both must give the order of the texts compared without regard to case, equal
@@ -282,6 +314,94 @@ class CatalogTreeTest : public QObject {
         QCOMPARE(tree.currentNode(), first);
         QVERIFY(tree.isNodeSelected(first));
         QVERIFY(!tree.isNodeSelected(second));
+    }
+
+    // Narrowed, the view is given only the listings in view, while the nodes stay whole for
+    // whatever walks them; edits made meanwhile reach the view at the right rows, and
+    // widening gives every row back.
+    void narrowingLeavesListingsOutOfTheViewsRows() {
+        CatalogTree tree(nullptr);
+        CatalogTreeModel& model = tree.nodes();
+        QAbstractItemModelTester tester(&model);
+        FillTwoGroups(tree);
+        TreeNode* year = model.findNode(u"y1994");
+        TreeNode* albums = model.findNode(u"Albums");
+        tree.setNodeExpanded(year, true);
+        tree.setNodeExpanded(albums, true);
+        tree.narrow({1, 0, 1, 0, 0});  // a, c; not e
+        QCOMPARE(ViewTexts(model, year), (QStringList{"a", "c"}));
+        QVERIFY(tree.isRowHidden(albums->row(), QModelIndex()));
+        QCOMPARE(Texts(model, year), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(model.findNode(u"sb")->row(), 1);
+        QVERIFY(!model.indexOf(model.findNode(u"sb")).isValid());
+        QVERIFY(tree.leavesOutNodes());
+        QCOMPARE(ShownTexts(tree), (QStringList{"a", "c"}));
+        QVERIFY(tree.isExpanded(model.indexOf(year)));
+
+        // Placed listings are in view; taken out, in view or not, they leave no row behind.
+        model.place(year, model.makeNode("sbb", "bb", "Unchecked"));
+        QCOMPARE(ViewTexts(model, year), (QStringList{"a", "bb", "c"}));
+        model.remove(model.findNode(u"sc"));
+        model.remove(model.findNode(u"sb"));
+        QCOMPARE(ViewTexts(model, year), (QStringList{"a", "bb"}));
+        TreeNode* d = model.findNode(u"sd");
+        model.takeOut(d);
+        model.setText(d, "dd");
+        model.place(albums, d);
+        QCOMPARE(ViewTexts(model, albums), (QStringList{"dd"}));
+        TreeNode* year1977 = model.makeNode("y1977", "1977", "Closed");
+        model.place(nullptr, year1977);
+        model.place(year1977, model.makeNode("sf", "f", "Unchecked"));
+        QCOMPARE(ViewTexts(model, year1977), (QStringList{"f"}));
+        // Its group stays as the narrowing left it (hidden) until the tree is narrowed again.
+        QCOMPARE(ShownTexts(tree), (QStringList{"f", "a", "bb"}));
+        QCOMPARE(Texts(model, year), (QStringList{"a", "bb"}));
+
+        tree.narrow({});
+        QVERIFY(!tree.leavesOutNodes());
+        QVERIFY(!tree.isRowHidden(albums->row(), QModelIndex()));
+        QCOMPARE(ViewTexts(model, albums), (QStringList{"dd", "e"}));
+        QCOMPARE(ShownTexts(tree), (QStringList{"f", "a", "bb", "dd", "e"}));
+        QVERIFY(tree.isExpanded(model.indexOf(year)));
+        QVERIFY(tree.isExpanded(model.indexOf(albums)));
+        VerifyRows(model);
+    }
+
+    // A current listing left out of view stays current, selected as it was, without a
+    // report; it is the view's current row again once back in view. One made current while
+    // left out is reported; one removed meanwhile is current no longer.
+    void currentListingLeftOutStaysCurrent() {
+        CatalogTree tree(nullptr);
+        CatalogTreeModel& model = tree.nodes();
+        FillTwoGroups(tree);
+        TreeNode* a = model.findNode(u"sa");
+        TreeNode* b = model.findNode(u"sb");
+        tree.setCurrentNode(b);
+        QSignalSpy changed(&tree, &CatalogTree::currentNodeChanged);
+        tree.narrow({1, 0, 0, 0, 1});
+        QVERIFY(!tree.currentIndex().isValid());
+        QCOMPARE(tree.currentNode(), b);
+        QVERIFY(tree.isNodeSelected(b));
+        tree.narrow({0, 0, 0, 0, 1});
+        QCOMPARE(tree.currentNode(), b);
+        tree.narrow({});
+        QCOMPARE(tree.currentIndex(), model.indexOf(b));
+        QVERIFY(tree.selectionModel()->isSelected(model.indexOf(b)));
+        QCOMPARE(changed.size(), 0);
+
+        tree.narrow({1, 0, 0, 0, 1});
+        tree.setCurrentNode(a);
+        QCOMPARE(tree.currentNode(), a);
+        tree.setCurrentNode(b);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed[1][0].value<TreeNode*>(), b);
+        QCOMPARE(tree.currentNode(), b);
+        QVERIFY(tree.isNodeSelected(b));
+        QVERIFY(!tree.isNodeSelected(a));
+        model.remove(b);
+        QCOMPARE(tree.currentNode(), nullptr);
+        tree.narrow({});
+        QVERIFY(!tree.currentIndex().isValid());
     }
 };
 
