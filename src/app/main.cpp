@@ -60,6 +60,9 @@ int main(int argc, char* argv[]) {
         commandLine = sample;
 
     frmMain window(services);
+    // The window system's window is made now, while the catalog is still being read, rather
+    // than by the first show once the tree is built.
+    window.winId();
     dialogs.setOwner(&window);
     window.Form_Load(commandLine);
     window.show();

@@ -22,6 +22,22 @@ ChildKind KindOf(pugi::xml_node child) {
         return ChildKind::WebSource;
     return ChildKind::Other;
 }
+
+void Append(CatalogContents& contents, ChildKind kind, pugi::xml_node child) {
+    switch (kind) {
+        case ChildKind::Listing:
+            contents.listings.append(child);
+            break;
+        case ChildKind::Type:
+            contents.types.append(child);
+            break;
+        case ChildKind::WebSource:
+            contents.webSources.append(child);
+            break;
+        case ChildKind::Other:
+            break;
+    }
+}
 }  // namespace
 
 CatalogContents ReadCatalogContents(pugi::xml_node catalog) {
@@ -39,20 +55,12 @@ CatalogContents ReadCatalogContents(pugi::xml_node catalog) {
     CatalogContents contents;
     contents.listings.reserve(
         qsizetype(std::count(kinds.begin(), kinds.end(), ChildKind::Listing)));
-    for (int i = 0; i < count; ++i) {
-        switch (kinds[size_t(i)]) {
-            case ChildKind::Listing:
-                contents.listings.append(children[i]);
-                break;
-            case ChildKind::Type:
-                contents.types.append(children[i]);
-                break;
-            case ChildKind::WebSource:
-                contents.webSources.append(children[i]);
-                break;
-            case ChildKind::Other:
-                break;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        Append(contents, kinds[size_t(i)], children[i]);
     return contents;
+}
+
+void AppendByKind(const pugi::xml_node* children, size_t count, CatalogContents& contents) {
+    for (size_t i = 0; i < count; ++i)
+        Append(contents, KindOf(children[i]), children[i]);
 }

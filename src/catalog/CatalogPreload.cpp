@@ -6,6 +6,7 @@
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/ListingSummary.h"
+#include "catalog/SummarizedContents.h"
 
 CatalogPreload::CatalogPreload(QString path) : path_(QDir::cleanPath(path)) {
     try {
@@ -26,8 +27,9 @@ void CatalogPreload::read() {
     result.document = std::make_unique<CatalogDocument>();
     result.loaded = result.document->load(path_);
     if (result.loaded && result.document->catalog()) {
-        result.contents = ReadCatalogContents(result.document->catalog());
-        result.summaries = std::make_unique<ListingSummaries>(result.contents.listings);
+        SummarizedContents read = ReadSummarizedContents(result.document->catalog());
+        result.contents = std::move(read.contents);
+        result.summaries = std::move(read.summaries);
     }
     result_ = std::move(result);
 }

@@ -1,5 +1,8 @@
 #include "catalog/ListingSummary.h"
 
+#include <QHashFunctions>
+#include <algorithm>
+
 #include "catalog/modXMLSubs.h"
 #include "support/ParallelFor.h"
 
@@ -24,20 +27,38 @@ QStringView ViewOf(const std::u16string& block, Span span) {
     return QStringView(block.data() + span.start, qsizetype(span.size));
 }
 
-// Reads the listings of [begin, end) into `block`, then points their summaries at it. The
-// values and the name are read into texts that serve every listing of the range.
-void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
-               std::vector<ListingSummary>& summaries, std::u16string& block) {
-    summaries.resize(size_t(end - begin));
-    std::vector<PendingTexts> pending(size_t(end - begin));
+// The text's span, shared by the listings of the run with the same text: a catalog has few
+// format and type names, and the build tells them apart by where their views lie.
+Span AppendShared(std::u16string& block, QStringView text, std::vector<Span>& known) {
+    if (text.isEmpty())
+        return {};
+    for (const Span& span : known)
+        if (ViewOf(block, span) == text)
+            return span;
+    const Span span = Append(block, text);
+    constexpr size_t kMostKnown = 64;
+    if (known.size() < kMostKnown)
+        known.push_back(span);
+    return span;
+}
+
+}  // namespace
+
+// The values and the name are read into texts that serve every listing of the run; the views
+// are made once the block has stopped growing.
+void ListingSummaries::Summarize(const pugi::xml_node* items, size_t count,
+                                 std::vector<ListingSummary>& summaries, std::u16string& block) {
+    summaries.resize(count);
+    std::vector<PendingTexts> pending(count);
     // About what a listing's key, name and group texts take, so the block seldom grows.
-    block.reserve(size_t(end - begin) * 128);
+    block.reserve(count * 128);
     ListingFields f;
     QString name;
-    for (int i = begin; i < end; ++i) {
+    std::vector<Span> types, formats;
+    for (size_t i = 0; i < count; ++i) {
         ReadListingInto(items[i], f);
-        PendingTexts& p = pending[size_t(i - begin)];
-        ListingSummary& s = summaries[size_t(i - begin)];
+        PendingTexts& p = pending[i];
+        ListingSummary& s = summaries[i];
         s.item = items[i];
         s.year = ListingYearOf(f);
         s.wrongDated = IsWrongDateText(f.wrongDate);
@@ -49,14 +70,16 @@ void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
         name.resize(0);
         AppendDisplayName(name, f);
         p.name = Append(block, name);
-        p.type = Append(block, f.type);
-        p.format = Append(block, f.format);
+        p.type = AppendShared(block, f.type, types);
+        p.format = AppendShared(block, f.format, formats);
         p.wrongDate = Append(block, f.wrongDate);
     }
-    for (int i = begin; i < end; ++i) {
-        const PendingTexts& p = pending[size_t(i - begin)];
-        ListingSummary& s = summaries[size_t(i - begin)];
+    for (size_t i = 0; i < count; ++i) {
+        const PendingTexts& p = pending[i];
+        ListingSummary& s = summaries[i];
         s.key = ViewOf(block, p.key);
+        if (!s.key.isEmpty())
+            s.keyHash = ListingKeyHash(s.key);
         s.name = ViewOf(block, p.name);
         s.type = ViewOf(block, p.type);
         s.format = ViewOf(block, p.format);
@@ -64,7 +87,11 @@ void Summarize(const QVector<pugi::xml_node>& items, int begin, int end,
     }
 }
 
-}  // namespace
+size_t ListingKeyHash(QStringView key) {
+    // A seed of its own: the index's tables are told apart by the hash's top bits.
+    constexpr size_t kSeed = 0x9e3779b97f4a7c15u;
+    return qHash(key, kSeed);
+}
 
 int BuiltInTypeIndex(QStringView type) {
     if (type.isEmpty())
@@ -78,12 +105,34 @@ int BuiltInTypeIndex(QStringView type) {
 ListingSummaries::ListingSummaries(const QVector<pugi::xml_node>& items)
     : size_(int(items.size())), texts_(std::make_shared<TextBlocks>()) {
     // One block per range: each range writes its own, and the blocks are made before the
-    // threads start so that none moves while they run.
+    // threads start.
     const int ranges = RangeCount(size_, 2000);
     rangeSize_ = std::max(1, RangeSize(size_, ranges));
     ranges_.resize(size_t(ranges));
     texts_->resize(size_t(ranges));
     ParallelFor(size_, ranges, [&](int range, int begin, int end) {
-        Summarize(items, begin, end, ranges_[size_t(range)], (*texts_)[size_t(range)]);
+        Summarize(items.data() + begin, size_t(end - begin), ranges_[size_t(range)],
+                  (*texts_)[size_t(range)]);
     });
+}
+
+ListingSummaries::ListingSummaries(std::vector<std::vector<ListingSummary>> ranges,
+                                   std::shared_ptr<TextBlocks> texts)
+    : ranges_(std::move(ranges)), texts_(std::move(texts)) {
+    // Runs of many sizes: each listing is found through the index of its run's first.
+    starts_.reserve(ranges_.size() + 1);
+    for (const std::vector<ListingSummary>& range : ranges_) {
+        starts_.push_back(size_);
+        size_ += int(range.size());
+    }
+    starts_.push_back(size_);
+    rangeSize_ = 0;
+}
+
+const ListingSummary& ListingSummaries::operator[](int i) const {
+    if (rangeSize_ > 0)
+        return ranges_[size_t(i / rangeSize_)][size_t(i % rangeSize_)];
+    const size_t range =
+        size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+    return ranges_[range][size_t(i - starts_[range])];
 }

@@ -3,17 +3,22 @@
 #include <QString>
 #include <QStringView>
 #include <QVector>
+#include <deque>
 #include <memory>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 // What the tree needs of one listing: where it goes, whether the filter lets it in, and the
 // texts of its node. The views point into the texts of the ListingSummaries that made it.
 struct ListingSummary {
     pugi::xml_node item;
-    QStringView key;   // "s" followed by the ID; empty when the listing has no ID
-    QStringView name;  // the display name
-    QStringView type;  // as written; empty for a listing without one
+    QStringView key;     // "s" followed by the ID; empty when the listing has no ID
+    size_t keyHash = 0;  // ListingKeyHash(key), made while the key is at hand
+    QStringView name;    // the display name
+    // As written; empty for a listing without one. The listings of one run of summaries
+    // that have the same type share its view, and so do those of the same format.
+    QStringView type;
     QStringView format;
     QStringView wrongDate;
     qint64 year = 0;          // the year as a number (0 when not given)
@@ -22,6 +27,9 @@ struct ListingSummary {
     // listing without a type is a concert), or -1 for a type the catalog defines.
     int builtInType = -1;
 };
+
+// The hash the tree's index of nodes files a key by.
+size_t ListingKeyHash(QStringView key);
 
 // The built-in recording types in the order of ListingSummary::builtInType.
 inline constexpr const char16_t* kBuiltInTypes[] = {u"Album",     u"Concert",  u"Bootleg",
@@ -35,19 +43,37 @@ int BuiltInTypeIndex(QStringView type);
 // never move, so nodes may keep views of them for as long as they hold `texts()`.
 class ListingSummaries {
   public:
+    // A deque: a block added while others are being written moves none of them.
+    using TextBlocks = std::deque<std::u16string>;
+
     explicit ListingSummaries(const QVector<pugi::xml_node>& items);
+    // Summaries made run by run elsewhere (by Summarize), the runs in document order; their
+    // texts are in `texts`.
+    ListingSummaries(std::vector<std::vector<ListingSummary>> ranges,
+                     std::shared_ptr<TextBlocks> texts);
+
+    // Summarizes `count` listings into `summaries`, their texts into `block`, which must not
+    // move afterwards.
+    static void Summarize(const pugi::xml_node* items, size_t count,
+                          std::vector<ListingSummary>& summaries, std::u16string& block);
 
     int size() const { return size_; }
-    const ListingSummary& operator[](int i) const {
-        return ranges_[size_t(i / rangeSize_)][size_t(i % rangeSize_)];
+    const ListingSummary& operator[](int i) const;
+    // Calls `visit(summary)` for every summary in document order.
+    template <typename Visit>
+    void forEach(const Visit& visit) const {
+        for (const std::vector<ListingSummary>& range : ranges_)
+            for (const ListingSummary& summary : range)
+                visit(summary);
     }
-    using TextBlocks = std::vector<std::u16string>;
     std::shared_ptr<const TextBlocks> texts() const { return texts_; }
 
   private:
     int size_ = 0;
+    // When positive, every range but the last holds this many; otherwise starts_ tells.
     int rangeSize_ = 1;
     // Each range's summaries are made, memory and all, by the thread that reads the range.
     std::vector<std::vector<ListingSummary>> ranges_;
+    std::vector<int> starts_;  // the index of each range's first summary, then the size
     std::shared_ptr<TextBlocks> texts_;
 };

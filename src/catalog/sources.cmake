@@ -14,4 +14,5 @@ list(APPEND TAPESHELF_CORE_SOURCES
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/CatalogContents.h catalog/CatalogContents.cpp
   catalog/CatalogPreload.h catalog/CatalogPreload.cpp
+  catalog/SummarizedContents.h catalog/SummarizedContents.cpp
 )

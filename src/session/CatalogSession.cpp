@@ -10,6 +10,7 @@
 #include "catalog/CatalogPreload.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/ListingSummary.h"
+#include "catalog/SummarizedContents.h"
 #include "export/modConvertTo12.h"
 #include "session/BackupSettings.h"
 #include "support/Dialogs.h"
@@ -148,8 +149,10 @@ bool CatalogSession::load(const QString& path) {
         read = preload->take(path);
     if (!read) {
         const bool loaded = document_->load(path);
-        if (loaded && document_->catalog())
-            opened_ = {ReadCatalogContents(document_->catalog()), nullptr, true};
+        if (loaded && document_->catalog()) {
+            SummarizedContents read = ReadSummarizedContents(document_->catalog());
+            opened_ = {std::move(read.contents), std::move(read.summaries), true};
+        }
         return loaded;
     }
     document_ = std::move(read->document);

@@ -192,10 +192,10 @@ std::vector<char> CatalogTreeModel::addListingsOfViews(
                                          *listings[i].image);
         return added;
     }
-    std::vector<std::pair<QStringView, TreeNode*>> entries;
+    std::vector<KeyIndex::Entry> entries;
     entries.reserve(listings.size());
     for (const ListingOfViews& listing : listings)
-        entries.emplace_back(listing.key, listing.group);
+        entries.push_back({listing.key, listing.keyHash, listing.group});
     const std::vector<char> taken = byKey_.insertNew(entries);
     for (size_t i = 0; i < listings.size(); ++i) {
         if (taken[i])

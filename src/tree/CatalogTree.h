@@ -136,6 +136,7 @@ class CatalogTreeModel : public QAbstractItemModel {
     struct ListingOfViews {
         TreeNode* group;
         QStringView key;
+        size_t keyHash;  // ListingKeyHash(key)
         QStringView text;
         const QString* image;
     };

@@ -1,14 +1,25 @@
 #include "tree/KeyIndex.h"
 
+#include "catalog/ListingSummary.h"
 #include "support/ParallelFor.h"
 
-namespace {
-// A seed of its own, so that the table a key goes to says nothing of its place in the table.
-constexpr size_t kShardSeed = 0x9e3779b97f4a7c15u;
-}  // namespace
+KeyIndex::HashedKey KeyIndex::Hashed(QStringView key) {
+    return {key, ListingKeyHash(key)};
+}
 
-int KeyIndex::shardNumber(QStringView key) {
-    return int(qHash(key, kShardSeed) >> (sizeof(size_t) * 8 - kShardBits));
+TreeNode*& KeyIndex::operator[](QStringView key) {
+    const HashedKey hashed = Hashed(key);
+    return shardOf(hashed)[hashed];
+}
+
+void KeyIndex::insert(QStringView key, TreeNode* node) {
+    const HashedKey hashed = Hashed(key);
+    shardOf(hashed).insert(hashed, node);
+}
+
+void KeyIndex::remove(QStringView key) {
+    const HashedKey hashed = Hashed(key);
+    shardOf(hashed).remove(hashed);
 }
 
 void KeyIndex::clear() {
@@ -22,8 +33,7 @@ void KeyIndex::reserve(qsizetype count) {
         shard.reserve(shard.size() + each);
 }
 
-std::vector<char> KeyIndex::insertNew(
-    const std::vector<std::pair<QStringView, TreeNode*>>& entries) {
+std::vector<char> KeyIndex::insertNew(const std::vector<Entry>& entries) {
     const int count = int(entries.size());
     std::vector<char> taken(size_t(count), 0);
     // First each range of entries is sorted by table, in the order given; then each table
@@ -34,18 +44,19 @@ std::vector<char> KeyIndex::insertNew(
     ParallelFor(count, ranges, [&](int range, int begin, int end) {
         ByShard& mine = byRange[size_t(range)];
         for (int i = begin; i < end; ++i)
-            mine[size_t(shardNumber(entries[size_t(i)].first))].push_back(i);
+            mine[size_t(shardNumber(entries[size_t(i)].hash))].push_back(i);
     });
     ParallelFor(kShards, RangeCount(kShards, 1), [&](int, int begin, int end) {
         for (int s = begin; s < end; ++s) {
             Shard& shard = shards_[size_t(s)];
             for (const ByShard& range : byRange)
                 for (const int i : range[size_t(s)]) {
-                    TreeNode*& entry = shard[entries[size_t(i)].first];
-                    if (entry)
+                    const Entry& entry = entries[size_t(i)];
+                    TreeNode*& node = shard[HashedKey{entry.key, entry.hash}];
+                    if (node)
                         taken[size_t(i)] = 1;
                     else
-                        entry = entries[size_t(i)].second;
+                        node = entry.node;
                 }
         }
     });

@@ -59,6 +59,34 @@ QString SharedText(QStringView text, QVector<QString>& known) {
     return known.last();
 }
 
+// Values by where their text lies: the summaries of one run share the view of each format
+// and type name, so most listings find theirs without a look at the text.
+template <typename Value>
+class ByPlace {
+  public:
+    const Value* find(QStringView text) const {
+        const Slot& slot = slots_[index(text)];
+        return slot.data == text.data() && slot.size == text.size() ? &slot.value : nullptr;
+    }
+    void remember(QStringView text, Value value) {
+        slots_[index(text)] = {text.data(), text.size(), value};
+    }
+
+  private:
+    static constexpr int kBits = 10;
+    struct Slot {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        Value value{};
+    };
+    static size_t index(QStringView text) {
+        const quint64 place =
+            quint64(reinterpret_cast<quintptr>(text.data())) + quint64(text.size());
+        return size_t((place * 0x9e3779b97f4a7c15u) >> (64 - kBits));
+    }
+    std::array<Slot, size_t(1) << kBits> slots_;
+};
+
 }  // namespace
 
 // What a build finds out once and uses for every listing after it: the group of each year
@@ -68,19 +96,28 @@ struct TreeBuilder::BuildMemo {
     std::array<std::optional<TreeNode*>, 6> builtIn;  // the groups of the built-in types
     QHash<qint64, TreeNode*> years;                   // the concerts' groups
     QHash<QStringView, TreeNode*> types;              // the catalog's own types
+    ByPlace<TreeNode*> typesByPlace;
     struct Format {
         QString text;
         std::optional<QString> image;
         std::optional<int> losslessFlag;
     };
     std::deque<Format> formats;  // the listings keep pointers to the images
+    ByPlace<Format*> formatsByPlace;
 
     Format& format(QStringView text) {
+        if (Format* const* known = formatsByPlace.find(text))
+            return **known;
+        Format* found = nullptr;
         for (Format& known : formats)
-            if (known.text == text)
-                return known;
-        formats.push_back({text.toString(), std::nullopt, std::nullopt});
-        return formats.back();
+            if (known.text == text) {
+                found = &known;
+                break;
+            }
+        if (!found)
+            found = &formats.emplace_back(Format{text.toString(), std::nullopt, std::nullopt});
+        formatsByPlace.remember(text, found);
+        return *found;
     }
 };
 
@@ -116,10 +153,11 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
         BuildMemo memo;
         std::vector<CatalogTreeModel::ListingOfViews> shown;
         shown.reserve(size_t(summaries->size()));
-        for (int i = 0; i < summaries->size(); ++i)
+        summaries->forEach([&](const ListingSummary& summary) {
             if (const std::optional<CatalogTreeModel::ListingOfViews> listing =
-                    shownInBuild((*summaries)[i], memo))
+                    shownInBuild(summary, memo))
                 shown.push_back(*listing);
+        });
         // The keys are checked all at once; the first listing of an ID is the one shown.
         const std::vector<char> added = tree_.nodes().addListingsOfViews(shown);
         for (size_t i = 0; i < shown.size(); ++i) {
@@ -186,7 +224,7 @@ std::optional<CatalogTreeModel::ListingOfViews> TreeBuilder::shownInBuild(
                                  losslessFlag))
             return std::nullopt;
         static const QString wrongDate = QStringLiteral("WrongDate");
-        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.name,
+        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.keyHash, listing.name,
                                                 listing.wrongDated ? &wrongDate : &*format.image};
     });
 }
@@ -212,9 +250,12 @@ TreeNode* TreeBuilder::groupInBuild(const ListingSummary& listing, BuildMemo& me
             known = find();
         return *known;
     }
+    if (TreeNode* const* known = memo.typesByPlace.find(listing.type))
+        return *known;
     auto known = memo.types.constFind(listing.type);
     if (known == memo.types.constEnd())
         known = memo.types.insert(listing.type, find());
+    memo.typesByPlace.remember(listing.type, *known);
     return *known;
 }
 

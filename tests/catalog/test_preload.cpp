@@ -7,6 +7,7 @@
 #include "catalog/CatalogDocument.h"
 #include "catalog/CatalogPreload.h"
 #include "catalog/ListingSummary.h"
+#include "catalog/SummarizedContents.h"
 #include "catalog/modXMLSubs.h"
 
 // Reading the catalog ahead while the program starts: what is read must be what opening the
@@ -69,6 +70,82 @@ class PreloadTest : public QObject {
         QVERIFY(document.loadBytes("<Other><Item ID=\"1\"/><Type>x</Type></Other>"));
         const CatalogContents none = ReadCatalogContents(document.catalog());
         QVERIFY(none.listings.isEmpty() && none.types.isEmpty() && none.webSources.isEmpty());
+    }
+
+    // A catalog of `children` children of every kind, listings among them without an ID,
+    // with one ID twice, of a type the catalog defines and with a venue beyond ASCII.
+    static QByteArray ManyChildren(int children) {
+        QByteArray xml = "<Catalog>";
+        for (int i = 0; i < children; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            switch (i % 9) {
+                case 0:
+                    xml += "<Type>Type " + n + "</Type>";
+                    break;
+                case 1:
+                    xml += "<!-- " + n + " -->";
+                    break;
+                case 2:
+                    xml += "<WebSource>http://example.org/" + n + "</WebSource>";
+                    break;
+                case 3:
+                    xml += "<Other ID=\"" + n + "\"/>";
+                    break;
+                case 4:
+                    xml += "<Item Year=\"1970\" Venue=\"No ID " + n + "\"/>";
+                    break;
+                case 5:
+                    xml += "<Item ID=\"" + QByteArray::number(i % 90) + "\" Type=\"Type 0\" " +
+                           "Venue=\"Caf\xc3\xa9 " + n + "\" Format=\"FLAC\"/>";
+                    break;
+                default:
+                    xml += "<Item ID=\"" + n + "\" Type=\"Album\" Year=\"" +
+                           QByteArray::number(1960 + i % 40) + "\" Venue=\"Hall " + n +
+                           "\" Format=\"MP3\" WrongDate=\"" + QByteArray::number(i % 2) + "\"/>";
+            }
+        }
+        return xml + "</Catalog>";
+    }
+
+    static QString Described(const ListingSummary& s) {
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+            .arg(s.key, s.name, s.type, s.format, s.wrongDate)
+            .arg(s.year)
+            .arg(s.wrongDated)
+            .arg(s.builtInType)
+            .arg(s.keyHash == (s.key.isEmpty() ? 0 : ListingKeyHash(s.key)));
+    }
+
+    // The read that sorts and summarizes the children while it walks them makes what the walk
+    // and the summaries make one after the other, however the runs it hands out fall: runs
+    // from both ends, ends that meet inside a run or between two, and catalogs of no run.
+    void summarizedContentsAreTheSeparateReads() {
+        for (const int children : {0, 1, 2, 3, 2047, 2048, 2049, 4097, 9001}) {
+            CatalogDocument document;
+            QVERIFY(document.loadBytes(ManyChildren(children)));
+            const CatalogContents separate = ReadCatalogContents(document.catalog());
+            const ListingSummaries summaries(separate.listings);
+            const SummarizedContents read = ReadSummarizedContents(document.catalog());
+            QCOMPARE(read.contents.listings, separate.listings);
+            QCOMPARE(read.contents.types, separate.types);
+            QCOMPARE(read.contents.webSources, separate.webSources);
+            QVERIFY(read.summaries);
+            QCOMPARE(read.summaries->size(), summaries.size());
+            QStringList expected, byIndex, inTurn;
+            for (int i = 0; i < summaries.size(); ++i) {
+                QCOMPARE((*read.summaries)[i].item, separate.listings[i]);
+                expected << Described(summaries[i]);
+                byIndex << Described((*read.summaries)[i]);
+            }
+            read.summaries->forEach(
+                [&](const ListingSummary& summary) { inTurn << Described(summary); });
+            QCOMPARE(byIndex, expected);
+            QCOMPARE(inTurn, expected);
+        }
+        // No catalog: nothing.
+        const SummarizedContents none = ReadSummarizedContents(pugi::xml_node());
+        QVERIFY(none.contents.listings.isEmpty() && none.contents.types.isEmpty());
+        QCOMPARE(none.summaries->size(), 0);
     }
 
     void preloadReadsWhatOpeningReads() {

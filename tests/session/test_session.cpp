@@ -73,14 +73,18 @@ class SessionTest : public QObject {
         QCOMPARE((*opened.summaries)[1].key.toString(), QStringLiteral("s2"));
         QVERIFY(!f.session.takeOpenedContents().valid);
 
-        // Read ahead once only: the next open reads the file (here changed) itself.
+        // Read ahead once only: the next open reads the file (here changed) itself, and hands
+        // over the summaries of its listings all the same.
         f.write(QStringLiteral("Shows.xml"), "<Item ID='3'/>");
         QCOMPARE(f.session.open(path), CatalogSession::OpenResult::Opened);
         QVERIFY(f.session.document().findItem(QStringLiteral("3")));
         opened = f.session.takeOpenedContents();
         QVERIFY(opened.valid);
-        QVERIFY(!opened.summaries);
         QCOMPARE(opened.contents.listings.size(), 1);
+        QVERIFY(opened.summaries);
+        QCOMPARE(opened.summaries->size(), 1);
+        QCOMPARE((*opened.summaries)[0].key.toString(), QStringLiteral("s3"));
+        QCOMPARE((*opened.summaries)[0].item, opened.contents.listings[0]);
 
         // A file changed after it was read ahead is read again.
         CatalogPreload stale(path);
