@@ -55,9 +55,32 @@ int BenchContext::questions() const {
     return questions_ + (open_ ? open_->dialogs.questions : 0);
 }
 
+namespace {
+// Counts the events the application delivers.
+class EventCount : public QObject {
+  public:
+    int delivered = 0;
+    bool eventFilter(QObject*, QEvent*) override {
+        ++delivered;
+        return false;
+    }
+};
+}  // namespace
+
 void Settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // A round can post more work: a view's delayed layout runs as a timer in one round and
+    // asks for its paint, which only the next round delivers. Rounds go on until one delivers
+    // nothing, a few at most (a blinking cursor's timer would keep them going).
+    EventCount events;
+    QCoreApplication::instance()->installEventFilter(&events);
+    for (int round = 0; round < 8; ++round) {
+        events.delivered = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (events.delivered == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&events);
 }
 
 double Median(std::vector<double> values) {
