@@ -33,6 +33,19 @@ CatalogTreeModel::CatalogTreeModel(const ImageList* images, QObject* parent)
 
 CatalogTreeModel::~CatalogTreeModel() = default;
 
+namespace {
+
+// The index of a listing carries this mark beside its node's address (nodes are aligned), so
+// the view learns that a row has no children without reading its node: laying out an open
+// group of 13,000 listings would otherwise read 13,000 nodes scattered over the store.
+constexpr quintptr kListingMark = 1;
+
+}  // namespace
+
+QModelIndex CatalogTreeModel::indexFor(int row, const TreeNode* node, bool listing) const {
+    return createIndex(row, 0, reinterpret_cast<quintptr>(node) | (listing ? kListingMark : 0));
+}
+
 QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (column != 0)
         return {};
@@ -44,7 +57,7 @@ QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& pare
         found = row >= 0 && row < int(shown->size()) ? (*shown)[size_t(row)] : nullptr;
     else if (group)
         found = group->child(row);
-    return found ? createIndex(row, 0, found) : QModelIndex();
+    return found ? indexFor(row, found, parent.isValid()) : QModelIndex();
 }
 
 QModelIndex CatalogTreeModel::parent(const QModelIndex& child) const {
@@ -59,6 +72,12 @@ int CatalogTreeModel::rowCount(const QModelIndex& parent) const {
     if (const std::vector<TreeNode*>* shown = inViewUnder(of))
         return int(shown->size());
     return of ? of->childCount() : 0;
+}
+
+bool CatalogTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (parent.isValid() && (parent.internalId() & kListingMark))
+        return false;
+    return rowCount(parent) > 0;
 }
 
 int CatalogTreeModel::columnCount(const QModelIndex&) const {
@@ -87,18 +106,21 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags CatalogTreeModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.internalId() & kListingMark ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
 TreeNode* CatalogTreeModel::node(const QModelIndex& index) const {
     return index.isValid() && index.model() == this
-               ? static_cast<TreeNode*>(index.internalPointer())
+               ? reinterpret_cast<TreeNode*>(index.internalId() & ~kListingMark)
                : nullptr;
 }
 
 QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
     const int row = viewRow(node);
-    return row >= 0 ? createIndex(row, 0, const_cast<TreeNode*>(node)) : QModelIndex();
+    return row >= 0 ? indexFor(row, node, node->parent_ != nullptr) : QModelIndex();
 }
 
 int CatalogTreeModel::viewRow(const TreeNode* node) const {

@@ -98,6 +98,7 @@ class CatalogTreeModel : public QAbstractItemModel {
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -188,6 +189,8 @@ class CatalogTreeModel : public QAbstractItemModel {
     TreeNode* storeNode();
     static void renumber(std::vector<TreeNode*>& level, size_t from);
     static void renumberInView(std::vector<TreeNode*>& listings, size_t from);
+    // The index of a node at that row of the view; a listing's is marked as one.
+    QModelIndex indexFor(int row, const TreeNode* node, bool listing) const;
     // The node's row for the view: its row, or its place among the listings in view.
     int viewRow(const TreeNode* node) const;
     // True while the tree is narrowed, for the children of a group at the root.

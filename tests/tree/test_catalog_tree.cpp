@@ -17,16 +17,24 @@ class CatalogTreeTest : public QObject {
         return texts;
     }
 
-    // Every node sits at the row it says, and the model's index of that row leads to it.
+    // Every node sits at the row it says, the model's index of that row leads to it and is
+    // the index the node is found at; a group says it has children, a listing never does.
     static void VerifyRows(const CatalogTreeModel& model) {
         for (int g = 0; g < model.topLevelCount(); ++g) {
             const TreeNode* group = model.topLevel(g);
             QCOMPARE(group->row(), g);
             QCOMPARE(model.node(model.index(g, 0)), group);
+            const QModelIndex groupAt = model.indexOf(group);
+            QCOMPARE(model.hasChildren(groupAt), group->childCount() > 0);
             for (int c = 0; c < group->childCount(); ++c) {
+                const QModelIndex at = model.index(c, 0, groupAt);
                 QCOMPARE(group->child(c)->row(), c);
                 QCOMPARE(group->child(c)->parent(), group);
-                QCOMPARE(model.node(model.index(c, 0, model.indexOf(group))), group->child(c));
+                QCOMPARE(model.node(at), group->child(c));
+                QCOMPARE(model.indexOf(group->child(c)), at);
+                QCOMPARE(model.parent(at), groupAt);
+                QVERIFY(!model.hasChildren(at));
+                QVERIFY(model.flags(at) & Qt::ItemNeverHasChildren);
             }
         }
     }
