@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -163,6 +165,7 @@ QString NotWellFormed(QByteArrayView text, qsizetype offset, const QString& desc
 
 bool CatalogDocument::failLoad(CatalogLoadReport::Failure failure, const QString& reason) {
     doc_.reset();
+    parts_.clear();
     text_.reset();
     itemsRemoved();
     report_ = CatalogLoadReport();
@@ -224,6 +227,17 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
     buffer.data[size] = '\n';
     text_ = std::make_unique<CatalogFileBuffer>();
     text_->swap(buffer);
+    if (partSize_ > 0) {
+        const PartedParse parted = parseInParts(size);
+        if (parted == PartedParse::Done) {
+            report_.changeNotice = text.changeNotice;
+            return true;
+        }
+        if (parted == PartedParse::Failed) {
+            partsFailed_ = true;  // read again, as a whole
+            return failLoad(CatalogLoadReport::Failure::NotWellFormed, QString());
+        }
+    }
     pugi::xml_parse_result result;
     try {
         result =
@@ -244,6 +258,118 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
                                        "one element at its top, and no text outside it."));
     report_.changeNotice = text.changeNotice;
     return true;
+}
+
+bool CatalogDocument::loadForReading(const QString& path, qsizetype partSize) {
+    partSize_ = partSize;
+    partsFailed_ = false;
+    const bool loaded = load(path);
+    partSize_ = 0;
+    // Some part was no whole run of the catalog's children (a cut inside a listing, a
+    // comment or a value): its text was parsed in place, so the file is read again.
+    if (std::exchange(partsFailed_, false))
+        return load(path);
+    return loaded;
+}
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The next start of an `Item` element in [from, to) that follows white space: where a part
+// of the catalog's children may begin. Null when there is none.
+const char* NextListingStart(const char* from, const char* to) {
+    const std::string_view text(from, size_t(to - from));
+    constexpr std::string_view kTag("<Item");
+    for (size_t at = text.find(kTag); at != std::string_view::npos; at = text.find(kTag, at + 1)) {
+        const char* start = from + at;
+        const char after = start + kTag.size() < to ? start[kTag.size()] : '\0';
+        if (IsSpace(start[-1]) && (IsSpace(after) || after == '>' || after == '/'))
+            return start;
+    }
+    return nullptr;
+}
+
+// Where the catalog's end tag starts when it is the file's last tag, follows white space and
+// only white space follows it; 0 when not.
+size_t CatalogEndTag(const char* text, size_t size) {
+    constexpr std::string_view kTag("</Catalog");
+    size_t end = size;
+    while (end > 0 && IsSpace(text[end - 1]))
+        --end;
+    if (end == 0 || text[end - 1] != '>')
+        return 0;
+    --end;
+    while (end > 0 && IsSpace(text[end - 1]))
+        --end;
+    if (end <= kTag.size() || std::string_view(text + end - kTag.size(), kTag.size()) != kTag)
+        return 0;
+    const size_t start = end - kTag.size();
+    return start > 0 && IsSpace(text[start - 1]) ? start : 0;
+}
+
+}  // namespace
+
+// The text is cut before listings, a part about every partSize_ bytes. The head (the text
+// before the first cut, with the catalog's end tag) is parsed from a copy: a head that is
+// no catalog leaves the text untouched for the parse as a whole. Each part is then parsed in
+// place, side by side; each must be a whole run of the catalog's children, which it is
+// unless a cut fell inside a listing, a comment or a value, and then its parse fails.
+// Parsing in place, pugixml takes a part's last byte for its end mark: every cut follows
+// white space, so no part loses more than that.
+CatalogDocument::PartedParse CatalogDocument::parseInParts(size_t size) {
+    const char* text = text_->data;
+    const size_t partSize = size_t(partSize_);
+    const size_t endTag = CatalogEndTag(text, size);
+    if (endTag == 0 || size < 2 * partSize)
+        return PartedParse::NotCut;
+    std::vector<size_t> cuts;
+    for (size_t from = partSize; from < endTag;) {
+        const char* start = NextListingStart(text + from, text + endTag);
+        if (!start)
+            break;
+        cuts.push_back(size_t(start - text));
+        from = cuts.back() + partSize;
+    }
+    if (cuts.empty())
+        return PartedParse::NotCut;
+    const std::string head = std::string(text, cuts.front()) + "</Catalog>";
+    try {
+        if (!doc_.load_buffer(head.data(), head.size(), kParseOptions, pugi::encoding_utf8) ||
+            !HasOneRootAndNoStrayText(doc_) || !catalog()) {
+            doc_.reset();
+            return PartedParse::NotCut;
+        }
+    } catch (...) {
+        doc_.reset();
+        return PartedParse::NotCut;
+    }
+    cuts.push_back(endTag);
+    const int partCount = int(cuts.size()) - 1;
+    std::vector<std::unique_ptr<pugi::xml_document>> parts(static_cast<size_t>(partCount));
+    std::vector<char> parsed(static_cast<size_t>(partCount), 0);
+    ParallelFor(partCount, RangeCount(partCount, 1), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            try {
+                auto part = std::make_unique<pugi::xml_document>();
+                char* from = text_->data + cuts[size_t(i)];
+                const size_t length = cuts[size_t(i) + 1] - cuts[size_t(i)];
+                if (part->load_buffer_inplace(from, length, kParseOptions, pugi::encoding_utf8)) {
+                    parts[size_t(i)] = std::move(part);
+                    parsed[size_t(i)] = 1;
+                }
+            } catch (...) {
+            }
+        }
+    });
+    if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) {
+        doc_.reset();
+        return PartedParse::Failed;
+    }
+    parts_ = std::move(parts);
+    return PartedParse::Done;
 }
 
 QString CatalogDocument::rootElementName() const {
@@ -390,16 +516,24 @@ bool CatalogDocument::save(const QString& path, QString* error) const {
 }
 
 bool CatalogDocument::save(const QString& path, WriteFailure* failure) const {
-    return SaveToFile(doc_, path, LayoutOf(doc_), failure);
+    return saveWithLayout(path, LayoutOf(doc_), failure);
 }
 
 bool CatalogDocument::saveWithLayout(const QString& path, const SaveLayout& layout,
                                      WriteFailure* failure) const {
+    // Its element holds only some of its listings: written, the others would be lost.
+    if (isReadInParts()) {
+        if (failure)
+            failure->reason =
+                QStringLiteral("A catalog read only for its listings is not written.");
+        return false;
+    }
     return SaveToFile(doc_, path, layout, failure);
 }
 
 void CatalogDocument::createEmptyCatalog() {
     doc_.reset();
+    parts_.clear();
     text_.reset();
     itemsRemoved();
     doc_.append_child("Catalog");
@@ -407,6 +541,7 @@ void CatalogDocument::createEmptyCatalog() {
 
 void CatalogDocument::clear() {
     doc_.reset();
+    parts_.clear();
     text_.reset();
     itemsRemoved();
 }
@@ -419,6 +554,9 @@ pugi::xml_node CatalogDocument::catalog() const {
 QVector<pugi::xml_node> CatalogDocument::listings() const {
     QVector<pugi::xml_node> children;
     AppendChildren(catalog(), children);
+    for (const std::unique_ptr<pugi::xml_document>& part : parts_)
+        for (pugi::xml_node child : part->children())
+            children << child;
     children.removeIf([](pugi::xml_node node) {
         return node.type() != pugi::node_element || std::strcmp(node.name(), "Item") != 0;
     });

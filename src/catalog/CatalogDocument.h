@@ -54,6 +54,15 @@ class CatalogDocument {
     bool load(const QString& path);
     // The same from bytes in memory, judged exactly as the same bytes in a file.
     bool loadBytes(const QByteArray& bytes);
+    // For a catalog that is only read, never changed nor saved (the other side of a
+    // comparison): loads and judges the file as load() does, but parses a large file's
+    // listings in parts of about `partSize` bytes side by side, each part a document of its
+    // own kept by this one. listings() then gives every listing in file order, while the
+    // catalog's element holds only those before the first part, and the document cannot be
+    // saved. A file that cannot be cut into such parts is read as a whole.
+    bool loadForReading(const QString& path, qsizetype partSize = qsizetype(4) << 20);
+    // True when the listings are held in parts (see loadForReading).
+    bool isReadInParts() const { return !parts_.empty(); }
     const CatalogLoadReport& loadReport() const { return report_; }
     // The name of the document's root element ("catalog" for a file that is no catalog
     // because its root is named so), empty when there is none.
@@ -102,6 +111,10 @@ class CatalogDocument {
 
   private:
     bool loadBuffer(CatalogFileBuffer& buffer, const std::function<QByteArray()>& fileBytes);
+    enum class PartedParse { Done, NotCut, Failed };
+    // The in-place parse of text_ in parts (loadForReading): NotCut leaves the text as it
+    // was, Failed has parsed some of it in place.
+    PartedParse parseInParts(size_t size);
     bool failLoad(CatalogLoadReport::Failure failure, const QString& reason);
     pugi::xml_node scanForItem(const char* id) const;
     // From the index alone (threads may ask side by side while nothing changes the
@@ -111,6 +124,10 @@ class CatalogDocument {
     // The file's text, parsed in place: the document's names and values point into it.
     std::unique_ptr<CatalogFileBuffer> text_;
     pugi::xml_document doc_;
+    // The parts of a document read in parts, after the text they are parsed in.
+    std::vector<std::unique_ptr<pugi::xml_document>> parts_;
+    qsizetype partSize_ = 0;    // while a load may cut the text in parts
+    bool partsFailed_ = false;  // a part of that load was parsed and failed
     CatalogLoadReport report_;
     // Listings by a hash of their `ID` text (the first of each in document order); every
     // hit is checked against the element itself.

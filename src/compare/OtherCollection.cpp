@@ -15,7 +15,7 @@ OtherCollection& OtherCollection::operator=(OtherCollection&&) noexcept = defaul
 
 bool OtherCollection::readCatalog(const QString& path, QString* error) {
     auto document = std::make_unique<CatalogDocument>();
-    if (!document->load(path)) {
+    if (!document->loadForReading(path)) {
         if (error)
             *error = QStringLiteral("The file could not be read as a catalog.");
         return false;

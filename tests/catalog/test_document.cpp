@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <sstream>
 
 #include "ScriptedDialogs.h"
 #include "TestHelpers.h"
@@ -36,6 +37,33 @@ class DocumentTest : public QObject {
             SetAttributeText(item, "ID", QString::number(i));
             SetAttributeText(item, "Venue", QStringLiteral("Fillmore West, San Francisco"));
         }
+    }
+
+    // Each listing as pugixml writes it, in the order the document gives them.
+    static QStringList ListingTexts(const CatalogDocument& doc) {
+        QStringList texts;
+        for (const pugi::xml_node item : doc.listings()) {
+            std::ostringstream text;
+            item.print(text, "", pugi::format_raw);
+            texts << QString::fromStdString(text.str());
+        }
+        return texts;
+    }
+
+    // A catalog of `count` listings, each with a text element, a type between every tenth;
+    // `odd` goes in after every seventh listing.
+    static QByteArray ManyListings(int count, const QByteArray& odd = {}) {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catalog Version=\"2\">";
+        for (int i = 1; i <= count; ++i) {
+            xml += "\n\t<Item ID=\"" + QByteArray::number(i) +
+                   "\" Venue=\"Winterland &amp; more\"><Notes>Set " + QByteArray::number(i) +
+                   "</Notes></Item>";
+            if (i % 10 == 0)
+                xml += "\n\t<Type>Soundboard</Type>";
+            if (i % 7 == 0)
+                xml += odd;
+        }
+        return xml + "\n</Catalog>\n";
     }
 
   private slots:
@@ -405,6 +433,68 @@ class DocumentTest : public QObject {
                 ids << QString::fromUtf8(item.attribute("ID").value());
             QCOMPARE(ids, expected);
         }
+    }
+
+    void readingInPartsGivesTheListingsOfTheWhole_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("parted");  // "yes", "no", or "either"
+        QTest::newRow("plain") << ManyListings(90) << "yes";
+        QTest::newRow("a comment holding a listing")
+            << ManyListings(90, "\n\t<!-- old:\n\t<Item ID=\"c\"/>\n\t-->") << "either";
+        QTest::newRow("CDATA holding a listing")
+            << ManyListings(
+                   90,
+                   "\n\t<Item ID=\"d\"><Notes><![CDATA[\n\t<Item ID=\"e\"/>\n]]></Notes></Item>")
+            << "either";
+        QTest::newRow("a listing inside a listing")
+            << ManyListings(90,
+                            "\n\t<Item ID=\"f\"><Notes>x</Notes>\n\t<Item ID=\"g\"/>\n\t</Item>")
+            << "either";
+        QTest::newRow("a value holding a tag")
+            << ManyListings(90, "\n\t<Item ID=\"h\" Venue=\"a\n\t<Item b='1'/> c\"/>") << "either";
+        QTest::newRow("not well-formed far in")
+            << ManyListings(90).replace("<Item ID=\"60\"", "<Item ID=\"60\"><Open") << "no";
+        QTest::newRow("a comment after the end tag") << ManyListings(90) + "<!-- end -->"
+                                                     << "no";
+        QTest::newRow("no white space between listings")
+            << ManyListings(90).replace("</Item>\n\t<Item", "</Item><Item") << "either";
+        QTest::newRow("no catalog") << ManyListings(90).replace("Catalog", "catalog") << "no";
+        QTest::newRow("windows-1252") << ManyListings(90)
+                                             .replace("UTF-8", "windows-1252")
+                                             .replace("Winterland", "Caf\xE9 Winterland")
+                                      << "yes";
+    }
+    void readingInPartsGivesTheListingsOfTheWhole() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, parted);
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Other.xml"), xml);
+        CatalogDocument whole;
+        CatalogDocument inParts;
+        const bool loaded = whole.load(path);
+        QCOMPARE(inParts.loadForReading(path, 200), loaded);
+        QCOMPARE(inParts.loadReport().reason, whole.loadReport().reason);
+        QCOMPARE(inParts.loadReport().changeNotice, whole.loadReport().changeNotice);
+        QCOMPARE(bool(inParts.catalog()), bool(whole.catalog()));
+        QCOMPARE(ListingTexts(inParts), ListingTexts(whole));
+        if (parted != QLatin1String("either"))
+            QCOMPARE(inParts.isReadInParts(), parted == QLatin1String("yes"));
+    }
+
+    void catalogReadInPartsIsNotWritten() {
+        ProgramFolder folder;
+        const QString path = folder.write(QStringLiteral("Other.xml"), ManyListings(90));
+        CatalogDocument doc;
+        QVERIFY(doc.loadForReading(path, 200));
+        QVERIFY(doc.isReadInParts());
+        QString error;
+        QVERIFY(!doc.save(folder.file(QStringLiteral("Copy.xml")), &error));
+        QVERIFY(error.contains(QLatin1String("not written")));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("Copy.xml"))));
+        // Loaded again as a whole, it is an ordinary document.
+        QVERIFY(doc.load(path));
+        QVERIFY(!doc.isReadInParts());
+        QCOMPARE(doc.listings().size(), 90);
     }
 
     void findItemComparesTheWholeIdentifier() {

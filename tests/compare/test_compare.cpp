@@ -213,6 +213,31 @@ class CompareTest : public QObject {
         QVERIFY(dialogs.asked().isEmpty());
     }
 
+    // A large other catalog (read in parts side by side) compares as the same file read
+    // whole: every listing of it, in its order.
+    void largeOtherSideComparesAsReadWhole() {
+        ProgramFolder folder;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catalog>";
+        for (int i = 0; i < 80000; ++i)
+            xml += "\n\t<Item ID=\"" + QByteArray::number(i) + "\" Year=\"" +
+                   QByteArray::number(1960 + i % 50) + "\" Venue=\"Hall " +
+                   QByteArray::number(i % 7000) + "\"><Notes>A long note on the show, " +
+                   "its sound, its sets, the people who taped it and where the copy came from."
+                   "</Notes></Item>";
+        const QString path = folder.write("Other.xml", xml + "\n</Catalog>\n");
+        QVERIFY(xml.size() > 9 << 20);  // more than two parts
+        CatalogDocument mine;
+        QVERIFY(mine.load(path));
+        OtherCollection other;
+        QString error;
+        QVERIFY2(other.readCatalog(path, &error), qPrintable(error));
+        QCOMPARE(other.size(), 80000);
+        QCOMPARE(AttributeText(other.listings()[45678], "ID"), QStringLiteral("45678"));
+        const CompareResult result = other.compareWith(mine.listings());
+        QCOMPARE(result.both, CompareListings(mine.listings(), mine.listings()).both);
+        QVERIFY(result.onlyMine.isEmpty() && result.onlyOther.isEmpty());
+    }
+
     void otherSideErrors() {
         ProgramFolder folder;
         OtherCollection other;
