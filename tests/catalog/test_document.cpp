@@ -125,6 +125,8 @@ class DocumentTest : public QObject {
                                            "<Catalog><Item ID=\"1\" Venue=\"Caf\xE9 Gr\xF6\xDF"
                                            "e \xBD\"/></Catalog>")
                                     << cafe;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + ManyListings(90) << "yes";
+        QTest::newRow("carriage returns") << ManyListings(90).replace("\n", "\r\n") << "yes";
         QTest::newRow("windows-1252")
             << QByteArray(
                    "<?xml version='1.0' encoding='windows-1252'?>\r\n"
