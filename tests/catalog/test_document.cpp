@@ -125,8 +125,6 @@ class DocumentTest : public QObject {
                                            "<Catalog><Item ID=\"1\" Venue=\"Caf\xE9 Gr\xF6\xDF"
                                            "e \xBD\"/></Catalog>")
                                     << cafe;
-        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + ManyListings(90) << "yes";
-        QTest::newRow("carriage returns") << ManyListings(90).replace("\n", "\r\n") << "yes";
         QTest::newRow("windows-1252")
             << QByteArray(
                    "<?xml version='1.0' encoding='windows-1252'?>\r\n"
@@ -461,6 +459,8 @@ class DocumentTest : public QObject {
         QTest::newRow("no white space between listings")
             << ManyListings(90).replace("</Item>\n\t<Item", "</Item><Item") << "either";
         QTest::newRow("no catalog") << ManyListings(90).replace("Catalog", "catalog") << "no";
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + ManyListings(90) << "yes";
+        QTest::newRow("carriage returns") << ManyListings(90).replace("\n", "\r\n") << "yes";
         QTest::newRow("windows-1252") << ManyListings(90)
                                              .replace("UTF-8", "windows-1252")
                                              .replace("Winterland", "Caf\xE9 Winterland")
