@@ -58,8 +58,9 @@ class CatalogDocument {
     // comparison): loads and judges the file as load() does, but parses a large file's
     // listings in parts of about `partSize` bytes side by side, each part a document of its
     // own kept by this one. listings() then gives every listing in file order, while the
-    // catalog's element holds only those before the first part, and the document cannot be
-    // saved. A file that cannot be cut into such parts is read as a whole.
+    // catalog's element (and so findItem and the XPath queries) holds only those before the
+    // first part, and the document cannot be saved. A file that cannot be cut into such parts
+    // is read as a whole.
     bool loadForReading(const QString& path, qsizetype partSize = qsizetype(4) << 20);
     // True when the listings are held in parts (see loadForReading).
     bool isReadInParts() const { return !parts_.empty(); }
