@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <sstream>
 
 #include "FuzzSupport.h"
 #include "catalog/CatalogDocument.h"
@@ -43,6 +44,12 @@ bool IsValidUtf8(const QByteArray& bytes) {
     return !decoder.hasError();
 }
 
+QByteArray ItemXml(pugi::xml_node item) {
+    std::ostringstream text;
+    item.print(text, "", pugi::format_raw);
+    return QByteArray::fromStdString(text.str());
+}
+
 // The road of the program's open: the file read whole and parsed in place.
 void CheckFileRoad(const QByteArray& bytes, const CatalogDocument& fromBytes, bool loaded) {
     const QString path = Folder() + QStringLiteral("/input.xml");
@@ -58,6 +65,22 @@ void CheckFileRoad(const QByteArray& bytes, const CatalogDocument& fromBytes, bo
     FUZZ_CHECK(fromFile.loadReport().changeNotice == fromBytes.loadReport().changeNotice);
     FUZZ_CHECK(!loaded || fromFile.toBytes() == fromBytes.toBytes());
     FUZZ_CHECK(loaded == fromBytes.loadReport().reason.isEmpty());
+}
+
+// The road of a comparison's other catalog: the file read in parts side by side (parts of a
+// few dozen bytes, so that the cuts fall everywhere) is judged as the whole and gives the
+// same listings in the same order.
+void CheckReadInParts(const QByteArray& bytes, const CatalogDocument& whole, bool loaded) {
+    const QString path = Folder() + QStringLiteral("/input.xml");
+    CatalogDocument inParts;
+    FUZZ_CHECK(inParts.loadForReading(path, 16 + qsizetype(bytes.size() % 48)) == loaded);
+    FUZZ_CHECK(inParts.loadReport().reason == whole.loadReport().reason);
+    FUZZ_CHECK(inParts.loadReport().changeNotice == whole.loadReport().changeNotice);
+    const QVector<pugi::xml_node> mine = whole.listings();
+    const QVector<pugi::xml_node> theirs = inParts.listings();
+    FUZZ_CHECK(mine.size() == theirs.size());
+    for (int i = 0; i < mine.size(); ++i)
+        FUZZ_CHECK(ItemXml(mine[i]) == ItemXml(theirs[i]));
 }
 
 // The tree's summaries, made on several threads, say of each listing what reading it alone
@@ -196,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CatalogDocument document;
     const bool loaded = document.loadBytes(bytes);
     CheckFileRoad(bytes, document, loaded);
+    CheckReadInParts(bytes, document, loaded);
     if (!loaded)
         return 0;
     CheckSavesAndReloads(document, size);
