@@ -348,23 +348,21 @@ CatalogDocument::PartedParse CatalogDocument::parseInParts(size_t size) {
     }
     cuts.push_back(endTag);
     const int partCount = int(cuts.size()) - 1;
+    // A part that did not parse stays null.
     std::vector<std::unique_ptr<pugi::xml_document>> parts(static_cast<size_t>(partCount));
-    std::vector<char> parsed(static_cast<size_t>(partCount), 0);
     ParallelFor(partCount, RangeCount(partCount, 1), [&](int, int begin, int end) {
         for (int i = begin; i < end; ++i) {
             try {
                 auto part = std::make_unique<pugi::xml_document>();
                 char* from = text_->data + cuts[size_t(i)];
                 const size_t length = cuts[size_t(i) + 1] - cuts[size_t(i)];
-                if (part->load_buffer_inplace(from, length, kParseOptions, pugi::encoding_utf8)) {
+                if (part->load_buffer_inplace(from, length, kParseOptions, pugi::encoding_utf8))
                     parts[size_t(i)] = std::move(part);
-                    parsed[size_t(i)] = 1;
-                }
             } catch (...) {
             }
         }
     });
-    if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) {
+    if (std::find(parts.begin(), parts.end(), nullptr) != parts.end()) {
         doc_.reset();
         return PartedParse::Failed;
     }
