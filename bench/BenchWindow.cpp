@@ -30,7 +30,9 @@ QString SilentDialogs::saveFile(FileDialogRequest& request) {
     return {};
 }
 
-QString SilentDialogs::openFile(FileDialogRequest&) {
+QString SilentDialogs::openFile(FileDialogRequest& request) {
+    if (open)
+        return open(request);
     ++questions;
     return {};
 }

@@ -19,12 +19,13 @@ class CatalogTree;
 class TreeNode;
 
 // Any question is counted and reported: a benchmark answers none. The modal windows and save
-// dialogs a measurement expects are answered by `modal` and `save`.
+// and open dialogs a measurement expects are answered by `modal`, `save` and `open`.
 class SilentDialogs : public WindowDialogs {
   public:
     int questions = 0;
     std::function<int(QDialog&)> modal;
     std::function<QString(FileDialogRequest&)> save;
+    std::function<QString(FileDialogRequest&)> open;
     // Answers a message a measurement expects (by its text); no answer: the message counts.
     std::function<std::optional<MsgAnswer>(const QString& text)> answer;
 

@@ -26,6 +26,7 @@ double MeasureRemoveType(BenchContext&);
 double MeasureUndoRemovedType(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
 double MeasureCompareWithLoad(BenchContext&);
+double MeasureCompareWindow(BenchContext&);
 double MeasureStatistics(BenchContext&);
 double MeasureCsvExport(BenchContext&);
 double MeasureCsvImport(BenchContext&);
@@ -105,6 +106,7 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("compare two catalogs (reading the other)"),
          {kParseFloor, 2},
          MeasureCompareWithLoad},
+        {QStringLiteral("compare window (File > Compare, shown)"), kNoGoal, MeasureCompareWindow},
         {QStringLiteral("peak memory after opening (MiB)"),
          {kMemoryFloor, 1.5, 1000000, kMemoryFloor},
          MeasureMemory,

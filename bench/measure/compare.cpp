@@ -1,7 +1,9 @@
+#include <QDialog>
 #include <QFile>
 #include <memory>
 
 #include "Bench.h"
+#include "BenchWindow.h"
 #include "catalog/CatalogDocument.h"
 #include "compare/CollectionCompare.h"
 #include "compare/OtherCollection.h"
@@ -55,4 +57,26 @@ double MeasureCompareWithLoad(BenchContext& context) {
             if (!other->readCatalog(otherPath) || other->compareWith(listings).both.isEmpty())
                 context.addQuestions(1);
         });
+}
+
+// File > Compare through the main window, the other catalog read from its file: from the
+// menu entry, through the progress window of the read and the compare (left to finish), until
+// the comparison's window is filled, shown and drawn, and closed again.
+double MeasureCompareWindow(BenchContext& context) {
+    const QString otherPath = WriteOtherCatalog(context);
+    BenchWindow& window = context.openWindow();
+    window.dialogs.open = [&](FileDialogRequest&) { return otherPath; };
+    window.dialogs.modal = [](QDialog& dialog) {
+        if (dialog.objectName() == QLatin1String("frmScanProgress"))
+            return dialog.exec();
+        dialog.show();
+        Settle();
+        dialog.hide();
+        return int(QDialog::Accepted);
+    };
+    const double median =
+        Measure(context.repeat, nullptr, [&] { window.trigger(QStringLiteral("mnuFileCompare")); });
+    window.dialogs.modal = nullptr;
+    window.dialogs.open = nullptr;
+    return median;
 }

@@ -16,6 +16,8 @@
 #include "csv/frmImportCsv.h"
 #include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
+#include "scan/FolderWork.h"
+#include "scan/frmScanProgress.h"
 #include "session/CatalogSession.h"
 #include "session/CatalogSteps.h"
 #include "support/Clock.h"
@@ -33,32 +35,50 @@ void frmMain::mnuFileCompare_Click() {
         const QString path = services_.dialogs.openFile(request);
         if (path.isEmpty())
             return;
+        // The other side is read and compared on a worker behind a progress window: a
+        // catalog of a million listings takes a while. A CSV file's columns are mapped in
+        // the import's dialog first; a cancel there or in the progress window ends the
+        // comparison.
         OtherCollection other;
         QString error;
-        bool read = false;
+        std::function<bool()> read;
         switch (GuessOtherFileKind(path)) {
             case OtherFileKind::Catalog:
-                read = other.readCatalog(path, &error);
+                read = [&] { return other.readCatalog(path, &error); };
                 break;
             case OtherFileKind::Csv:
-                // Its columns are mapped as for an import; a cancel ends the comparison.
                 if (!ReadOtherCsv(path, other, error))
                     return;
-                read = error.isEmpty();
+                read = [&] { return error.isEmpty(); };
                 break;
             case OtherFileKind::TradeList:
-                read = other.readTradeList(path, DateOrder::MonthFirst, &error);
+                read = [&] { return other.readTradeList(path, DateOrder::MonthFirst, &error); };
                 break;
         }
-        if (!read) {
+        CompareSides sides;
+        sides.mine = Document().listings();
+        bool wasRead = false;
+        WorkProgress progress;
+        progress.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
+        frmScanProgress working(
+            QStringLiteral("Compare"), progress,
+            [&] {
+                wasRead = read();
+                if (!wasRead || progress.cancelled())
+                    return;
+                progress.setCurrent(QStringLiteral("Comparing with %1").arg(CatalogName(path)));
+                sides.result = other.compareWith(sides.mine);
+            },
+            this);
+        if (services_.dialogs.runModal(working) != QDialog::Accepted || progress.cancelled())
+            return;
+        if (!wasRead) {
             services_.dialogs.message(
                 QStringLiteral("The file could not be compared.\n%1\n%2").arg(path, error),
                 QStringLiteral("Compare"), MsgButtons::OK, MsgIcon::Exclamation);
             return;
         }
-        CompareSides sides;
         sides.mineName = CurrentCatalogName();
-        sides.mine = Document().listings();
         sides.otherName = CatalogName(path);
         sides.other = &other;
         sides.losslessFlag = [this](const QString& format) {
@@ -67,7 +87,7 @@ void frmMain::mnuFileCompare_Click() {
         sides.addToCatalog = [this](const QVector<pugi::xml_node>& chosen) {
             return AddFromOtherCollection(chosen);
         };
-        frmCompare window(services_.dialogs, services_.programFolder, sides, this);
+        frmCompare window(services_.dialogs, services_.programFolder, std::move(sides), this);
         services_.dialogs.runModal(window);
     });
 }

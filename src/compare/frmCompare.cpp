@@ -6,11 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
+#include "compare/CompareListModel.h"
 #include "compare/OtherCollection.h"
 #include "csv/CsvExport.h"
 #include "export/WebPage.h"
@@ -24,29 +25,14 @@
 namespace {
 
 const char* const kModule = "frmCompare";
-// Where each row keeps the index of its listing in its side's list.
-constexpr int kIndexRole = Qt::UserRole + 1;
 
-enum Column { Date, Venue, Type, Format, OtherFormat, Source, Grade, NeedLossless };
-
-// Sorts the date column by the listing's date, not by its text.
-class ListingRow : public QTreeWidgetItem {
-  public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column == Date)
-            return data(Date, Qt::UserRole).toString() < other.data(Date, Qt::UserRole).toString();
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-    }
-};
-
-QString SortableDate(pugi::xml_node item) {
-    auto part = [&](const char* name) {
-        return QStringLiteral("%1").arg(ListingDatePart(AttributeText(item, name)), 4, 10,
-                                        QLatin1Char('0'));
-    };
-    return part("Year") + part("Month") + part("Day");
+// The rows of one side's listings, by their indexes.
+std::vector<CompareListModel::Row> RowsOf(const QVector<int>& indexes) {
+    std::vector<CompareListModel::Row> rows;
+    rows.reserve(size_t(indexes.size()));
+    for (int index : indexes)
+        rows.push_back({index, -1});
+    return rows;
 }
 
 }  // namespace
@@ -71,10 +57,14 @@ frmCompare::frmCompare(Dialogs& dialogs, QString programFolder, CompareSides sid
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
-    lists_[OnlyMine] = makeList(QStringLiteral("lstOnlyMine"), false);
-    lists_[OnlyOther] = makeList(QStringLiteral("lstOnlyOther"), false);
-    lists_[Both] = makeList(QStringLiteral("lstBoth"), true);
-    for (QTreeWidget* list : lists_)
+    const QVector<pugi::xml_node>& others = sides_.other->listings();
+    models_[OnlyMine] = new CompareListModel(sides_.mine, {}, false, sides_.losslessFlag, this);
+    models_[OnlyOther] = new CompareListModel(others, {}, false, sides_.losslessFlag, this);
+    models_[Both] = new CompareListModel(sides_.mine, others, true, sides_.losslessFlag, this);
+    lists_[OnlyMine] = makeList(QStringLiteral("lstOnlyMine"), models_[OnlyMine]);
+    lists_[OnlyOther] = makeList(QStringLiteral("lstOnlyOther"), models_[OnlyOther]);
+    lists_[Both] = makeList(QStringLiteral("lstBoth"), models_[Both]);
+    for (QTreeView* list : lists_)
         tabs_->addTab(list, QString());
 
     auto* buttons = new QHBoxLayout;
@@ -104,7 +94,7 @@ frmCompare::frmCompare(Dialogs& dialogs, QString programFolder, CompareSides sid
     layout->addLayout(buttons);
 
     connect(tabs_, &QTabWidget::currentChanged, this, &frmCompare::updateButtons);
-    connect(lists_[OnlyOther], &QTreeWidget::itemSelectionChanged, this,
+    connect(lists_[OnlyOther]->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmCompare::updateButtons);
     resize(820, 480);
     fill();
@@ -112,45 +102,44 @@ frmCompare::frmCompare(Dialogs& dialogs, QString programFolder, CompareSides sid
 
 frmCompare::~frmCompare() = default;
 
-QTreeWidget* frmCompare::makeList(const QString& name, bool both) {
-    auto* list = new QTreeWidget(this);
+// The view draws only the rows in sight, all of one height, in columns of set widths: a
+// list of a million listings shows as quickly as one of ten.
+QTreeView* frmCompare::makeList(const QString& name, CompareListModel* model) {
+    auto* list = new QTreeView(this);
     list->setObjectName(name);
     list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSortingEnabled(true);
-    QStringList headers{QStringLiteral("Date"), QStringLiteral("Venue"), QStringLiteral("Type"),
-                        QStringLiteral("Format")};
-    if (both)
-        headers << QStringLiteral("Other Format");
-    headers << QStringLiteral("Source") << QStringLiteral("Grade");
-    if (both)
-        headers << QStringLiteral("Need Lossless");
-    list->setHeaderLabels(headers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setModel(model);
     list->header()->setSectionResizeMode(QHeaderView::Interactive);
-    list->setColumnWidth(Date, 90);
-    list->setColumnWidth(Venue, 260);
+    list->setColumnWidth(CompareListModel::Date, 90);
+    list->setColumnWidth(CompareListModel::Venue, 260);
     return list;
 }
 
 void frmCompare::fill() {
     Guarded(dialogs_, kModule, "fill", [&] {
-        const QVector<pugi::xml_node>& others = sides_.other->listings();
-        result_ = sides_.other->compareWith(sides_.mine);
-        for (int i : result_.onlyMine)
-            addRow(lists_[OnlyMine], i, sides_.mine[i], {});
-        for (int j : result_.onlyOther)
-            addRow(lists_[OnlyOther], j, others[j], {});
-        for (const auto& pair : result_.both)
-            addRow(lists_[Both], pair.first, sides_.mine[pair.first], others[pair.second]);
-        for (QTreeWidget* list : lists_)
-            list->sortByColumn(Date, Qt::AscendingOrder);
+        const CompareResult& result = sides_.result;
+        models_[OnlyMine]->setRows(RowsOf(result.onlyMine));
+        models_[OnlyOther]->setRows(RowsOf(result.onlyOther));
+        std::vector<CompareListModel::Row> both;
+        both.reserve(size_t(result.both.size()));
+        for (const auto& pair : result.both)
+            both.push_back({pair.first, pair.second});
+        models_[Both]->setRows(std::move(both));
+        for (QTreeView* list : lists_) {
+            // The indicator first: turning sorting on sorts by it, once.
+            list->header()->setSortIndicator(CompareListModel::Date, Qt::AscendingOrder);
+            list->setSortingEnabled(true);
+        }
         tabs_->setTabText(
             OnlyMine,
-            QStringLiteral("Only in %1 (%2)").arg(sides_.mineName).arg(result_.onlyMine.size()));
+            QStringLiteral("Only in %1 (%2)").arg(sides_.mineName).arg(result.onlyMine.size()));
         tabs_->setTabText(
             OnlyOther,
-            QStringLiteral("Only in %1 (%2)").arg(sides_.otherName).arg(result_.onlyOther.size()));
-        tabs_->setTabText(Both, QStringLiteral("In both (%1)").arg(result_.both.size()));
+            QStringLiteral("Only in %1 (%2)").arg(sides_.otherName).arg(result.onlyOther.size()));
+        tabs_->setTabText(Both, QStringLiteral("In both (%1)").arg(result.both.size()));
         const int skipped = sides_.other->tradeList().skipped;
         lblSkipped_->setText(
             skipped ? QStringLiteral("%1 lines without a date were skipped.").arg(skipped)
@@ -160,42 +149,20 @@ void frmCompare::fill() {
     });
 }
 
-void frmCompare::addRow(QTreeWidget* list, int index, pugi::xml_node item, pugi::xml_node other) {
-    auto* row = new ListingRow;
-    const bool both = list == lists_[Both];
-    const QString format = AttributeText(item, "Format");
-    QStringList texts{DateText(item), AttributeText(item, "Venue"), ListingType(item), format};
-    if (both)
-        texts << AttributeText(other, "Format");
-    texts << AttributeText(item, "Source") << AttributeText(item, "Grade");
-    if (both) {
-        // The other side holds it lossless where this catalog does not.
-        const bool need =
-            sides_.losslessFlag(AttributeText(other, "Format")) == LosslessFlag::Lossless &&
-            sides_.losslessFlag(format) != LosslessFlag::Lossless;
-        texts << (need ? QStringLiteral("Yes") : QString());
-    }
-    for (int column = 0; column < texts.size(); ++column)
-        row->setText(column, texts[column]);
-    row->setData(Date, Qt::UserRole, SortableDate(item));
-    row->setData(Date, kIndexRole, index);
-    row->setToolTip(Venue, DisplayName(item));
-    list->addTopLevelItem(row);
-}
-
 QVector<pugi::xml_node> frmCompare::currentListings() const {
     const int tab = tabs_->currentIndex();
     const QVector<pugi::xml_node>& side = tab == OnlyOther ? sides_.other->listings() : sides_.mine;
     QVector<pugi::xml_node> listings;
-    QTreeWidget* list = lists_[tab];
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        listings << side[list->topLevelItem(row)->data(Date, kIndexRole).toInt()];
+    const QVector<int> indexes = models_[tab]->listingIndexes();
+    listings.reserve(indexes.size());
+    for (int index : indexes)
+        listings.push_back(side[index]);
     return listings;
 }
 
 void frmCompare::updateButtons() {
     cmdAdd_->setEnabled(tabs_->currentIndex() == OnlyOther && sides_.addToCatalog &&
-                        !lists_[OnlyOther]->selectedItems().isEmpty());
+                        lists_[OnlyOther]->selectionModel()->hasSelection());
 }
 
 QString frmCompare::askExportPath(const QString& filter, const QString& extension) {
@@ -265,17 +232,20 @@ void frmCompare::cmdExportHtml_Click() {
 
 void frmCompare::cmdAdd_Click() {
     Guarded(dialogs_, kModule, "cmdAdd_Click", [&] {
-        QVector<pugi::xml_node> chosen;
-        QList<QTreeWidgetItem*> rows = lists_[OnlyOther]->selectedItems();
-        std::sort(rows.begin(), rows.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return a->data(Date, kIndexRole).toInt() < b->data(Date, kIndexRole).toInt();
+        // The chosen listings are added in the other side's order, whatever the list's.
+        CompareListModel* model = models_[OnlyOther];
+        QVector<int> rows;
+        for (const QModelIndex& index : lists_[OnlyOther]->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end(), [model](int a, int b) {
+            return model->listingIndex(a) < model->listingIndex(b);
         });
-        for (QTreeWidgetItem* row : rows)
-            chosen << sides_.other->listings()[row->data(Date, kIndexRole).toInt()];
+        QVector<pugi::xml_node> chosen;
+        for (int row : rows)
+            chosen << sides_.other->listings()[model->listingIndex(row)];
         const int added = sides_.addToCatalog(chosen);
-        for (QTreeWidgetItem* row : rows)
-            row->setDisabled(true);
         lists_[OnlyOther]->clearSelection();
+        model->markAdded(rows);
         dialogs_.message(
             QStringLiteral("%1 listings were added to %2.").arg(added).arg(sides_.mineName),
             QString(), MsgButtons::OK, MsgIcon::Information);

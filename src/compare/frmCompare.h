@@ -7,19 +7,22 @@
 
 #include "compare/CollectionCompare.h"
 
+class CompareListModel;
 class Dialogs;
 class OtherCollection;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
 
-// What the compare window shows: this catalog's listings and the other side, already read.
+// What the compare window shows: this catalog's listings and the other side, already read
+// and compared (`result`, of `other->compareWith(mine)`).
 struct CompareSides {
     QString mineName;
     QVector<pugi::xml_node> mine;
     QString otherName;
     const OtherCollection* other = nullptr;
+    CompareResult result;
     // A format's lossless flag, answered without registering a format or asking.
     std::function<int(const QString&)> losslessFlag;
     // Adds copies of the other side's chosen listings to this catalog; returns how many.
@@ -38,12 +41,9 @@ class frmCompare : public QDialog {
                QWidget* parent = nullptr);
     ~frmCompare() override;
 
-    const CompareResult& result() const { return result_; }
-
   private:
-    QTreeWidget* makeList(const QString& name, bool both);
+    QTreeView* makeList(const QString& name, CompareListModel* model);
     void fill();
-    void addRow(QTreeWidget* list, int index, pugi::xml_node item, pugi::xml_node other);
     // The listings of the current tab (this catalog's for "In both"), in the list's order.
     QVector<pugi::xml_node> currentListings() const;
     void updateButtons();
@@ -57,9 +57,9 @@ class frmCompare : public QDialog {
     Dialogs& dialogs_;
     QString programFolder_;
     CompareSides sides_;
-    CompareResult result_;
     QTabWidget* tabs_ = nullptr;
-    QTreeWidget* lists_[3] = {};
+    QTreeView* lists_[3] = {};
+    CompareListModel* models_[3] = {};
     QLabel* lblRule_ = nullptr;
     QLabel* lblSkipped_ = nullptr;
     QPushButton* cmdAdd_ = nullptr;

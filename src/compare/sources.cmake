@@ -5,6 +5,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   compare/AddFromOther.h compare/AddFromOther.cpp
 )
 list(APPEND TAPESHELF_UI_SOURCES
+  compare/CompareListModel.h compare/CompareListModel.cpp
   compare/frmCompare.h compare/frmCompare.cpp
   compare/frmTradeList.h compare/frmTradeList.cpp
 )

@@ -2,12 +2,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
 #include "catalog/CatalogDocument.h"
 #include "compare/frmCompare.h"
 #include "compare/frmTradeList.h"
+#include "scan/frmScanProgress.h"
 
 // File > Compare... and File > Export As > Trade List... from the main window.
 class CompareWindowTest : public QObject {
@@ -34,6 +36,7 @@ class CompareWindowTest : public QObject {
         f.dialogs.answerOpenFile(other);
         QStringList tabs;
         bool untouched = false;
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
         f.dialogs.driveModal("frmCompare", [&](QDialog& dialog) {
             auto* tabWidget = dialog.findChild<QTabWidget*>("tabs");
             for (int i = 0; i < tabWidget->count(); ++i)
@@ -43,7 +46,9 @@ class CompareWindowTest : public QObject {
                         ReadFileBytes(other) == kOther &&
                         ReadFileBytes(f.folder.file("formats.ini")) == formats;
             tabWidget->setCurrentIndex(1);
-            dialog.findChild<QTreeWidget*>("lstOnlyOther")->topLevelItem(0)->setSelected(true);
+            auto* list = dialog.findChild<QTreeView*>("lstOnlyOther");
+            list->selectionModel()->select(list->model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
             // The new listing's format is new to this catalog's program: asked once.
             f.dialogs.answerMessage(MsgAnswer::No);
             f.dialogs.answerMessage(MsgAnswer::OK);
@@ -57,8 +62,8 @@ class CompareWindowTest : public QObject {
         QCOMPARE(w.shownCount(), 3);
         QVERIFY(w.session().isModified());
         const auto& asked = f.dialogs.asked();
-        QCOMPARE(asked.size(), 4);  // the file, the window, the format, the count
-        QVERIFY(asked[2].text.startsWith("Detected a new format type: Reel"));
+        QCOMPARE(asked.size(), 5);  // the file, the progress, the window, the format, the count
+        QVERIFY(asked[3].text.startsWith("Detected a new format type: Reel"));
         QCOMPARE(f.dialogs.last().text, QStringLiteral("1 listings were added to Shows."));
 
         w.session().history().stack().undo();
@@ -84,6 +89,7 @@ class CompareWindowTest : public QObject {
             return dialog.result();
         });
         QString both;
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
         f.dialogs.driveModal("frmCompare", [&](QDialog& dialog) {
             both = dialog.findChild<QTabWidget*>("tabs")->tabText(2);
             return int(QDialog::Accepted);
@@ -104,11 +110,26 @@ class CompareWindowTest : public QObject {
         QCOMPARE(f.dialogs.pending(), 0);
     }
 
+    // Cancelling the read ends the comparison: no window, no message.
+    void cancelledRead() {
+        MainWindowFixture f;
+        frmMain& w = f.openCatalog(kMine, "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
+        f.dialogs.answerOpenFile(f.folder.write("Other.xml", kOther));
+        f.dialogs.driveModal("frmScanProgress", [](QDialog& dialog) {
+            QTest::mouseClick(static_cast<frmScanProgress&>(dialog).cmdCancel, Qt::LeftButton);
+            return WaitForWork(dialog);
+        });
+        Find<QAction>(w, "mnuFileCompare")->trigger();
+        QCOMPARE(f.dialogs.asked().size(), 2);  // the file and the progress
+        QVERIFY(f.dialogs.failures().isEmpty());
+    }
+
     void unreadableOtherSide() {
         MainWindowFixture f;
         frmMain& w = f.openCatalog(kMine, "[Formats]\r\nFLAC=Lossless\r\nMP3=Lossy\r\n");
         const QString other = f.folder.write("Other.xml", "<Shows/>");
         f.dialogs.answerOpenFile(other);
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
         f.dialogs.answerMessage(MsgAnswer::OK);
         Find<QAction>(w, "mnuFileCompare")->trigger();
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Compare"));

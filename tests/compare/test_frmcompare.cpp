@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "ScriptedDialogs.h"
 #include "TestHelpers.h"
@@ -16,6 +16,16 @@
 #include "compare/frmTradeList.h"
 #include "formats/FormatRegistry.h"
 #include "support/clsINI.h"
+
+constexpr auto SelectRow = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+
+// A column's texts, row by row, as the list shows them.
+QStringList Column(QTreeView* list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts << list->model()->index(row, column).data().toString();
+    return texts;
+}
 
 // The compare window over two small catalogs in a temporary program folder.
 class FrmCompareTest : public QObject {
@@ -60,6 +70,7 @@ class FrmCompareTest : public QObject {
             sides.mine = mine.listings();
             sides.otherName = "Other";
             sides.other = &other;
+            sides.result = other.compareWith(sides.mine);
             sides.losslessFlag = [this](const QString& f) { return formats.KnownLosslessFlag(f); };
             sides.addToCatalog = [this](const QVector<pugi::xml_node>& chosen) {
                 added = AddListingsFromOther(mine, chosen, QDate(2026, 1, 2));
@@ -77,10 +88,7 @@ class FrmCompareTest : public QObject {
         }
         QStringList column(const char* list, int column) {
             QStringList texts;
-            auto* tree = find<QTreeWidget>(list);
-            for (int row = 0; row < tree->topLevelItemCount(); ++row)
-                texts << tree->topLevelItem(row)->text(column);
-            return texts;
+            return Column(find<QTreeView>(list), column);
         }
     };
 
@@ -146,10 +154,12 @@ class FrmCompareTest : public QObject {
         auto* add = w.find<QPushButton>("cmdAdd");
         QVERIFY(!add->isEnabled());
         w.find<QTabWidget>("tabs")->setCurrentIndex(1);
-        auto* list = w.find<QTreeWidget>("lstOnlyOther");
+        auto* list = w.find<QTreeView>("lstOnlyOther");
+        QAbstractItemModel* rows = list->model();
         QVERIFY(!add->isEnabled());
-        list->topLevelItem(0)->setSelected(true);  // Theirs
-        list->topLevelItem(1)->setSelected(true);  // Theirs Too
+        // Theirs Too, then Theirs: added in the other side's order all the same.
+        list->selectionModel()->select(rows->index(1, 0), SelectRow);
+        list->selectionModel()->select(rows->index(0, 0), SelectRow);
         QVERIFY(add->isEnabled());
         w.dialogs.answerMessage(MsgAnswer::OK);
         add->click();
@@ -162,9 +172,60 @@ class FrmCompareTest : public QObject {
         QCOMPARE(AttributeText(w.added[1], "ID"), QStringLiteral("5"));
         QCOMPARE(AttributeText(w.added[1], "DateAdded"), QString());
         QCOMPARE(w.mine.listings().size(), 5);
-        QVERIFY(list->topLevelItem(1)->isDisabled());
+        for (int row = 0; row < 2; ++row)
+            QVERIFY(!(rows->flags(rows->index(row, 1)) & Qt::ItemIsEnabled));
         QCOMPARE(w.mine.listings().last().attribute("Venue").value(), std::string("Theirs Too"));
         QVERIFY(!add->isEnabled());
+    }
+
+    // A click on a column's heading sorts the list by it, stable: rows of equal cells keep
+    // the order they had (here by date). Dates sort as dates, texts without regard to case.
+    void listsSort_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("venues");
+        QTest::newRow("date") << 0 << false << QStringList{"c", "b hall", "B Hall", "A Hall"};
+        QTest::newRow("date, descending")
+            << 0 << true << QStringList{"A Hall", "B Hall", "b hall", "c"};
+        QTest::newRow("venue") << 1 << false << QStringList{"A Hall", "b hall", "B Hall", "c"};
+        QTest::newRow("venue, descending")
+            << 1 << true << QStringList{"c", "b hall", "B Hall", "A Hall"};
+        QTest::newRow("source, descending")
+            << 4 << true << QStringList{"b hall", "B Hall", "c", "A Hall"};
+    }
+    void listsSort() {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, venues);
+        ProgramFolder folder;
+        ScriptedDialogs dialogs;
+        CatalogDocument mine;
+        mine.loadBytes("<Catalog/>");
+        OtherCollection other;
+        QVERIFY(other.readCatalog(
+            folder.write("Other.xml",
+                         "<Catalog>"
+                         "<Item ID='1' Year='1977' Month='5' Day='9' Venue='b hall' Source='SBD'/>"
+                         "<Item ID='2' Year='1977' Month='12' Day='1' Venue='A Hall' Source='AUD'/>"
+                         "<Item ID='3' Year='1977' Month='5' Day='10' Venue='B Hall' Source='SBD'/>"
+                         "<Item ID='4' Year='1970' Venue='c' Source='AUD'/>"
+                         "</Catalog>")));
+        CompareSides sides;
+        sides.mineName = "Mine";
+        sides.otherName = "Other";
+        sides.other = &other;
+        sides.result = other.compareWith(sides.mine);
+        sides.losslessFlag = [](const QString&) { return 0; };
+        frmCompare window(dialogs, folder.path(), sides);
+        auto* list = window.findChild<QTreeView*>("lstOnlyOther");
+        QCOMPARE(Column(list, 1), (QStringList{"c", "b hall", "B Hall", "A Hall"}));
+        // The chosen row stays chosen through the sort.
+        list->selectionModel()->select(list->model()->index(2, 0), SelectRow);
+        list->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(Column(list, 1), venues);
+        const QModelIndexList chosen = list->selectionModel()->selectedRows(1);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0].data().toString(), QStringLiteral("B Hall"));
     }
 
     void tradeListSide() {
@@ -177,8 +238,13 @@ class FrmCompareTest : public QObject {
             folder.write("list.txt",
                          "Wanted\r\n1977-05-08 Barton Hall - SBD\r\n1999-01-01 New\r\n"),
             DateOrder::MonthFirst));
-        CompareSides sides{
-            "Mine", mine.listings(), "list", &other, [](const QString&) { return 0; }, {}};
+        CompareSides sides;
+        sides.mineName = "Mine";
+        sides.mine = mine.listings();
+        sides.otherName = "list";
+        sides.other = &other;
+        sides.result = other.compareWith(sides.mine);
+        sides.losslessFlag = [](const QString&) { return 0; };
         frmCompare window(dialogs, folder.path(), sides);
         auto* tabs = window.findChild<QTabWidget*>("tabs");
         QCOMPARE(tabs->tabText(1), QStringLiteral("Only in list (1)"));
