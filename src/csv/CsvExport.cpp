@@ -232,10 +232,9 @@ class RowMaker {
 // The export, handed to `put` part by part; false when `put` failed or the export was
 // cancelled. In each round a range of the rows is made on each core side by side (the
 // document is only read meanwhile), and the parts are handed on in order.
-bool WriteListings(const QVector<pugi::xml_node>& listings, const CsvExportWatch& watch,
+bool WriteListings(const QVector<pugi::xml_node>& listings, const ExportWatch& watch,
                    const std::function<bool(const QByteArray&)>& put) {
-    const auto cancelled = [&] { return watch.cancel && watch.cancel->load(); };
-    if (cancelled())
+    if (watch.cancelled())
         return false;
     const ExtraColumns extra(listings);
     CsvWriter header;
@@ -266,9 +265,8 @@ bool WriteListings(const QVector<pugi::xml_node>& listings, const CsvExportWatch
                 return false;
             part.clear();
         }
-        if (watch.listingsWritten)
-            watch.listingsWritten(size);
-        if (cancelled())
+        watch.written(size);
+        if (watch.cancelled())
             return false;
     }
     return true;
@@ -278,7 +276,7 @@ bool WriteListings(const QVector<pugi::xml_node>& listings, const CsvExportWatch
 
 QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings) {
     QByteArray bytes;
-    WriteListings(listings, CsvExportWatch(), [&](const QByteArray& part) {
+    WriteListings(listings, ExportWatch(), [&](const QByteArray& part) {
         bytes += part;
         return true;
     });
@@ -286,7 +284,7 @@ QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings) {
 }
 
 bool WriteCsvExport(QIODevice& file, const QVector<pugi::xml_node>& listings,
-                    const CsvExportWatch& watch) {
+                    const ExportWatch& watch) {
     return WriteListings(listings, watch,
                          [&](const QByteArray& part) { return file.write(part) == part.size(); });
 }

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <atomic>
 #include <functional>
 #include <pugixml.hpp>
+
+#include "support/ExportWatch.h"
 
 class QIODevice;
 
@@ -21,19 +22,12 @@ bool IsListingTextField(const QString& field);
 // attribute the listings carry, in the order first met.
 QStringList CsvExportColumns(const QVector<pugi::xml_node>& listings);
 
-// How work off the window's thread follows an export: `listingsWritten` hears, now and then,
-// how many more listings were written, and once `cancel` is set the writing stops.
-struct CsvExportWatch {
-    const std::atomic_bool* cancel = nullptr;
-    std::function<void(int)> listingsWritten;
-};
-
 // The file's bytes. The texts are written as the user reads them, with real line breaks.
 QByteArray CsvExportBytes(const QVector<pugi::xml_node>& listings);
 // The same bytes into `file`, in parts while the rows are made. False when a write failed or
 // the export was cancelled.
 bool WriteCsvExport(QIODevice& file, const QVector<pugi::xml_node>& listings,
-                    const CsvExportWatch& watch = {});
+                    const ExportWatch& watch = {});
 
 // Writes the file through the program's safe replace; false (with `error`) on failure.
 bool ExportCsv(const QString& path, const QVector<pugi::xml_node>& listings,

@@ -81,12 +81,9 @@ void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString&
     WorkProgress progress;
     progress.setTotal(int(listings.size()));
     progress.setCurrent(QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()));
-    CsvExportWatch watch;
+    ExportWatch watch;
     watch.cancel = progress.cancelFlag();
-    watch.listingsWritten = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            progress.stepDone();
-    };
+    watch.listingsWritten = [&](int count) { progress.stepsDone(count); };
     const bool done = RunWithProgress(dialogs, parent, request.title, progress, [&] {
         file.write([&](QIODevice& out) { return WriteCsvExport(out, listings, watch); });
     });

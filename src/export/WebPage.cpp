@@ -294,44 +294,49 @@ QStringList WebPageLines(const QString& title, const QVector<WebPageListing>& li
     return lines;
 }
 
+bool WriteWebPageFile(QIODevice& file, const QString& title,
+                      const QVector<WebPageListing>& listings, const WebPageOptions& options,
+                      const ExportWatch& watch) {
+    bool written = !watch.cancelled();
+    const auto put = [&](const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        written = written && file.write(bytes) == bytes.size();
+    };
+    QString text;
+    PageText page{text};
+    PageWriter<PageText>(options, page).head(title);
+    put(text);
+    // The listings go out in rounds, so that a large catalog is never held twice in memory;
+    // in each round their rows are written side by side, a range of them on each core (the
+    // document is only read meanwhile).
+    constexpr int kRound = 16384;
+    const int count = int(listings.size());
+    for (int start = 0; start < count && written; start += kRound) {
+        const int size = std::min(kRound, count - start);
+        const int ranges = RangeCount(size, 512);
+        std::vector<QByteArray> parts(static_cast<size_t>(ranges));
+        ParallelFor(size, ranges, [&](int range, int begin, int end) {
+            QString rows;
+            PageText rowText{rows};
+            PageWriter<PageText> writer(options, rowText, start + begin);
+            for (int i = start + begin; i < start + end; ++i)
+                writer.listing(listings[i]);
+            parts[size_t(range)] = rows.toUtf8();
+        });
+        for (const QByteArray& part : parts)
+            written = written && file.write(part) == part.size();
+        watch.written(size);
+        written = written && !watch.cancelled();
+    }
+    text.clear();
+    PageWriter<PageText>(options, page).tail();
+    put(text);
+    return written;
+}
+
 bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPageListing>& listings,
                  const WebPageOptions& options, QString* error) {
     return ReplaceFile(
-        path,
-        [&](QIODevice& file) {
-            bool written = true;
-            const auto put = [&](const QString& text) {
-                const QByteArray bytes = text.toUtf8();
-                written = written && file.write(bytes) == bytes.size();
-            };
-            QString text;
-            PageText page{text};
-            PageWriter<PageText>(options, page).head(title);
-            put(text);
-            // The listings go out in rounds, so that a large catalog is never held twice in
-            // memory; in each round their rows are written side by side, a range of them on
-            // each core (the document is only read meanwhile).
-            constexpr int kRound = 16384;
-            const int count = int(listings.size());
-            for (int start = 0; start < count && written; start += kRound) {
-                const int size = std::min(kRound, count - start);
-                const int ranges = RangeCount(size, 512);
-                std::vector<QByteArray> parts(static_cast<size_t>(ranges));
-                ParallelFor(size, ranges, [&](int range, int begin, int end) {
-                    QString rows;
-                    PageText rowText{rows};
-                    PageWriter<PageText> writer(options, rowText, start + begin);
-                    for (int i = start + begin; i < start + end; ++i)
-                        writer.listing(listings[i]);
-                    parts[size_t(range)] = rows.toUtf8();
-                });
-                for (const QByteArray& part : parts)
-                    written = written && file.write(part) == part.size();
-            }
-            text.clear();
-            PageWriter<PageText>(options, page).tail();
-            put(text);
-            return written;
-        },
+        path, [&](QIODevice& file) { return WriteWebPageFile(file, title, listings, options); },
         error);
 }

@@ -7,7 +7,10 @@
 #include <functional>
 #include <pugixml.hpp>
 
+#include "support/ExportWatch.h"
+
 class CatalogDocument;
+class QIODevice;
 
 // The catalog as an HTML page: one table, one row group per listing shown in the tree.
 
@@ -56,6 +59,11 @@ void WriteWebPage(const QString& title, const QVector<WebPageListing>& listings,
 QStringList WebPageLines(const QString& title, const QVector<WebPageListing>& listings,
                          const WebPageOptions& options);
 
+// Writes the page into `file` with CR LF line ends, in rounds of listings that `watch` hears
+// of and can stop. False when a write failed or the writing was cancelled.
+bool WriteWebPageFile(QIODevice& file, const QString& title,
+                      const QVector<WebPageListing>& listings, const WebPageOptions& options,
+                      const ExportWatch& watch = {});
 // Writes the page to `path` with CR LF line ends. A page that was there is replaced only once
 // the new one is completely written; false (with `error`) otherwise.
 bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPageListing>& listings,

@@ -40,6 +40,7 @@ class frmViewAsWebpage : public QDialog {
     void Form_Load();
     void chkCol_Click(int index);
     void cmdView_Click();
+    bool writePage(const QString& path);
 
     WindowDialogs& dialogs_;
     Shell& shell_;

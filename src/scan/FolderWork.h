@@ -12,6 +12,7 @@ class WorkProgress {
   public:
     void setTotal(int total) { total_.store(total); }
     void stepDone() { done_.fetch_add(1); }
+    void stepsDone(int count) { done_.fetch_add(count); }
     int total() const { return total_.load(); }
     int done() const { return done_.load(); }
 

@@ -5,6 +5,7 @@
 #include "tree/CatalogTree.h"
 
 #include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
 #include "export/frmViewAsWebpage.h"
 
 // View > As Webpage from the main window: the page holds what the tree shows, in its order.
@@ -29,7 +30,8 @@ class ExportWebPageTest : public QObject {
                 QTest::mouseClick(static_cast<frmViewAsWebpage&>(dialog).cmdView, Qt::LeftButton);
                 return dialog.result();
             });
-            f.dialogs.answerSaveFile(page);
+            f.dialogs.answerSaveFile(page).driveModal(QStringLiteral("frmScanProgress"),
+                                                      WaitForWork);
             Find<QAction>(*w, "mnuViewAsWebPage")->trigger();
             return QString::fromUtf8(ReadFileBytes(page)).split(QStringLiteral("\r\n"));
         }
@@ -49,7 +51,9 @@ class ExportWebPageTest : public QObject {
     void pageFollowsTheTree() {
         Opened o;
         const QStringList lines = o.exportPage();
-        QCOMPARE(o.f.dialogs.last().request.fileName, QStringLiteral("myshows.html"));
+        // The dialog, the file, the progress.
+        QCOMPARE(o.f.dialogs.asked().size(), 3);
+        QCOMPARE(o.f.dialogs.asked()[1].request.fileName, QStringLiteral("myshows.html"));
         QCOMPARE(lines.value(1),
                  QStringLiteral("<head><meta charset=\"utf-8\"><title>My Shows</title></head>"));
         // Groups 0 (no format) and 1990 (wrong date) give nothing; then 1994, 1995, Albums,

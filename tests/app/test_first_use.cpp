@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
 #include "editor/ListingEditor.h"
 #include "search/frmSearch.h"
 #include "support/ProgramIcon.h"
@@ -365,7 +366,8 @@ class FirstUseTest : public QObject {
         Filter(w, QStringLiteral("fillmore"));
         const QString page = f.folder.file(QStringLiteral("shows.html"));
         f.dialogs.driveModal(QStringLiteral("frmViewAsWebpage"), [&](QDialog& dialog) {
-            f.dialogs.answerSaveFile(page);
+            f.dialogs.answerSaveFile(page).driveModal(QStringLiteral("frmScanProgress"),
+                                                      WaitForWork);
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdView")),
                               Qt::LeftButton);
             return dialog.result();

@@ -398,7 +398,7 @@ class CsvImportTest : public QObject {
 
         std::atomic_bool stop{false};
         int written = 0;
-        CsvExportWatch watch;
+        ExportWatch watch;
         watch.cancel = &stop;
         watch.listingsWritten = [&](int listingsWritten) { written += listingsWritten; };
         QBuffer whole;

@@ -8,6 +8,7 @@
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "export/frmViewAsWebpage.h"
+#include "scan/frmScanProgress.h"
 #include "support/clsINI.h"
 #include "support/clsStack.h"
 
@@ -102,9 +103,10 @@ class WebPageDialogTest : public QObject {
         auto dialog = s.open();
         QTest::mouseClick(dialog->chkCol[1], Qt::LeftButton);
         const QString page = s.folder.file(QStringLiteral("myshows.html"));
-        s.dialogs.answerSaveFile(page);
+        s.dialogs.answerSaveFile(page).driveModal(QStringLiteral("frmScanProgress"), WaitForWork);
         QTest::mouseClick(dialog->cmdView, Qt::LeftButton);
-        const FileDialogRequest& request = s.dialogs.last().request;
+        QCOMPARE(s.dialogs.asked().size(), 2);  // the file, then the progress
+        const FileDialogRequest& request = s.dialogs.asked()[0].request;
         QCOMPARE(request.filter,
                  QStringLiteral("HTML files (*.html;*.htm)|*.html;*.htm|All files (*.*)|*.*"));
         QCOMPARE(request.title, QStringLiteral("Save as HTML file..."));
@@ -134,10 +136,33 @@ class WebPageDialogTest : public QObject {
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
 
+    // A cancel while the page is written leaves the page that was there, and opens nothing.
+    void cancelledWritingKeepsTheOldPage() {
+        Setup s;
+        auto dialog = s.open();
+        const QString page = s.folder.write(QStringLiteral("myshows.html"), "old page");
+        s.dialogs.answerSaveFile(page).driveModal(
+            QStringLiteral("frmScanProgress"), [](QDialog& progress) {
+                QTest::mouseClick(static_cast<frmScanProgress&>(progress).cmdCancel,
+                                  Qt::LeftButton);
+                return WaitForWork(progress);
+            });
+        const QStringList files = QDir(s.folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QTest::mouseClick(dialog->cmdView, Qt::LeftButton);
+        QCOMPARE(ReadFileBytes(page), QByteArray("old page"));
+        // Nothing of the new page is left beside it.
+        QCOMPARE(QDir(s.folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+        QVERIFY(s.shell.openedFiles.isEmpty());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(s.dialogs.pending(), 0);
+    }
+
     void failedWriteIsReportedAndTheDialogStays() {
         Setup s;
         auto dialog = s.open();
-        s.dialogs.answerSaveFile(s.folder.path()).expectErrorReport();
+        s.dialogs.answerSaveFile(s.folder.path())
+            .driveModal(QStringLiteral("frmScanProgress"), WaitForWork)
+            .expectErrorReport();
         QTest::mouseClick(dialog->cmdView, Qt::LeftButton);
         QCOMPARE(s.dialogs.last().kind, ScriptedDialogs::Kind::ErrorReport);
         QVERIFY(s.dialogs.last().information.contains(
