@@ -17,6 +17,7 @@
 #include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
 #include "scan/FolderWork.h"
+#include "scan/WriteBehindProgress.h"
 #include "scan/frmScanProgress.h"
 #include "session/CatalogSession.h"
 #include "session/CatalogSteps.h"
@@ -151,11 +152,23 @@ void frmMain::mnuFileExportTradeList_Click() {
         const QVector<TradeListGroup> groups = TradeListGroups(
             Document().listings(), options,
             [this](const QString& format) { return Formats_->GetLosslessFlag(format); });
-        QString error;
-        if (!SaveTradeList(path, CurrentCatalogName(), options.heading, groups, &error))
+        int count = 0;
+        for (const TradeListGroup& group : groups)
+            count += int(group.listings.size());
+        const QString title = CurrentCatalogName();
+        WriteFailure failure;
+        const ProgressWrite written = WriteBehindProgress(
+            services_.dialogs, this, request.title, path, count,
+            [&](QIODevice& out, const ExportWatch& watch) {
+                const bool done = WriteTradeList(out, path, title, options.heading, groups);
+                watch.written(count);
+                return done && !watch.cancelled();
+            },
+            &failure);
+        if (written == ProgressWrite::Failed)
             services_.dialogs.message(
                 FailedWriteMessage(QStringLiteral("The trade list could not be written."), path,
-                                   error),
+                                   FailureReason(failure, QStringLiteral("file"))),
                 QStringLiteral("Export Trade List"), MsgButtons::OK, MsgIcon::Critical);
     });
 }

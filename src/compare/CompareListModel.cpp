@@ -119,25 +119,9 @@ QVariant CompareListModel::data(const QModelIndex& index, int role) const {
 QVariant CompareListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    switch (columnAt(section)) {
-        case Date:
-            return QStringLiteral("Date");
-        case Venue:
-            return QStringLiteral("Venue");
-        case Type:
-            return QStringLiteral("Type");
-        case Format:
-            return QStringLiteral("Format");
-        case OtherFormat:
-            return QStringLiteral("Other Format");
-        case Source:
-            return QStringLiteral("Source");
-        case Grade:
-            return QStringLiteral("Grade");
-        case NeedLossless:
-            return QStringLiteral("Need Lossless");
-    }
-    return {};
+    static const char* const kHeadings[] = {"Date",         "Venue",  "Type",  "Format",
+                                            "Other Format", "Source", "Grade", "Need Lossless"};
+    return QString::fromLatin1(kHeadings[columnAt(section)]);
 }
 
 Qt::ItemFlags CompareListModel::flags(const QModelIndex& index) const {

@@ -1,11 +1,13 @@
 #include "compare/TradeList.h"
 
 #include <QFileInfo>
+#include <QIODevice>
 #include <QMap>
 #include <algorithm>
 
 #include "catalog/modXMLSubs.h"
 #include "export/WebPage.h"
+#include "support/FileReplace.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -137,11 +139,19 @@ QStringList TradeListHtmlLines(const QString& title, const QString& heading,
     return lines;
 }
 
-bool SaveTradeList(const QString& path, const QString& title, const QString& heading,
-                   const QVector<TradeListGroup>& groups, QString* error) {
+bool WriteTradeList(QIODevice& file, const QString& path, const QString& title,
+                    const QString& heading, const QVector<TradeListGroup>& groups) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool html = suffix == QLatin1String("html") || suffix == QLatin1String("htm");
     const QStringList lines =
         html ? TradeListHtmlLines(title, heading, groups) : TradeListTextLines(heading, groups);
-    return WriteTextFile(path, JoinCrLf(lines), error);
+    const QByteArray bytes = JoinCrLf(lines).toUtf8();
+    return file.write(bytes) == bytes.size();
+}
+
+bool SaveTradeList(const QString& path, const QString& title, const QString& heading,
+                   const QVector<TradeListGroup>& groups, QString* error) {
+    return ReplaceFile(
+        path, [&](QIODevice& file) { return WriteTradeList(file, path, title, heading, groups); },
+        error);
 }

@@ -8,6 +8,8 @@
 
 #include "formats/FormatRegistry.h"
 
+class QIODevice;
+
 // The list of recordings a collector offers for trade, as plain text or as an HTML page:
 // the listings one view filter lets in, grouped by type and, for dated types, by year,
 // one line each (date, venue, show, length, source, grade, format).
@@ -38,7 +40,11 @@ QStringList TradeListTextLines(const QString& heading, const QVector<TradeListGr
 QStringList TradeListHtmlLines(const QString& title, const QString& heading,
                                const QVector<TradeListGroup>& groups);
 
-// Writes the list to `path`, as HTML when its name ends in ".htm" or ".html", otherwise as
-// text; the file is replaced only once it is completely written.
+// Writes the list into `file`, as HTML when `path` (the file's name) ends in ".htm" or
+// ".html", otherwise as text. False when the write failed.
+bool WriteTradeList(QIODevice& file, const QString& path, const QString& title,
+                    const QString& heading, const QVector<TradeListGroup>& groups);
+// Writes the list to `path` in the same way; the file is replaced only once it is completely
+// written.
 bool SaveTradeList(const QString& path, const QString& title, const QString& heading,
                    const QVector<TradeListGroup>& groups, QString* error = nullptr);

@@ -17,9 +17,10 @@
 #include "export/WebPage.h"
 #include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
-#include "support/Dialogs.h"
+#include "scan/WriteBehindProgress.h"
 #include "support/ErrorReport.h"
 #include "support/FileReplace.h"
+#include "support/WindowDialogs.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -37,7 +38,8 @@ std::vector<CompareListModel::Row> RowsOf(const QVector<int>& indexes) {
 
 }  // namespace
 
-frmCompare::frmCompare(Dialogs& dialogs, QString programFolder, CompareSides sides, QWidget* parent)
+frmCompare::frmCompare(WindowDialogs& dialogs, QString programFolder, CompareSides sides,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
@@ -177,25 +179,37 @@ QString frmCompare::askExportPath(const QString& filter, const QString& extensio
     return dialogs_.saveFile(request);
 }
 
-void frmCompare::reportFailedExport(const QString& path, const QString& error) {
-    dialogs_.message(
-        FailedWriteMessage(QStringLiteral("The list could not be exported."), path, error),
-        QStringLiteral("Export list to file"), MsgButtons::OK, MsgIcon::Critical);
+void frmCompare::writeExport(const QString& path, int total,
+                             const std::function<bool(QIODevice&, const ExportWatch&)>& write) {
+    WriteFailure failure;
+    if (WriteBehindProgress(dialogs_, this, QStringLiteral("Export list to file"), path, total,
+                            write, &failure) != ProgressWrite::Failed)
+        return;
+    dialogs_.message(FailedWriteMessage(QStringLiteral("The list could not be exported."), path,
+                                        FailureReason(failure, QStringLiteral("file"))),
+                     QStringLiteral("Export list to file"), MsgButtons::OK, MsgIcon::Critical);
 }
 
+// Each export is written behind a progress window: a list may hold a million listings.
 void frmCompare::cmdExportText_Click() {
     Guarded(dialogs_, kModule, "cmdExportText_Click", [&] {
         const QString path =
             askExportPath(QStringLiteral("Text files (*.txt)|*.txt"), QStringLiteral("txt"));
         if (path.isEmpty())
             return;
-        QStringList lines;
-        for (pugi::xml_node item : currentListings())
-            lines << DisplayName(item);
-        SortListEntries(lines);
-        QString error;
-        if (!WriteTextFile(path, JoinCrLf(lines), &error))
-            reportFailedExport(path, error);
+        const QVector<pugi::xml_node> listings = currentListings();
+        writeExport(path, int(listings.size()), [&](QIODevice& out, const ExportWatch& watch) {
+            QStringList lines;
+            lines.reserve(listings.size());
+            for (pugi::xml_node item : listings) {
+                lines << DisplayName(item);
+                if (lines.size() % 4096 == 0)
+                    watch.written(4096);
+            }
+            SortListEntries(lines);
+            const QByteArray bytes = JoinCrLf(lines).toUtf8();
+            return !watch.cancelled() && out.write(bytes) == bytes.size();
+        });
     });
 }
 
@@ -205,9 +219,10 @@ void frmCompare::cmdExportCsv_Click() {
             askExportPath(QStringLiteral("CSV files (*.csv)|*.csv"), QStringLiteral("csv"));
         if (path.isEmpty())
             return;
-        QString error;
-        if (!ExportCsv(path, currentListings(), &error))
-            reportFailedExport(path, error);
+        const QVector<pugi::xml_node> listings = currentListings();
+        writeExport(path, int(listings.size()), [&](QIODevice& out, const ExportWatch& watch) {
+            return WriteCsvExport(out, listings, watch);
+        });
     });
 }
 
@@ -222,11 +237,11 @@ void frmCompare::cmdExportHtml_Click() {
             const QString format = AttributeText(item, "Format");
             listings.push_back({item, format, sides_.losslessFlag(format) == LosslessFlag::Lossy});
         }
-        const QString name =
-            tabs_->currentIndex() == OnlyOther ? sides_.otherName : sides_.mineName;
-        QString error;
-        if (!SaveWebPage(path, WebPageTitle(name), listings, WebPageOptions(), &error))
-            reportFailedExport(path, error);
+        const QString title =
+            WebPageTitle(tabs_->currentIndex() == OnlyOther ? sides_.otherName : sides_.mineName);
+        writeExport(path, int(listings.size()), [&](QIODevice& out, const ExportWatch& watch) {
+            return WriteWebPageFile(out, title, listings, WebPageOptions(), watch);
+        });
     });
 }
 

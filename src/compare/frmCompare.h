@@ -8,7 +8,9 @@
 #include "compare/CollectionCompare.h"
 
 class CompareListModel;
-class Dialogs;
+struct ExportWatch;
+class QIODevice;
+class WindowDialogs;
 class OtherCollection;
 class QLabel;
 class QPushButton;
@@ -37,7 +39,7 @@ class frmCompare : public QDialog {
   public:
     enum Tab { OnlyMine = 0, OnlyOther = 1, Both = 2 };
 
-    frmCompare(Dialogs& dialogs, QString programFolder, CompareSides sides,
+    frmCompare(WindowDialogs& dialogs, QString programFolder, CompareSides sides,
                QWidget* parent = nullptr);
     ~frmCompare() override;
 
@@ -52,9 +54,12 @@ class frmCompare : public QDialog {
     void cmdExportHtml_Click();
     void cmdAdd_Click();
     QString askExportPath(const QString& filter, const QString& extension);
-    void reportFailedExport(const QString& path, const QString& error);
+    // Writes an export of `total` listings to `path` behind a progress window, and says so
+    // when it failed.
+    void writeExport(const QString& path, int total,
+                     const std::function<bool(QIODevice&, const ExportWatch&)>& write);
 
-    Dialogs& dialogs_;
+    WindowDialogs& dialogs_;
     QString programFolder_;
     CompareSides sides_;
     QTabWidget* tabs_ = nullptr;

@@ -8,6 +8,7 @@
 #include "csv/frmImportCsv.h"
 #include "formats/FormatRegistry.h"
 #include "scan/FolderWork.h"
+#include "scan/WriteBehindProgress.h"
 #include "scan/frmScanProgress.h"
 #include "support/FileReplace.h"
 #include "support/WindowDialogs.h"
@@ -75,24 +76,17 @@ void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString&
     if (path.isEmpty())
         return;
 
-    // The file is written off the window's thread into a new file beside the old one, which
-    // takes the old one's place only when the work ran to its end and was not cancelled.
-    FileReplacement file(path);
-    WorkProgress progress;
-    progress.setTotal(int(listings.size()));
-    progress.setCurrent(QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()));
-    ExportWatch watch;
-    watch.cancel = progress.cancelFlag();
-    watch.listingsWritten = [&](int count) { progress.stepsDone(count); };
-    const bool done = RunWithProgress(dialogs, parent, request.title, progress, [&] {
-        file.write([&](QIODevice& out) { return WriteCsvExport(out, listings, watch); });
-    });
-    if (!done)
-        return;
-    if (!file.commit())
+    WriteFailure failure;
+    const ProgressWrite written = WriteBehindProgress(
+        dialogs, parent, request.title, path, int(listings.size()),
+        [&](QIODevice& out, const ExportWatch& watch) {
+            return WriteCsvExport(out, listings, watch);
+        },
+        &failure);
+    if (written == ProgressWrite::Failed)
         dialogs.message(QStringLiteral("The CSV file could not be written to ") +
                             QDir::toNativeSeparators(path) + kCrLf + kCrLf +
-                            FailureReason(file.failure(), QStringLiteral("file")),
+                            FailureReason(failure, QStringLiteral("file")),
                         request.title, MsgButtons::OK, MsgIcon::Critical);
 }
 

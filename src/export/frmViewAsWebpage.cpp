@@ -1,13 +1,11 @@
 #include "export/frmViewAsWebpage.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "scan/FolderWork.h"
-#include "scan/frmScanProgress.h"
+#include "scan/WriteBehindProgress.h"
 #include "support/AppError.h"
 #include "support/DialogSize.h"
 #include "support/ErrorReport.h"
@@ -100,36 +98,23 @@ void frmViewAsWebpage::chkCol_Click(int index) {
                          QString::number(StateNumber(chkCol[index]->checkState())));
 }
 
-// The page is written off the window's thread behind a progress window, into a new file
-// that takes the old one's place only when the writing ran to its end: a cancel, even once
-// the writing is done, leaves the folder as it was. False when the user cancelled.
+// The page is written behind a progress window; false when the user cancelled.
 bool frmViewAsWebpage::writePage(const QString& path) {
     const QVector<WebPageListing> listings = source_.listings();
     const QString title = WebPageTitle(source_.catalogName);
     const WebPageOptions options = Options();
-    FileReplacement file(path);
-    WorkProgress progress;
-    progress.setTotal(int(listings.size()));
-    progress.setCurrent(QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()));
-    ExportWatch watch;
-    watch.cancel = progress.cancelFlag();
-    watch.listingsWritten = [&](int count) { progress.stepsDone(count); };
-    frmScanProgress writing(
-        windowTitle(), progress,
-        [&] {
-            file.write([&](QIODevice& out) {
-                return WriteWebPageFile(out, title, listings, options, watch);
-            });
+    WriteFailure failure;
+    const ProgressWrite written = WriteBehindProgress(
+        dialogs_, this, windowTitle(), path, int(listings.size()),
+        [&](QIODevice& out, const ExportWatch& watch) {
+            return WriteWebPageFile(out, title, listings, options, watch);
         },
-        this);
-    if (dialogs_.runModal(writing) != QDialog::Accepted || progress.cancelled())
-        return false;
-    if (!file.commit())
-        throw AppError(
-            ErrorNumber::PathFileAccess,
-            FailedWriteMessage(QStringLiteral("The web page could not be written."), path,
-                               FailureReason(file.failure(), QStringLiteral("file"))));
-    return true;
+        &failure);
+    if (written == ProgressWrite::Failed)
+        throw AppError(ErrorNumber::PathFileAccess,
+                       FailedWriteMessage(QStringLiteral("The web page could not be written."),
+                                          path, FailureReason(failure, QStringLiteral("file"))));
+    return written == ProgressWrite::Written;
 }
 
 WebPageOptions frmViewAsWebpage::Options() const {

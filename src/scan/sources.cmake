@@ -22,6 +22,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
 )
 list(APPEND TAPESHELF_UI_SOURCES
   scan/frmScanProgress.h scan/frmScanProgress.cpp
+  scan/WriteBehindProgress.h scan/WriteBehindProgress.cpp
 )
 list(APPEND TAPESHELF_UI_SOURCES
   scan/frmScanPreview.h scan/frmScanPreview.cpp

@@ -146,9 +146,10 @@ class CompareWindowTest : public QObject {
             return dialog.result();
         });
         const QString path = f.folder.file("offer.txt");
-        f.dialogs.answerSaveFile(path);
+        f.dialogs.answerSaveFile(path).driveModal("frmScanProgress", WaitForWork);
         Find<QAction>(w, "mnuFileExportTradeList")->trigger();
-        QCOMPARE(f.dialogs.last().request.fileName, QStringLiteral("Shows trade list.txt"));
+        QCOMPARE(f.dialogs.asked().size(), 3);  // the choices, the file, the progress
+        QCOMPARE(f.dialogs.asked()[1].request.fileName, QStringLiteral("Shows trade list.txt"));
         QCOMPARE(QString::fromUtf8(ReadFileBytes(path)),
                  QStringLiteral("Concerts 1978\r\n  1978-?\?-?\? - Only Mine - FLAC\r\n\r\n"));
         QVERIFY(f.dialogs.failures().isEmpty());

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -25,6 +26,19 @@ QStringList Column(QTreeView* list, int column) {
     for (int row = 0; row < list->model()->rowCount(); ++row)
         texts << list->model()->index(row, column).data().toString();
     return texts;
+}
+
+// "Mine" and `other` compared, no format known.
+CompareSides Sides(const QVector<pugi::xml_node>& mine, const OtherCollection& other,
+                   const QString& otherName) {
+    CompareSides sides;
+    sides.mineName = "Mine";
+    sides.mine = mine;
+    sides.otherName = otherName;
+    sides.other = &other;
+    sides.result = other.compareWith(mine);
+    sides.losslessFlag = [](const QString&) { return 0; };
+    return sides;
 }
 
 // The compare window over two small catalogs in a temporary program folder.
@@ -124,15 +138,15 @@ class FrmCompareTest : public QObject {
         Window w;
         w.find<QTabWidget>("tabs")->setCurrentIndex(1);
         const QString text = w.folder.file("only.txt");
-        w.dialogs.answerSaveFile(text);
+        w.dialogs.answerSaveFile(text).driveModal("frmScanProgress", WaitForWork);
         w.find<QPushButton>("cmdExportText")->click();
-        QCOMPARE(w.dialogs.last().request.fileName, QStringLiteral("Only in Other.txt"));
+        QCOMPARE(w.dialogs.asked()[0].request.fileName, QStringLiteral("Only in Other.txt"));
         const QStringList lines = QString::fromUtf8(ReadFileBytes(text)).split("\r\n");
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].contains("Theirs"));
 
         const QString csv = w.folder.file("only.csv");
-        w.dialogs.answerSaveFile(csv);
+        w.dialogs.answerSaveFile(csv).driveModal("frmScanProgress", WaitForWork);
         w.find<QPushButton>("cmdExportCsv")->click();
         const QByteArray csvText = ReadFileBytes(csv);
         QVERIFY(csvText.startsWith("\xEF\xBB\xBFID,Type,Year"));
@@ -140,12 +154,26 @@ class FrmCompareTest : public QObject {
 
         w.find<QTabWidget>("tabs")->setCurrentIndex(2);
         const QString html = w.folder.file("both.html");
-        w.dialogs.answerSaveFile(html);
+        w.dialogs.answerSaveFile(html).driveModal("frmScanProgress", WaitForWork);
         w.find<QPushButton>("cmdExportHtml")->click();
         const QString page = QString::fromUtf8(ReadFileBytes(html));
         // "In both" exports this catalog's listings.
         QVERIFY(page.contains("Barton Hall"));
         QVERIFY(!page.contains("barton hall."));
+
+        // A file that cannot be written is reported; the folder keeps no half-written file.
+        const QStringList files = QDir(w.folder.path()).entryList(QDir::Files | QDir::Hidden);
+        w.dialogs.answerSaveFile(w.folder.path())
+            .driveModal("frmScanProgress", WaitForWork)
+            .answerMessage(MsgAnswer::OK);
+        w.find<QPushButton>("cmdExportCsv")->click();
+        QCOMPARE(w.dialogs.last().title, QStringLiteral("Export list to file"));
+        QCOMPARE(w.dialogs.last().icon, MsgIcon::Critical);
+        QCOMPARE(w.dialogs.last().buttons, MsgButtons::OK);
+        QVERIFY(w.dialogs.last().text.startsWith("The list could not be exported.\r\n\r\n" +
+                                                 QDir::toNativeSeparators(w.folder.path()) +
+                                                 "\r\n\r\n"));
+        QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files | QDir::Hidden), files);
         QVERIFY(w.dialogs.failures().isEmpty());
     }
 
@@ -210,13 +238,7 @@ class FrmCompareTest : public QObject {
                          "<Item ID='3' Year='1977' Month='5' Day='10' Venue='B Hall' Source='SBD'/>"
                          "<Item ID='4' Year='1970' Venue='c' Source='AUD'/>"
                          "</Catalog>")));
-        CompareSides sides;
-        sides.mineName = "Mine";
-        sides.otherName = "Other";
-        sides.other = &other;
-        sides.result = other.compareWith(sides.mine);
-        sides.losslessFlag = [](const QString&) { return 0; };
-        frmCompare window(dialogs, folder.path(), sides);
+        frmCompare window(dialogs, folder.path(), Sides({}, other, "Other"));
         auto* list = window.findChild<QTreeView*>("lstOnlyOther");
         QCOMPARE(Column(list, 1), (QStringList{"c", "b hall", "B Hall", "A Hall"}));
         // The chosen row stays chosen through the sort.
@@ -238,14 +260,7 @@ class FrmCompareTest : public QObject {
             folder.write("list.txt",
                          "Wanted\r\n1977-05-08 Barton Hall - SBD\r\n1999-01-01 New\r\n"),
             DateOrder::MonthFirst));
-        CompareSides sides;
-        sides.mineName = "Mine";
-        sides.mine = mine.listings();
-        sides.otherName = "list";
-        sides.other = &other;
-        sides.result = other.compareWith(sides.mine);
-        sides.losslessFlag = [](const QString&) { return 0; };
-        frmCompare window(dialogs, folder.path(), sides);
+        frmCompare window(dialogs, folder.path(), Sides(mine.listings(), other, "list"));
         auto* tabs = window.findChild<QTabWidget*>("tabs");
         QCOMPARE(tabs->tabText(1), QStringLiteral("Only in list (1)"));
         QCOMPARE(tabs->tabText(2), QStringLiteral("In both (1)"));
