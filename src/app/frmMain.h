@@ -201,7 +201,6 @@ class frmMain : public QMainWindow {
 
     // ---- Comparing ----
     int AddFromOtherCollection(const QVector<pugi::xml_node>& chosen);
-    bool ReadOtherCsv(const QString& path, OtherCollection& other, QString& error);
 
     // ---- Listings ----
     void AddNewShowToList(pugi::xml_node item);

@@ -12,8 +12,7 @@
 #include "compare/TradeList.h"
 #include "compare/frmCompare.h"
 #include "compare/frmTradeList.h"
-#include "csv/CsvReader.h"
-#include "csv/frmImportCsv.h"
+#include "csv/CsvWindowCommands.h"
 #include "formats/FormatRegistry.h"
 #include "lists/ListCategory.h"
 #include "scan/FolderWork.h"
@@ -23,6 +22,35 @@
 #include "session/CatalogSteps.h"
 #include "support/Clock.h"
 #include "support/FileReplace.h"
+
+namespace {
+
+enum class CompareRun { Compared, Unreadable, Cancelled };
+
+// Runs `read` (the other side's file into `other`), then the comparison of `mine` with it, on
+// a worker behind the progress window over `parent`.
+CompareRun RunComparison(WindowDialogs& dialogs, QWidget* parent, const QString& path,
+                         const std::function<bool()>& read, const OtherCollection& other,
+                         const QVector<pugi::xml_node>& mine, CompareResult& result) {
+    bool wasRead = false;
+    WorkProgress progress;
+    progress.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
+    frmScanProgress window(
+        QStringLiteral("Compare"), progress,
+        [&] {
+            wasRead = read();
+            if (!wasRead || progress.cancelled())
+                return;
+            progress.setCurrent(QStringLiteral("Comparing with %1").arg(CatalogName(path)));
+            result = other.compareWith(mine);
+        },
+        parent);
+    if (dialogs.runModal(window) != QDialog::Accepted || progress.cancelled())
+        return CompareRun::Cancelled;
+    return wasRead ? CompareRun::Compared : CompareRun::Unreadable;
+}
+
+}  // namespace
 
 // Compares the catalog with another collector's: a catalog, a CSV file or a text trade list,
 // only read. The window can add the other side's listings to this catalog.
@@ -40,17 +68,31 @@ void frmMain::mnuFileCompare_Click() {
         // catalog of a million listings takes a while. A CSV file's columns are mapped in
         // the import's dialog first; a cancel there or in the progress window ends the
         // comparison.
-        OtherCollection other;
         QString error;
+        const auto couldNotCompare = [&] {
+            services_.dialogs.message(
+                QStringLiteral("The file could not be compared.\n%1\n%2").arg(path, error),
+                QStringLiteral("Compare"), MsgButtons::OK, MsgIcon::Exclamation);
+        };
+        OtherCollection other;
+        std::optional<MappedCsvFile> csv;
         std::function<bool()> read;
         switch (GuessOtherFileKind(path)) {
             case OtherFileKind::Catalog:
                 read = [&] { return other.readCatalog(path, &error); };
                 break;
             case OtherFileKind::Csv:
-                if (!ReadOtherCsv(path, other, error))
+                csv = ReadAndMapCsvFile(services_.dialogs, this, path, QStringLiteral("Compare"),
+                                        &error);
+                if (!csv) {
+                    if (!error.isEmpty())
+                        couldNotCompare();
                     return;
-                read = [&] { return error.isEmpty(); };
+                }
+                read = [&] {
+                    other.takeCsvRows(path, csv->table, csv->options, *Formats_);
+                    return true;
+                };
                 break;
             case OtherFileKind::TradeList:
                 read = [&] { return other.readTradeList(path, DateOrder::MonthFirst, &error); };
@@ -58,25 +100,12 @@ void frmMain::mnuFileCompare_Click() {
         }
         CompareSides sides;
         sides.mine = Document().listings();
-        bool wasRead = false;
-        WorkProgress progress;
-        progress.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
-        frmScanProgress working(
-            QStringLiteral("Compare"), progress,
-            [&] {
-                wasRead = read();
-                if (!wasRead || progress.cancelled())
-                    return;
-                progress.setCurrent(QStringLiteral("Comparing with %1").arg(CatalogName(path)));
-                sides.result = other.compareWith(sides.mine);
-            },
-            this);
-        if (services_.dialogs.runModal(working) != QDialog::Accepted || progress.cancelled())
+        const CompareRun run =
+            RunComparison(services_.dialogs, this, path, read, other, sides.mine, sides.result);
+        if (run == CompareRun::Cancelled)
             return;
-        if (!wasRead) {
-            services_.dialogs.message(
-                QStringLiteral("The file could not be compared.\n%1\n%2").arg(path, error),
-                QStringLiteral("Compare"), MsgButtons::OK, MsgIcon::Exclamation);
+        if (run == CompareRun::Unreadable) {
+            couldNotCompare();
             return;
         }
         sides.mineName = CurrentCatalogName();
@@ -91,25 +120,6 @@ void frmMain::mnuFileCompare_Click() {
         frmCompare window(services_.dialogs, services_.programFolder, std::move(sides), this);
         services_.dialogs.runModal(window);
     });
-}
-
-// A CSV file's columns mapped in the import's dialog. False when the user cancelled; an
-// unreadable file leaves its reason in `error`.
-bool frmMain::ReadOtherCsv(const QString& path, OtherCollection& other, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return true;
-    }
-    const QByteArray bytes = file.readAll();
-    std::optional<CsvFile> csv = ReadCsvBytes(bytes, 0, &error);
-    if (!csv)
-        return true;
-    frmImportCsv mapping(QFileInfo(path).fileName(), bytes, *csv, this);
-    if (services_.dialogs.runModal(mapping) != QDialog::Accepted)
-        return false;
-    other.takeCsvRows(path, mapping.table(), mapping.options(), *Formats_);
-    return true;
 }
 
 // Copies of the other side's listings as new listings of this catalog, in one step of the

@@ -90,6 +90,27 @@ void ExportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent, const QString&
                         request.title, MsgButtons::OK, MsgIcon::Critical);
 }
 
+std::optional<MappedCsvFile> ReadAndMapCsvFile(WindowDialogs& dialogs, QWidget* parent,
+                                               const QString& path, const QString& title,
+                                               QString* error) {
+    WorkProgress reading;
+    reading.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
+    CsvFileRead read;
+    if (!RunWithProgress(dialogs, parent, title, reading,
+                         [&] { read = ReadCsvFileBytes(path, reading); }))
+        return std::nullopt;
+    if (!read.csv) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    frmImportCsv dialog(QFileInfo(path).fileName(), std::move(read.bytes), std::move(*read.csv),
+                        parent);
+    if (dialogs.runModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return MappedCsvFile{dialog.takeTable(), dialog.options()};
+}
+
 QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* parent,
                                             CatalogDocument& document, FormatRegistry& formats,
                                             const QDate& today) {
@@ -101,25 +122,19 @@ QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* par
     if (path.isEmpty())
         return {};
 
-    WorkProgress reading;
-    reading.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
-    CsvFileRead read;
-    if (!RunWithProgress(dialogs, parent, kImportTitle, reading,
-                         [&] { read = ReadCsvFileBytes(path, reading); }))
-        return {};
-    std::optional<CsvFile>& csv = read.csv;
-    if (!csv) {
-        dialogs.message(QDir::toNativeSeparators(path) +
-                            QStringLiteral(" could not be read as a CSV file.") + kCrLf + kCrLf +
-                            read.error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."),
-                        kImportTitle, MsgButtons::OK, MsgIcon::Exclamation);
+    QString error;
+    const std::optional<MappedCsvFile> mapped =
+        ReadAndMapCsvFile(dialogs, parent, path, kImportTitle, &error);
+    if (!mapped) {
+        if (!error.isEmpty())
+            dialogs.message(QDir::toNativeSeparators(path) +
+                                QStringLiteral(" could not be read as a CSV file.") + kCrLf +
+                                kCrLf + error + kCrLf + kCrLf +
+                                QStringLiteral("Nothing was imported."),
+                            kImportTitle, MsgButtons::OK, MsgIcon::Exclamation);
         return {};
     }
-
-    frmImportCsv dialog(QFileInfo(path).fileName(), std::move(read.bytes), std::move(*csv), parent);
-    if (dialogs.runModal(dialog) != QDialog::Accepted)
-        return {};
-    const CsvImportOptions options = dialog.options();
+    const CsvImportOptions& options = mapped->options;
     if (std::all_of(options.columns.begin(), options.columns.end(),
                     [](const QString& field) { return field.isEmpty(); })) {
         dialogs.message(QStringLiteral("No column goes to a field, so nothing was imported."),
@@ -129,16 +144,13 @@ QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* par
 
     // The plan changes nothing; the catalog is only read meanwhile, behind the modal progress
     // window, and changed here on the window's thread in one go.
-    const CsvTable& table = dialog.table();
+    const CsvTable& table = mapped->table;
     WorkProgress planning;
     planning.setTotal(std::max(0, table.rowCount() - (options.headerRow ? 1 : 0)));
     planning.setCurrent(QStringLiteral("Reading the rows of %1").arg(QFileInfo(path).fileName()));
     CsvPlanWatch watch;
     watch.cancel = planning.cancelFlag();
-    watch.rowsPlanned = [&](int rows) {
-        for (int i = 0; i < rows; ++i)
-            planning.stepDone();
-    };
+    watch.rowsPlanned = [&](int rows) { planning.stepsDone(rows); };
     CsvImportPlan plan;
     if (!RunWithProgress(dialogs, parent, kImportTitle, planning, [&] {
             plan = PlanCsvImport(table, options, document, formats, today, watch);

@@ -29,6 +29,8 @@ class frmImportCsv : public QDialog {
     // The rows as last read, and the options the dialog shows.
     const CsvTable& table() const { return file_.table; }
     CsvImportOptions options() const;
+    // The rows, handed over once the dialog is done with them.
+    CsvTable takeTable() { return std::move(file_.table); }
 
     // The choice a column's box offers for "go nowhere".
     static QString IgnoreText() { return QStringLiteral("(ignore)"); }

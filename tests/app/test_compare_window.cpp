@@ -79,6 +79,7 @@ class CompareWindowTest : public QObject {
         const QByteArray csv = "When;Hall\r\n1977-05-08;Barton Hall\r\n";
         const QString other = f.folder.write("Theirs.csv", csv);
         f.dialogs.answerOpenFile(other);
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
         f.dialogs.driveModal("frmImportCsv", [](QDialog& dialog) {
             // The header names no field: the user maps both columns.
             auto* date = dialog.findChild<QComboBox*>("cboField0");
@@ -101,6 +102,7 @@ class CompareWindowTest : public QObject {
 
         // Cancelling the mapping ends the comparison.
         f.dialogs.answerOpenFile(other);
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
         f.dialogs.driveModal("frmImportCsv", [](QDialog& dialog) {
             dialog.reject();
             return int(QDialog::Rejected);
@@ -135,6 +137,16 @@ class CompareWindowTest : public QObject {
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Compare"));
         QCOMPARE(f.dialogs.last().icon, MsgIcon::Exclamation);
         QVERIFY(f.dialogs.last().text.startsWith("The file could not be compared.\n" + other));
+
+        // A CSV file that is no text is told as well, once it has been read.
+        const QString csv = f.folder.write("Other.csv", QByteArray("a,b\r\n\0\0\r\n", 8));
+        f.dialogs.answerOpenFile(csv);
+        f.dialogs.driveModal("frmScanProgress", WaitForWork);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        Find<QAction>(w, "mnuFileCompare")->trigger();
+        QCOMPARE(f.dialogs.last().icon, MsgIcon::Exclamation);
+        QVERIFY(f.dialogs.last().text.startsWith("The file could not be compared.\n" + csv));
+        QCOMPARE(f.dialogs.pending(), 0);
         QVERIFY(f.dialogs.failures().isEmpty());
     }
 
