@@ -1,6 +1,5 @@
 #include "backup/frmRestoreBackup.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
@@ -14,11 +13,13 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Restore Backup");
+// Backups read at once: each is held in memory whole while it is counted.
+constexpr int kCountedAtOnce = 2;
 }  // namespace
 
 frmRestoreBackup::frmRestoreBackup(const QVector<BackupStore::Backup>& backups,
                                    const QString& catalogName, QWidget* parent)
-    : QDialog(parent), backups_(backups) {
+    : QDialog(parent), backups_(backups), counted_(backups.size(), false) {
     setObjectName(QStringLiteral("frmRestoreBackup"));
     setWindowTitle(kTitle + QStringLiteral(" - ") + catalogName);
     lst = new QTreeWidget(this);
@@ -31,8 +32,7 @@ frmRestoreBackup::frmRestoreBackup(const QVector<BackupStore::Backup>& backups,
         auto* row = new QTreeWidgetItem(lst);
         row->setText(0, backup.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         row->setText(1, locale.formattedDataSize(backup.size));
-        row->setText(2, backup.listings < 0 ? QStringLiteral("not a catalog")
-                                            : locale.toString(backup.listings));
+        row->setText(2, QStringLiteral("counting..."));
         row->setTextAlignment(1, Qt::AlignRight);
         row->setTextAlignment(2, Qt::AlignRight);
     }
@@ -58,11 +58,43 @@ frmRestoreBackup::frmRestoreBackup(const QVector<BackupStore::Backup>& backups,
     connect(cmdOK, &QPushButton::clicked, this, &frmRestoreBackup::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lst, &QTreeWidget::itemDoubleClicked, this, &frmRestoreBackup::cmdOK_Click);
+    startCounting();
 }
 
+frmRestoreBackup::~frmRestoreBackup() {
+    stopCounting_ = true;
+    for (std::thread& counter : counters_)
+        counter.join();
+}
+
+void frmRestoreBackup::startCounting() {
+    const int workers = std::min(kCountedAtOnce, int(backups_.size()));
+    for (int i = 0; i < workers; ++i) {
+        counters_.emplace_back([this] {
+            for (int row = nextToCount_++; row < backups_.size() && !stopCounting_;
+                 row = nextToCount_++) {
+                const int listings = CountListings(backups_[row].path);
+                QMetaObject::invokeMethod(
+                    this, [this, row, listings] { showCount(row, listings); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+}
+
+void frmRestoreBackup::showCount(int row, int listings) {
+    backups_[row].listings = listings;
+    counted_[row] = true;
+    ++countsShown_;
+    lst->topLevelItem(row)->setText(
+        2, listings < 0 ? QStringLiteral("not a catalog") : QLocale().toString(listings));
+}
+
+// A backup still being counted may be chosen: the restore itself tells when it is no
+// catalog.
 void frmRestoreBackup::cmdOK_Click() {
     const int row = lst->indexOfTopLevelItem(lst->currentItem());
-    if (row < 0 || backups_[row].listings < 0)
+    if (row < 0 || (counted_[row] && backups_[row].listings < 0))
         return;
     fileName_ = backups_[row].path;
     accept();
@@ -70,9 +102,7 @@ void frmRestoreBackup::cmdOK_Click() {
 
 QString ChooseBackup(WindowDialogs& dialogs, const BackupStore& store, const QString& catalogPath,
                      QWidget* parent) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QVector<BackupStore::Backup> backups = store.list(catalogPath, true);
-    QApplication::restoreOverrideCursor();
+    const QVector<BackupStore::Backup> backups = store.list(catalogPath, false);
     const QString catalogName = FileTitle(catalogPath, false);
     if (backups.isEmpty()) {
         dialogs.message(QStringLiteral("There are no backups of %1 yet.  Each Save keeps the file "

@@ -159,10 +159,11 @@ int CountListings(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     pugi::xml_document document;
-    // Only the elements' names are needed: no attributes, no texts.
-    if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_minimal))
+    // Only the elements' names are needed: no attributes, no texts. Parsed where it was read:
+    // a backup may be hundreds of megabytes.
+    if (!document.load_buffer_inplace(bytes.data(), size_t(bytes.size()), pugi::parse_minimal))
         return -1;
     const pugi::xml_node catalog = document.document_element();
     if (std::strcmp(catalog.name(), "Catalog") != 0)

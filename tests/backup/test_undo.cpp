@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -9,6 +10,7 @@
 #include "catalog/CatalogDocument.h"
 #include "catalog/ItemOperations.h"
 #include "lists/frmSetup.h"
+#include "session/BackupStore.h"
 #include "support/clsINI.h"
 
 // Undo and redo through the main window: every kind of change taken back and made again,
@@ -348,18 +350,33 @@ class UndoTest : public QObject {
             t.action("mnuFileSave")->trigger();
         }
         const QByteArray saved = ReadFileBytes(t.path);
+        // A file by a backup's name that is no catalog: listed as such, and not restored.
+        QFile notACatalog(BackupStore(t.f.folder.path()).folderFor(t.path) +
+                          QStringLiteral("/Shows 2099-01-01 00.00.00.xml"));
+        QVERIFY(notACatalog.open(QIODevice::WriteOnly));
+        notACatalog.write("not a catalog");
+        notACatalog.close();
         QStringList rows;
+        bool stayedOpen = false;
         t.f.dialogs.driveModal(QStringLiteral("frmRestoreBackup"), [&](QDialog& dialog) {
             auto& window = static_cast<frmRestoreBackup&>(dialog);
+            // The listings are counted after the window shows.
+            if (!QTest::qWaitFor([&] { return window.countsShown(); }, 10000))
+                return int(QDialog::Rejected);
             for (int i = 0; i < window.lst->topLevelItemCount(); ++i)
                 rows << window.lst->topLevelItem(i)->text(2);
-            // The older one: the catalog as it was opened.
-            window.lst->setCurrentItem(window.lst->topLevelItem(1));
+            window.lst->setCurrentItem(window.lst->topLevelItem(0));
+            QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+            stayedOpen = window.isVisible() && window.result() != QDialog::Accepted;
+            // The oldest: the catalog as it was opened.
+            window.lst->setCurrentItem(window.lst->topLevelItem(2));
             QTest::mouseClick(window.cmdOK, Qt::LeftButton);
             return dialog.result();
         });
         t.action("mnuFileRestoreBackup")->trigger();
-        QCOMPARE(rows, (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
+        QCOMPARE(rows, (QStringList{QStringLiteral("not a catalog"), QStringLiteral("3"),
+                                    QStringLiteral("3")}));
+        QVERIFY(stayedOpen);
         QCOMPARE(t.attribute("2", "Venue"), QStringLiteral("Club"));
         QVERIFY(FindNode(*t.w, QStringLiteral("s2"))->text().contains(QStringLiteral("Club")));
         QVERIFY(t.saveEnabled());
