@@ -68,12 +68,16 @@ frmRestoreBackup::~frmRestoreBackup() {
 }
 
 void frmRestoreBackup::startCounting() {
-    const int workers = std::min(kCountedAtOnce, int(backups_.size()));
+    // The workers read their own list of paths: the window's list is the window's alone.
+    QStringList paths;
+    for (const BackupStore::Backup& backup : backups_)
+        paths << backup.path;
+    const int workers = std::min(kCountedAtOnce, int(paths.size()));
     for (int i = 0; i < workers; ++i) {
-        counters_.emplace_back([this] {
-            for (int row = nextToCount_++; row < backups_.size() && !stopCounting_;
+        counters_.emplace_back([this, paths] {
+            for (int row = nextToCount_++; row < paths.size() && !stopCounting_;
                  row = nextToCount_++) {
-                const int listings = CountListings(backups_[row].path);
+                const int listings = CountListings(paths[row]);
                 QMetaObject::invokeMethod(
                     this, [this, row, listings] { showCount(row, listings); },
                     Qt::QueuedConnection);
