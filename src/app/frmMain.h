@@ -264,8 +264,6 @@ class frmMain : public QMainWindow {
     QLineEdit* txtFilter = nullptr;
     QTimer* filterPause_ = nullptr;  // typing ahead of an update is taken in one update
     std::unique_ptr<TreeFilter> treeFilter_;
-    // The listings of the tree's listing nodes, in tree order.
-    QVector<pugi::xml_node> ShownListings() const;
     ListingEditor* fra = nullptr;
     QString HelpFile;
     bool AskedForCatalog = false;

@@ -145,17 +145,9 @@ void frmMain::mnuViewAsWebPage_Click() {
     services_.dialogs.runModal(dialog);
 }
 
-QVector<pugi::xml_node> frmMain::ShownListings() const {
-    std::vector<QByteArray> ids;
-    for (const WebPageNode& node : ListingNodes(*trv))
-        ids.push_back(node.key.mid(1).toUtf8());
-    const std::vector<pugi::xml_node> items = session_->document().findItems(ids);
-    return QVector<pugi::xml_node>(items.begin(), items.end());
-}
-
 void frmMain::mnuFileExportType_Click(int index) {
     ExportCsvFromWindow(services_.dialogs, this, CurrentCatalogName(),
-                        index == 0 ? Document().listings() : ShownListings());
+                        index == 0 ? Document().listings() : ShownListings(*trv, Document()));
 }
 
 // The imported listings are one step of the history; they join the tree in one rebuild.

@@ -13,8 +13,8 @@ class WindowDialogs;
 class clsINI;
 class QWidget;
 
-// The listings the tree shows (with the filter box's text, those in view), in the catalog's
-// order.
+// The listings the tree shows (with the filter box's text, those in view), in the tree's
+// order; a node whose listing the catalog no longer holds is passed over.
 QVector<pugi::xml_node> ShownListings(const CatalogTree& tree, const CatalogDocument& document);
 
 // Makes the year's group the tree's current node and opens it; false when the tree has no

@@ -42,10 +42,10 @@ class TreeStatisticsTest : public QObject {
         return ids;
     }
 
-    void shownListingsAreTheTreesInCatalogOrder() {
+    void shownListingsAreTheTreesInTreeOrder() {
         CatalogTree tree(nullptr);
         Fill(tree);
-        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "3", "4"}));
+        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"3", "1", "4"}));
     }
 
     // The filter box leaves out of view the listings it does not show, and hides the groups
@@ -59,7 +59,7 @@ class TreeStatisticsTest : public QObject {
         tree.narrow({0, 1, 0, 0});  // Albums left empty
         QCOMPARE(Ids(ShownListings(tree, document)), QStringList{"1"});
         tree.narrow({});
-        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"1", "3", "4"}));
+        QCOMPARE(Ids(ShownListings(tree, document)), (QStringList{"3", "1", "4"}));
     }
 
     // Two listings of one ID have one node, the first one's; a group may bear a listing's
