@@ -1,6 +1,7 @@
 #include "compare/CompareListModel.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <tuple>
 
@@ -136,7 +137,12 @@ void CompareListModel::sort(int section, Qt::SortOrder order) {
     if (section < 0 || section >= columnCount())
         return;
     const Column column = columnAt(section);
-    reorder(column == Date ? dateOrder(order) : textOrder(column, order));
+    if (column == Date)
+        reorder(dateOrder(order));
+    else if (column == NeedLossless)
+        reorder(needLosslessOrder(order));
+    else
+        reorder(textOrder(column, order));
 }
 
 std::vector<int> CompareListModel::dateOrder(Qt::SortOrder order) const {
@@ -156,29 +162,49 @@ std::vector<int> CompareListModel::dateOrder(Qt::SortOrder order) const {
     return rows;
 }
 
+// Two values only: the rows that need it after (or before) those that do not, each in the
+// order they had. The registry is asked on this thread, once for each format the rows name.
+std::vector<int> CompareListModel::needLosslessOrder(Qt::SortOrder order) const {
+    const int count = int(rows_.size());
+    const int ranges = RangeCount(count, 8192);
+    std::vector<QSet<QString>> named(static_cast<size_t>(ranges));
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const Row& row = rows_[size_t(i)];
+            named[size_t(range)].insert(AttributeText(listings_[row.index], "Format"));
+            named[size_t(range)].insert(AttributeText(others_[row.otherIndex], "Format"));
+        }
+    });
+    QHash<QString, bool> losslessFormats;
+    for (const QSet<QString>& formats : named)
+        for (const QString& format : formats)
+            if (!losslessFormats.contains(format))
+                losslessFormats.insert(format, losslessFlag_(format) == LosslessFlag::Lossless);
+    const QHash<QString, bool>& lossless = losslessFormats;
+    std::vector<char> needs(size_t(count), 0);
+    ParallelFor(count, ranges, [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const Row& row = rows_[size_t(i)];
+            needs[size_t(i)] = lossless.value(AttributeText(others_[row.otherIndex], "Format")) &&
+                               !lossless.value(AttributeText(listings_[row.index], "Format"));
+        }
+    });
+    std::vector<int> rows;
+    rows.reserve(size_t(count));
+    const bool needsFirst = order == Qt::DescendingOrder;
+    for (const bool need : {needsFirst, !needsFirst})
+        for (int i = 0; i < count; ++i)
+            if (bool(needs[size_t(i)]) == need)
+                rows.push_back(i);
+    return rows;
+}
+
 std::vector<int> CompareListModel::textOrder(Column column, Qt::SortOrder order) const {
     // Descending: the rows are sorted from the last, and the result is turned round, so that
     // rows of equal texts still keep their order.
     const bool descending = order == Qt::DescendingOrder;
     std::vector<int> rows = Rows(int(rows_.size()), descending);
-    if (column == NeedLossless) {
-        // The registry is asked on this thread, once for each pair of formats.
-        QHash<QString, QString> answers;
-        std::vector<QString> texts(rows_.size());
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const Row& row = rows_[i];
-            const QString pair = AttributeText(listings_[row.index], "Format") + QChar(0) +
-                                 AttributeText(others_[row.otherIndex], "Format");
-            auto known = answers.find(pair);
-            if (known == answers.end())
-                known = answers.insert(pair, text(row, NeedLossless));
-            texts[i] = *known;
-        }
-        ParallelStableSortByFoldedText(rows, [&](int row) { return texts[size_t(row)]; });
-    } else {
-        ParallelStableSortByFoldedText(rows,
-                                       [&](int row) { return text(rows_[size_t(row)], column); });
-    }
+    ParallelStableSortByFoldedText(rows, [&](int row) { return text(rows_[size_t(row)], column); });
     if (descending)
         std::reverse(rows.begin(), rows.end());
     return rows;

@@ -54,6 +54,7 @@ class CompareListModel : public QAbstractTableModel {
     // The rows' new order: the old row that goes to each place.
     std::vector<int> dateOrder(Qt::SortOrder order) const;
     std::vector<int> textOrder(Column column, Qt::SortOrder order) const;
+    std::vector<int> needLosslessOrder(Qt::SortOrder order) const;
     void reorder(const std::vector<int>& order);
 
     const QVector<pugi::xml_node> listings_;

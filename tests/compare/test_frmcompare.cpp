@@ -120,6 +120,9 @@ class FrmCompareTest : public QObject {
         QCOMPARE(w.column("lstBoth", 3), (QStringList{"FLAC", "MP3"}));
         QCOMPARE(w.column("lstBoth", 4), (QStringList{"Vinyl", "FLAC"}));
         QCOMPARE(w.column("lstBoth", 7), (QStringList{"", "Yes"}));
+        w.find<QTreeView>("lstBoth")->sortByColumn(7, Qt::DescendingOrder);
+        QCOMPARE(w.column("lstBoth", 7), (QStringList{"Yes", ""}));
+        QCOMPARE(w.column("lstBoth", 3), (QStringList{"MP3", "FLAC"}));
         QVERIFY(!w.find<QLabel>("lblRule")->text().isEmpty());
         QVERIFY(w.find<QLabel>("lblSkipped")->isHidden());
     }
