@@ -1,13 +1,15 @@
 #include "compare/TradeList.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
-#include <QMap>
 #include <algorithm>
 
 #include "catalog/modXMLSubs.h"
 #include "export/WebPage.h"
 #include "support/FileReplace.h"
+#include "support/ParallelFor.h"
+#include "support/TextOrder.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -53,14 +55,43 @@ qint64 DatePart(pugi::xml_node item, const char* name) {
     return ListingDatePart(QString::fromUtf8(item.attribute(name).value()));
 }
 
-bool ByDateAndVenue(pugi::xml_node a, pugi::xml_node b) {
-    for (const char* part : {"Month", "Day"}) {
-        const qint64 x = DatePart(a, part), y = DatePart(b, part);
-        if (x != y)
-            return x < y;
+// The listing's type name, "Concert" when it has none.
+QString TypeOf(pugi::xml_node item) {
+    const char* type = item.attribute("Type").value();
+    return *type ? QString::fromUtf8(type) : QStringLiteral("Concert");
+}
+
+// Sorts a group's listings by month, day and venue (without regard to letter case), equal
+// ones keeping their order. Each listing's date and folded venue are read once: a group
+// may hold a hundred thousand listings.
+void SortByDateAndVenue(QVector<pugi::xml_node>& listings) {
+    struct Keyed {
+        qint64 month;
+        qint64 day;
+        size_t venueStart;
+        size_t venueSize;
+        pugi::xml_node item;
+    };
+    std::vector<char16_t> venues;
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(listings.size()));
+    for (pugi::xml_node item : listings) {
+        const size_t start = venues.size();
+        AppendFoldedText(QString::fromUtf8(item.attribute("Venue").value()), venues);
+        keyed.push_back(
+            {DatePart(item, "Month"), DatePart(item, "Day"), start, venues.size() - start, item});
     }
-    return QString::fromUtf8(a.attribute("Venue").value())
-               .compare(QString::fromUtf8(b.attribute("Venue").value()), Qt::CaseInsensitive) < 0;
+    const char16_t* text = venues.data();
+    std::stable_sort(keyed.begin(), keyed.end(), [text](const Keyed& a, const Keyed& b) {
+        if (a.month != b.month)
+            return a.month < b.month;
+        if (a.day != b.day)
+            return a.day < b.day;
+        return std::u16string_view(text + a.venueStart, a.venueSize) <
+               std::u16string_view(text + b.venueStart, b.venueSize);
+    });
+    for (qsizetype i = 0; i < listings.size(); ++i)
+        listings[i] = keyed[size_t(i)].item;
 }
 
 }  // namespace
@@ -68,28 +99,47 @@ bool ByDateAndVenue(pugi::xml_node a, pugi::xml_node b) {
 QVector<TradeListGroup> TradeListGroups(const QVector<pugi::xml_node>& listings,
                                         const TradeListOptions& options,
                                         const std::function<int(const QString&)>& losslessFlag) {
-    QMap<GroupKey, QVector<pugi::xml_node>> groups;
+    struct Group {
+        GroupKey key;
+        QVector<pugi::xml_node> listings;
+    };
+    std::vector<Group> groups;
+    QHash<QPair<QString, qint64>, size_t> groupOf;
     for (pugi::xml_node item : listings) {
-        const QString type = ListingType(item);
+        const QString type = TypeOf(item);
         if (!options.allTypes && !options.types.contains(type))
             continue;
         if (!ListingPassesFilter(losslessFlag, options.filter, false,
                                  QString::fromUtf8(item.attribute("Format").value()),
                                  QString::fromUtf8(item.attribute("WrongDate").value())))
             continue;
-        const int builtIn = BuiltInIndex(type);
         const qint64 year = IsConcertType(type) ? ListingYear(item) : 0;
-        groups[{builtIn >= 0 ? builtIn : int(std::size(kBuiltInTypes)), type, year}].push_back(
-            item);
+        // Type names that differ only in letter case share the group of the first one met.
+        const QPair<QString, qint64> key{type.toCaseFolded(), year};
+        auto known = groupOf.constFind(key);
+        if (known == groupOf.constEnd()) {
+            const int builtIn = BuiltInIndex(type);
+            known = groupOf.insert(key, groups.size());
+            groups.push_back(
+                {{builtIn >= 0 ? builtIn : int(std::size(kBuiltInTypes)), type, year}, {}});
+        }
+        groups[*known].listings.push_back(item);
     }
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.key < b.key; });
+    // The groups are only read meanwhile: each is sorted on a core of its own.
+    const int count = int(groups.size());
+    ParallelFor(count, RangeCount(count, 1), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            SortByDateAndVenue(groups[size_t(i)].listings);
+    });
     QVector<TradeListGroup> result;
-    for (auto group = groups.begin(); group != groups.end(); ++group) {
-        QString title = GroupName(group.key().type);
-        if (IsConcertType(group.key().type))
-            title += QLatin1Char(' ') + (group.key().year > 0 ? QString::number(group.key().year)
-                                                              : QStringLiteral("(no year)"));
-        std::stable_sort(group.value().begin(), group.value().end(), ByDateAndVenue);
-        result.push_back({title, group.value()});
+    for (const Group& group : groups) {
+        QString title = GroupName(group.key.type);
+        if (IsConcertType(group.key.type))
+            title += QLatin1Char(' ') + (group.key.year > 0 ? QString::number(group.key.year)
+                                                            : QStringLiteral("(no year)"));
+        result.push_back({title, group.listings});
     }
     return result;
 }
@@ -102,15 +152,32 @@ QString TradeListLineText(pugi::xml_node item) {
     return parts.join(QStringLiteral(" - "));
 }
 
+namespace {
+
+// The lines of a group's listings, as list items of the page or as indented text lines;
+// made on every core (the listings are only read meanwhile).
+QStringList ListingLines(const QVector<pugi::xml_node>& listings, bool html) {
+    const int count = int(listings.size());
+    std::vector<QString> lines(static_cast<size_t>(count));
+    ParallelFor(count, RangeCount(count, 2048), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const QString text = TradeListLineText(listings[i]);
+            lines[size_t(i)] = html ? QStringLiteral("<li>%1</li>").arg(HtmlText(text))
+                                    : QStringLiteral("  ") + text;
+        }
+    });
+    return QStringList(std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.end()));
+}
+
+}  // namespace
+
 QStringList TradeListTextLines(const QString& heading, const QVector<TradeListGroup>& groups) {
     QStringList lines;
     if (!heading.trimmed().isEmpty())
         lines << heading.split(QLatin1Char('\n')) << QString();
     for (const TradeListGroup& group : groups) {
-        lines << group.title;
-        for (pugi::xml_node item : group.listings)
-            lines << QStringLiteral("  ") + TradeListLineText(item);
-        lines << QString();
+        lines << group.title << ListingLines(group.listings, false) << QString();
     }
     return lines;
 }
@@ -130,10 +197,8 @@ QStringList TradeListHtmlLines(const QString& title, const QString& heading,
             lines << QStringLiteral("<p>%1</p>").arg(HtmlText(line.trimmed()));
     }
     for (const TradeListGroup& group : groups) {
-        lines << QStringLiteral("<h2>%1</h2>").arg(HtmlText(group.title)) << QStringLiteral("<ul>");
-        for (pugi::xml_node item : group.listings)
-            lines << QStringLiteral("<li>%1</li>").arg(HtmlText(TradeListLineText(item)));
-        lines << QStringLiteral("</ul>");
+        lines << QStringLiteral("<h2>%1</h2>").arg(HtmlText(group.title)) << QStringLiteral("<ul>")
+              << ListingLines(group.listings, true) << QStringLiteral("</ul>");
     }
     lines << QStringLiteral("</body>") << QStringLiteral("</html>");
     return lines;

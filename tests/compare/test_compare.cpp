@@ -287,6 +287,24 @@ class CompareTest : public QObject {
         QCOMPARE(titles, (QStringList{"Concerts 1976:1", "Concerts 1977:1"}));
         options.types.clear();
         QVERIFY(TradeListGroups(side.items, options, flag).isEmpty());
+
+        // Within a group: by month and day (none first), then by venue without regard to
+        // letter case, listings of equal ones in catalog order; type names that differ only
+        // in case share a group.
+        Side same({"Type='Radio' Year='1' Month='5' Day='8' Venue='b'",
+                   "Type='Radio' Year='1' Month='5' Day='8' Venue='A' Source='1'",
+                   "Type='radio' Year='1' Month='5' Day='8' Venue='a' Source='2'",
+                   "Type='Radio' Year='1' Month='12' Day='1' Venue='a'",
+                   "Type='Radio' Year='1' Venue='z'"});
+        TradeListOptions all;
+        all.filter = ViewFilter::All;
+        groups = TradeListGroups(same.items, all, [](const QString&) { return 0; });
+        QCOMPARE(groups.size(), 1);
+        QStringList listings;
+        for (pugi::xml_node item : groups[0].listings)
+            listings << AttributeText(item, "Month") + AttributeText(item, "Venue") +
+                            AttributeText(item, "Source");
+        QCOMPARE(listings, (QStringList{"z", "5A1", "5a2", "5b", "12a"}));
     }
 
     void tradeListFiles() {
