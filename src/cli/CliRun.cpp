@@ -127,6 +127,7 @@ CatalogSession* CliRun::openCatalog(int index) {
     }
     session_ = std::make_unique<CatalogSession>(dialogs_, programFolder());
     session_->setRecoveryOffered(false);
+    session_->setContentsWanted(false);
     switch (session_->open(file.absoluteFilePath())) {
         case CatalogSession::OpenResult::Opened:
             return session_.get();

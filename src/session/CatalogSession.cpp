@@ -149,7 +149,7 @@ bool CatalogSession::load(const QString& path) {
         read = preload->take(path);
     if (!read) {
         const bool loaded = document_->load(path);
-        if (loaded && document_->catalog()) {
+        if (loaded && document_->catalog() && contentsWanted_) {
             SummarizedContents read = ReadSummarizedContents(document_->catalog());
             opened_ = {std::move(read.contents), std::move(read.summaries), true};
         }

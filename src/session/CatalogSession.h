@@ -61,6 +61,9 @@ class CatalogSession : public QObject {
     // Off for the command line, which works without a person: a recovery file is then
     // neither offered (nor so put aside) nor written; it waits for the window.
     void setRecoveryOffered(bool offered) { recoveryOffered_ = offered; }
+    // Off for the command line, which builds no tree: an open then reads only the document,
+    // without the contents and summaries below.
+    void setContentsWanted(bool wanted) { contentsWanted_ = wanted; }
     // The catalog read ahead while the program started (kept by the caller): the open of
     // that file takes what it read, once, when the file has not changed since.
     void setPreload(CatalogPreload* preload) { preload_ = preload; }
@@ -158,4 +161,5 @@ class CatalogSession : public QObject {
     CatalogHistory history_;
     RecoveryWriter recovery_;
     bool recoveryOffered_ = true;
+    bool contentsWanted_ = true;
 };
