@@ -1,12 +1,13 @@
 #include "cli/CliListings.h"
 
 #include <QSet>
-#include <algorithm>
 #include <vector>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
 #include "cli/CliRun.h"
+#include "support/ParallelFor.h"
+#include "support/TextOrder.h"
 #include "support/clsINI.h"
 
 namespace {
@@ -42,15 +43,24 @@ QVector<pugi::xml_node> ListingsAsShown(const CatalogDocument& document, bool sh
         ids.insert(id);
         if (IsWrongDate(item) && !showWrongDate)
             continue;
-        shown.push_back(
-            {GroupText(AttributeText(item, "Type"), ListingYear(item)), DisplayName(item), item});
+        shown.push_back({QString(), QString(), item});
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
-        const int groups = a.group.compare(b.group, Qt::CaseInsensitive);
-        if (groups != 0)
-            return groups < 0;
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    // The texts are made, and sorted, on every core (the catalog is only read).
+    const int count = int(shown.size());
+    ParallelFor(count, RangeCount(count, 4096), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Shown& listing = shown[size_t(i)];
+            listing.group =
+                GroupText(AttributeText(listing.item, "Type"), ListingYear(listing.item));
+            listing.name = DisplayName(listing.item);
+        }
     });
+    // By name, then by group: each sort keeps the order of equal texts, so the listings go
+    // by group, and by name within a group, as in the tree.
+    ParallelStableSortByFoldedText(shown,
+                                   [](const Shown& listing) { return QStringView(listing.name); });
+    ParallelStableSortByFoldedText(shown,
+                                   [](const Shown& listing) { return QStringView(listing.group); });
     QVector<pugi::xml_node> items;
     items.reserve(qsizetype(shown.size()));
     for (const Shown& listing : shown)
