@@ -55,12 +55,6 @@ qint64 DatePart(pugi::xml_node item, const char* name) {
     return ListingDatePart(QString::fromUtf8(item.attribute(name).value()));
 }
 
-// The listing's type name, "Concert" when it has none.
-QString TypeOf(pugi::xml_node item) {
-    const char* type = item.attribute("Type").value();
-    return *type ? QString::fromUtf8(type) : QStringLiteral("Concert");
-}
-
 // Sorts a group's listings by month, day and venue (without regard to letter case), equal
 // ones keeping their order. Each listing's date and folded venue are read once: a group
 // may hold a hundred thousand listings.
@@ -103,25 +97,49 @@ QVector<TradeListGroup> TradeListGroups(const QVector<pugi::xml_node>& listings,
         GroupKey key;
         QVector<pugi::xml_node> listings;
     };
+    // The few type names the listings use, each read once. Names that differ only in letter
+    // case share a group (the first one met names it), as a built-in type's does not with
+    // its name in another case.
+    struct TypeName {
+        QByteArray text;  // as in the file
+        QString type;
+        bool listed;
+        int slot;  // which group's type
+    };
+    std::vector<TypeName> typeNames;
+    QHash<QPair<int, QString>, int> typeSlots;  // (built-in index, folded name)
+    const auto typeNameOf = [&](pugi::xml_node item) -> const TypeName& {
+        const char* text = item.attribute("Type").value();
+        for (const TypeName& known : typeNames)
+            if (known.text == text)
+                return known;
+        const QString type = *text ? QString::fromUtf8(text) : QStringLiteral("Concert");
+        const int builtIn = BuiltInIndex(type);
+        const QPair<int, QString> slot{builtIn, type.toCaseFolded()};
+        auto found = typeSlots.constFind(slot);
+        if (found == typeSlots.constEnd())
+            found = typeSlots.insert(slot, int(typeSlots.size()));
+        typeNames.push_back(
+            {QByteArray(text), type, options.allTypes || options.types.contains(type), *found});
+        return typeNames.back();
+    };
     std::vector<Group> groups;
-    QHash<QPair<QString, qint64>, size_t> groupOf;
+    QHash<QPair<int, qint64>, size_t> groupOf;  // (type's slot, year)
     for (pugi::xml_node item : listings) {
-        const QString type = TypeOf(item);
-        if (!options.allTypes && !options.types.contains(type))
+        const TypeName& name = typeNameOf(item);
+        if (!name.listed)
             continue;
         if (!ListingPassesFilter(losslessFlag, options.filter, false,
                                  QString::fromUtf8(item.attribute("Format").value()),
                                  QString::fromUtf8(item.attribute("WrongDate").value())))
             continue;
-        const qint64 year = IsConcertType(type) ? ListingYear(item) : 0;
-        // Type names that differ only in letter case share the group of the first one met.
-        const QPair<QString, qint64> key{type.toCaseFolded(), year};
-        auto known = groupOf.constFind(key);
+        const qint64 year = IsConcertType(name.type) ? ListingYear(item) : 0;
+        auto known = groupOf.constFind({name.slot, year});
         if (known == groupOf.constEnd()) {
-            const int builtIn = BuiltInIndex(type);
-            known = groupOf.insert(key, groups.size());
+            const int builtIn = BuiltInIndex(name.type);
+            known = groupOf.insert({name.slot, year}, groups.size());
             groups.push_back(
-                {{builtIn >= 0 ? builtIn : int(std::size(kBuiltInTypes)), type, year}, {}});
+                {{builtIn >= 0 ? builtIn : int(std::size(kBuiltInTypes)), name.type, year}, {}});
         }
         groups[*known].listings.push_back(item);
     }
