@@ -17,7 +17,6 @@
 #include "lists/ListCategory.h"
 #include "scan/FolderWork.h"
 #include "scan/WriteBehindProgress.h"
-#include "scan/frmScanProgress.h"
 #include "session/CatalogSession.h"
 #include "session/CatalogSteps.h"
 #include "support/Clock.h"
@@ -35,17 +34,13 @@ CompareRun RunComparison(WindowDialogs& dialogs, QWidget* parent, const QString&
     bool wasRead = false;
     WorkProgress progress;
     progress.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
-    frmScanProgress window(
-        QStringLiteral("Compare"), progress,
-        [&] {
+    if (!RunBehindProgress(dialogs, parent, QStringLiteral("Compare"), progress, [&] {
             wasRead = read();
             if (!wasRead || progress.cancelled())
                 return;
             progress.setCurrent(QStringLiteral("Comparing with %1").arg(CatalogName(path)));
             result = other.compareWith(mine);
-        },
-        parent);
-    if (dialogs.runModal(window) != QDialog::Accepted || progress.cancelled())
+        }))
         return CompareRun::Cancelled;
     return wasRead ? CompareRun::Compared : CompareRun::Unreadable;
 }

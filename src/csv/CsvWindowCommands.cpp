@@ -9,7 +9,6 @@
 #include "formats/FormatRegistry.h"
 #include "scan/FolderWork.h"
 #include "scan/WriteBehindProgress.h"
-#include "scan/frmScanProgress.h"
 #include "support/FileReplace.h"
 #include "support/WindowDialogs.h"
 
@@ -33,15 +32,6 @@ QString Summary(const CsvImportPlan& plan) {
     if (plan.problems.size() > kProblemsNamed)
         text += kCrLf + QStringLiteral("and %1 more").arg(plan.problems.size() - kProblemsNamed);
     return text;
-}
-
-// Runs `work` on a thread of its own behind a progress window over `parent`, which keeps
-// the window responsive and the catalog out of the user's reach meanwhile. False when the
-// user cancelled.
-bool RunWithProgress(WindowDialogs& dialogs, QWidget* parent, const QString& title,
-                     WorkProgress& progress, std::function<void()> work) {
-    frmScanProgress window(title, progress, std::move(work), parent);
-    return dialogs.runModal(window) == QDialog::Accepted && !progress.cancelled();
 }
 
 // The file's bytes and what was read from them, or why it could not be read.
@@ -96,8 +86,8 @@ std::optional<MappedCsvFile> ReadAndMapCsvFile(WindowDialogs& dialogs, QWidget* 
     WorkProgress reading;
     reading.setCurrent(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()));
     CsvFileRead read;
-    if (!RunWithProgress(dialogs, parent, title, reading,
-                         [&] { read = ReadCsvFileBytes(path, reading); }))
+    if (!RunBehindProgress(dialogs, parent, title, reading,
+                           [&] { read = ReadCsvFileBytes(path, reading); }))
         return std::nullopt;
     if (!read.csv) {
         if (error)
@@ -152,7 +142,7 @@ QVector<pugi::xml_node> ImportCsvFromWindow(WindowDialogs& dialogs, QWidget* par
     watch.cancel = planning.cancelFlag();
     watch.rowsPlanned = [&](int rows) { planning.stepsDone(rows); };
     CsvImportPlan plan;
-    if (!RunWithProgress(dialogs, parent, kImportTitle, planning, [&] {
+    if (!RunBehindProgress(dialogs, parent, kImportTitle, planning, [&] {
             plan = PlanCsvImport(table, options, document, formats, today, watch);
         }))
         return {};

@@ -7,6 +7,12 @@
 #include "scan/frmScanProgress.h"
 #include "support/WindowDialogs.h"
 
+bool RunBehindProgress(WindowDialogs& dialogs, QWidget* parent, const QString& title,
+                       WorkProgress& progress, std::function<void()> work) {
+    frmScanProgress window(title, progress, std::move(work), parent);
+    return dialogs.runModal(window) == QDialog::Accepted && !progress.cancelled();
+}
+
 ProgressWrite WriteBehindProgress(WindowDialogs& dialogs, QWidget* parent, const QString& title,
                                   const QString& path, int total,
                                   const std::function<bool(QIODevice&, const ExportWatch&)>& write,
@@ -18,10 +24,8 @@ ProgressWrite WriteBehindProgress(WindowDialogs& dialogs, QWidget* parent, const
     ExportWatch watch;
     watch.cancel = progress.cancelFlag();
     watch.listingsWritten = [&](int count) { progress.stepsDone(count); };
-    frmScanProgress window(
-        title, progress, [&] { file.write([&](QIODevice& out) { return write(out, watch); }); },
-        parent);
-    if (dialogs.runModal(window) != QDialog::Accepted || progress.cancelled())
+    if (!RunBehindProgress(dialogs, parent, title, progress,
+                           [&] { file.write([&](QIODevice& out) { return write(out, watch); }); }))
         return ProgressWrite::Cancelled;
     if (file.commit())
         return ProgressWrite::Written;

@@ -9,6 +9,14 @@
 class QIODevice;
 class QWidget;
 class WindowDialogs;
+class WorkProgress;
+
+// Runs `work` on a thread of its own behind the progress window (titled `title`, over
+// `parent`), which keeps the window responsive and the catalog out of the user's reach
+// meanwhile. `work` reports through `progress` and looks at its cancel flag. False when the
+// user cancelled.
+bool RunBehindProgress(WindowDialogs& dialogs, QWidget* parent, const QString& title,
+                       WorkProgress& progress, std::function<void()> work);
 
 // How a write behind the progress window ended.
 enum class ProgressWrite { Written, Cancelled, Failed };
