@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
 #include <cstdio>
 
 #include "Bench.h"
@@ -87,6 +88,15 @@ int BenchWindow::shownCount() const {
 
 CatalogTree& BenchWindow::tree() const {
     return *main_->findChild<CatalogTree*>(QStringLiteral("trv"));
+}
+
+QLineEdit* BenchWindow::showListing(const QString& key) {
+    TreeNode* node = findNode(key);
+    if (!node)
+        return nullptr;
+    tree().setCurrentNode(node);
+    Settle();
+    return main_->findChild<QLineEdit*>(QStringLiteral("txtVenue"));
 }
 
 TreeNode* BenchWindow::findNode(const QString& key) const {

@@ -50,6 +50,8 @@ class QuietShell : public Shell {
     void showHelp(const QString&, int) override {}
 };
 
+class QLineEdit;
+
 class BenchWindow {
   public:
     // Started in `folder` (its formats.ini and settings) and shown, with no catalog.
@@ -67,6 +69,9 @@ class BenchWindow {
     TreeNode* findNode(const QString& key) const;
     // Marks the catalog changed, as an edit does, so that Save writes it.
     void markChanged();
+    // Selects the listing of that key and shows it in the panel: its venue box, or null when
+    // there is no such listing.
+    QLineEdit* showListing(const QString& key);
 
     frmMain& main() const { return *main_; }
     SilentDialogs dialogs;

@@ -30,6 +30,7 @@ double MeasureCompareWindow(BenchContext&);
 double MeasureStatistics(BenchContext&);
 double MeasureCsvExport(BenchContext&);
 double MeasureCsvImport(BenchContext&);
+double MeasureRecoveryAfterTyping(BenchContext&);
 double MeasureTreeFilterWord(BenchContext&);
 double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
@@ -97,9 +98,12 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("undo of a removed type"),
          {QStringLiteral("remove a type (list setup, tree built again)"), 1},
          MeasureUndoRemovedType},
-        {QStringLiteral("recovery file (UI thread's part)"),
+        {QStringLiteral("recovery file, whole catalog (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},
+        {QStringLiteral("recovery file after a venue typed (UI thread's part)"),
+         {QString(), 50, 100000, QString()},
+         MeasureRecoveryAfterTyping},
         {QStringLiteral("compare two catalogs (90 % in common, both read)"),
          {kParseFloor, 1},
          MeasureCompareLoaded},

@@ -13,16 +13,6 @@
 
 namespace {
 
-// A listing in the middle of the catalog, selected and shown in the panel.
-QLineEdit* ShowListing(BenchContext& context, BenchWindow& window) {
-    TreeNode* node = window.findNode(QStringLiteral("s%1").arg(context.listings / 2));
-    if (!node)
-        return nullptr;
-    window.tree().setCurrentNode(node);
-    Settle();
-    return window.main().findChild<QLineEdit*>(QStringLiteral("txtVenue"));
-}
-
 // Options > Setup Types as the user removes a type: the catalog's last type chosen in the
 // list, Delete confirmed, the window closed; the types menu and the tree are built again.
 // False when no type was removed.
@@ -58,7 +48,8 @@ bool RemoveLastType(BenchWindow& window) {
 // node back in place with its text, the panel showing the listing again.
 double MeasureUndoOneListing(BenchContext& context) {
     BenchWindow& window = context.openWindow();
-    QLineEdit* venue = ShowListing(context, window);
+    // A listing in the middle of the catalog.
+    QLineEdit* venue = window.showListing(QStringLiteral("s%1").arg(context.listings / 2));
     if (!venue) {
         context.addQuestions(1);
         return -1;

@@ -380,8 +380,7 @@ void ListingEditor::record(const FieldChange& change, bool typed) {
         collecting_->append(change);
         return;
     }
-    history_->push(new ListingFieldsStep(*history_, AttributeText(item_, "ID"),
-                                         stepName(change.name), {change}, true,
+    history_->push(new ListingFieldsStep(*history_, item_, stepName(change.name), {change}, true,
                                          typed ? history_->typingRound() : -1));
 }
 
@@ -396,8 +395,7 @@ void ListingEditor::asOneStep(const QString& caption, Body&& body) {
     body();
     collecting_ = nullptr;
     if (history_ && !changes.isEmpty())
-        history_->push(new ListingFieldsStep(*history_, AttributeText(item_, "ID"), caption,
-                                             std::move(changes), true));
+        history_->push(new ListingFieldsStep(*history_, item_, caption, std::move(changes), true));
 }
 
 QString ListingEditor::stepName(const QByteArray& field) const {

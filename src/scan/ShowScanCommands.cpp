@@ -97,13 +97,13 @@ void ShowScanCommands::AddShowsFromFolder() {
 
         CatalogHistory* history = context_.history ? context_.history() : nullptr;
         QVector<FieldChange> moves;
-        QStringList movedIds;
+        QVector<pugi::xml_node> movedItems;
         for (const ScanCandidate& candidate : chosen)
             if (candidate.ticked && candidate.match == ScanMatch::Moved)
                 if (pugi::xml_node item = document.findItem(candidate.listingId)) {
                     moves.append(
                         FieldChange::attribute(item, "Stored", StoredText(candidate.show.folder)));
-                    movedIds << candidate.listingId;
+                    movedItems << item;
                 }
         const ScanApplied applied = ApplyScan(document, chosen, context_.clock->today());
         if (history) {
@@ -112,7 +112,7 @@ void ShowScanCommands::AddShowsFromFolder() {
                 history->push(new ListingsAddedStep(*history, applied.addedItems, kAddTitle));
             for (int i = 0; i < moves.size(); ++i)
                 history->push(new ListingFieldsStep(
-                    *history, movedIds[i], QStringLiteral("Stored change"), {moves[i]}, true));
+                    *history, movedItems[i], QStringLiteral("Stored change"), {moves[i]}, true));
         }
         if (!applied.addedIds.isEmpty())
             context_.added(applied.addedIds);
@@ -165,7 +165,7 @@ void ShowScanCommands::VerifyChecksums(const QStringList& ids, bool askDeep) {
                 passed << listing.target.listingId;
                 if (history)
                     history->push(new ListingFieldsStep(
-                        *history, listing.target.listingId, QStringLiteral("Verified change"),
+                        *history, item, QStringLiteral("Verified change"),
                         {FieldChange::attribute(item, "Verified", today)}, false));
                 else
                     SetAttributeText(item, "Verified", today);

@@ -13,6 +13,7 @@
 #include "catalog/SummarizedContents.h"
 #include "export/modConvertTo12.h"
 #include "session/BackupSettings.h"
+#include "session/CatalogSteps.h"
 #include "support/Dialogs.h"
 #include "support/ErrorReport.h"
 #include "support/clsINI.h"
@@ -36,11 +37,28 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
     QUndoStack& stack = history_.stack();
     connect(&stack, &QUndoStack::cleanChanged, this, [this] { updateModified(); });
     // Every step done, undone, redone or merged (typing) is a change for the recovery file.
-    connect(&stack, &QUndoStack::indexChanged, this, [this] {
+    connect(&stack, &QUndoStack::indexChanged, this, [this](int index) {
         updateModified();  // the stack tells the index before the clean state
         if (modified_)
-            recovery_.changed();
+            tellRecovery(index);
+        historyIndex_ = index;
     });
+}
+
+void CatalogSession::tellRecovery(int index) {
+    // The step done (pushed, merged or redone) ends before the index; the one undone starts
+    // at it. A jump of several steps, a step that took itself back, and any other kind of
+    // step may have changed anything.
+    const QUndoStack& stack = history_.stack();
+    const QUndoCommand* step = nullptr;
+    if (index == historyIndex_ || index == historyIndex_ + 1)
+        step = stack.command(index - 1);
+    else if (index == historyIndex_ - 1)
+        step = stack.command(index);
+    if (const auto* fields = dynamic_cast<const ListingFieldsStep*>(step))
+        recovery_.listingChanged(fields->changedListing());
+    else
+        recovery_.changed();
 }
 
 CatalogSession::~CatalogSession() {

@@ -132,6 +132,8 @@ class CatalogSession : public QObject {
   private:
     void replaceDocument();
     void updateModified();
+    // Tells the recovery file what the step that moved the history to `index` changed.
+    void tellRecovery(int index);
     // The recovery file follows the document now in place (or none without a catalog).
     void watchForRecovery();
     // Offers the recovery of the catalog just opened; true when its content was taken.
@@ -160,6 +162,7 @@ class CatalogSession : public QObject {
     BackupStore backups_;
     CatalogHistory history_;
     RecoveryWriter recovery_;
+    int historyIndex_ = 0;  // the history's index when last told
     bool recoveryOffered_ = true;
     bool contentsWanted_ = true;
 };

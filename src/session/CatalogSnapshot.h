@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 class QIODevice;
 
@@ -12,22 +15,62 @@ class QIODevice;
 // can write them while the user goes on editing. Taking it only prints the elements (on
 // several threads, while the calling one walks the listings); it is written without
 // indentation, which the program reads like any catalog file.
+//
+// The bytes are kept in pieces of a thousand of the root's children. After a snapshot went
+// into its file, the next one can be taken from that file: when only the content of some
+// listings changed, only the pieces holding them are printed again, and the others are
+// copied from the file the new one replaces.
 class CatalogSnapshot {
   public:
     // Empty when the document has no root element.
     static CatalogSnapshot take(const pugi::xml_document& document);
+    // The document again, where since `written` was taken nothing changed but the attributes
+    // and elements within the listings `changed` (which are still in the document). `written`
+    // is as its file holds it (asWritten()), and the new snapshot is to replace that file.
+    // When the root's first or last child is not the one `written` saw, or a listing of
+    // `changed` is not among its children, or most pieces would be printed again, the whole
+    // document is printed, as by take().
+    static CatalogSnapshot takeChanged(const pugi::xml_document& document,
+                                       const CatalogSnapshot& written,
+                                       std::vector<pugi::xml_node> changed);
+    // This snapshot as its file holds it, once written (the file last modified at
+    // `modified`): the pieces' texts are let go, and a snapshot taken from it copies them
+    // from the file.
+    CatalogSnapshot asWritten(const QDateTime& modified) const;
 
     bool isEmpty() const { return head_.empty(); }
     qint64 size() const;
-    // Writes the whole file into `device`; false when a write failed or `cancel` was set
-    // (looked at between pieces).
-    bool write(QIODevice& device, const std::atomic<bool>* cancel = nullptr) const;
-    // The same through the program's safe replace.
+    // The pieces printed, as opposed to copied from the file being replaced.
+    int printedPieces() const;
+    // Whether the file at `path` can be the one this snapshot copies from: it has the size,
+    // the time and the beginning of the one written. Always true when nothing is copied.
+    bool canCopyFrom(const QString& path) const;
+    // Writes the whole file into `device`, copying from `replaced` what is not printed; false
+    // when a read or a write failed or `cancel` was set (looked at between pieces).
+    bool write(QIODevice& device, QIODevice* replaced = nullptr,
+               const std::atomic<bool>* cancel = nullptr) const;
+    // The same through the program's safe replace, copying from the file being replaced.
     bool writeFile(const QString& path, const std::atomic<bool>* cancel = nullptr,
                    QString* error = nullptr) const;
 
+    // Up to a thousand of the root's children, printed or to be copied.
+    struct Piece {
+        int first = 0;  // the index of its first child in children_
+        int count = 0;
+        qint64 size = 0;
+        qint64 fileOffset = -1;  // where it is in the file being replaced, when not printed
+        std::string text;        // the printed bytes
+    };
+
   private:
+    bool copies() const { return basisSize_ >= 0; }
+
     std::string head_;  // the declaration and the root's start tag
-    std::deque<std::string> pieces_;
+    std::deque<Piece> pieces_;
     std::string tail_;
+    // The root's children when it was taken, in order.
+    std::shared_ptr<const std::vector<pugi::xml_node>> children_;
+    // The file the pieces not printed are copied from, as it was written.
+    qint64 basisSize_ = -1;
+    QDateTime basisModified_;
 };

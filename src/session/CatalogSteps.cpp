@@ -62,13 +62,14 @@ FieldChange FieldChange::text(pugi::xml_node item, const char* name, const QStri
     return FieldChange{name, true, ElementText(item.child(name)), after};
 }
 
-ListingFieldsStep::ListingFieldsStep(CatalogHistory& history, const QString& id,
+ListingFieldsStep::ListingFieldsStep(CatalogHistory& history, pugi::xml_node item,
                                      const QString& text, QVector<FieldChange> changes,
                                      bool alreadyDone, int typingRound)
     : CatalogStep(history, text, alreadyDone),
-      listingId_(id),
+      listingId_(AttributeText(item, "ID")),
       changes_(std::move(changes)),
-      typingRound_(typingRound) {}
+      typingRound_(typingRound),
+      changed_(item) {}
 
 bool ListingFieldsStep::mergeWith(const QUndoCommand* other) {
     const auto* next = dynamic_cast<const ListingFieldsStep*>(other);
@@ -78,6 +79,7 @@ bool ListingFieldsStep::mergeWith(const QUndoCommand* other) {
         next->changes_[0].isText != changes_[0].isText)
         return false;
     changes_[0].after = next->changes_[0].after;
+    changed_ = next->changed_;
     // Typed and typed away again: nothing is left to undo.
     setObsolete(changes_[0].before == changes_[0].after);
     return true;
@@ -85,6 +87,7 @@ bool ListingFieldsStep::mergeWith(const QUndoCommand* other) {
 
 void ListingFieldsStep::apply(bool forward, bool replay) {
     const pugi::xml_node item = history_.document().findItem(listingId_);
+    changed_ = item;
     if (!item)
         return;
     if (forward) {

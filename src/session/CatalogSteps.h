@@ -49,11 +49,15 @@ struct FieldChange {
 class ListingFieldsStep : public CatalogStep {
   public:
     static constexpr int kTypingId = 1;
-    ListingFieldsStep(CatalogHistory& history, const QString& id, const QString& text,
+    // `item` is the listing changed, found again by its `ID` when the step runs again.
+    ListingFieldsStep(CatalogHistory& history, pugi::xml_node item, const QString& text,
                       QVector<FieldChange> changes, bool alreadyDone, int typingRound = -1);
     int id() const override { return typingRound_ >= 0 ? kTypingId : -1; }
     bool mergeWith(const QUndoCommand* other) override;
     const QString& listingId() const { return listingId_; }
+    // The listing the step's last run changed (null when it found none). Held only until the
+    // next step: a later one may free it.
+    pugi::xml_node changedListing() const { return changed_; }
 
   protected:
     void apply(bool forward, bool replay) override;
@@ -62,6 +66,7 @@ class ListingFieldsStep : public CatalogStep {
     QString listingId_;
     QVector<FieldChange> changes_;
     int typingRound_;
+    pugi::xml_node changed_;
 };
 
 // A listing added (New Source, Copy) or removed (Delete). A removed listing comes back where

@@ -86,6 +86,31 @@ void RecoveryWriter::watch(const QString& recoveryPath, const pugi::xml_document
 }
 
 void RecoveryWriter::changed() {
+    otherChanges_ = true;
+    changedListings_.clear();
+    countChange();
+}
+
+void RecoveryWriter::listingChanged(pugi::xml_node item) {
+    // Typing changes one listing many times over; many listings are as good as anything.
+    constexpr size_t kMostListings = 1000;
+    if (!item || changedListings_.size() >= kMostListings) {
+        changed();
+        return;
+    }
+    if (!otherChanges_ && (changedListings_.empty() || changedListings_.back() != item))
+        changedListings_.push_back(item);
+    countChange();
+}
+
+void RecoveryWriter::forgetFile() {
+    inFile_.reset();
+    taken_.reset();
+    otherChanges_ = true;
+    changedListings_.clear();
+}
+
+void RecoveryWriter::countChange() {
     if (path_.isEmpty() || !document_)
         return;
     ++changes_;
@@ -96,7 +121,7 @@ void RecoveryWriter::changed() {
 }
 
 void RecoveryWriter::discard() {
-    stopWriting();
+    stopWriting();  // the file is let go of too
     written_ = changes_;
     if (!path_.isEmpty())
         QFile::remove(path_);
@@ -108,6 +133,7 @@ void RecoveryWriter::stopWriting() {
     if (cancel_)
         cancel_->store(true);
     waitForWrite();
+    forgetFile();
 }
 
 void RecoveryWriter::waitForWrite() {
@@ -128,7 +154,14 @@ bool RecoveryWriter::writeNow() {
     if (writing_.load())
         return false;
     waitForWrite();  // the last worker has finished; its thread is joined here
-    auto snapshot = std::make_shared<const CatalogSnapshot>(CatalogSnapshot::take(*document_));
+    auto snapshot = std::make_shared<const CatalogSnapshot>(
+        inFile_ && !otherChanges_
+            ? CatalogSnapshot::takeChanged(*document_, *inFile_, std::move(changedListings_))
+            : CatalogSnapshot::take(*document_));
+    taken_ = snapshot;
+    inFile_.reset();  // the file is being replaced
+    otherChanges_ = false;
+    changedListings_.clear();
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     writing_.store(true);
     const quint64 generation = generation_;
@@ -138,24 +171,41 @@ bool RecoveryWriter::writeNow() {
         QString error;
         const QString folder = QFileInfo(path).absolutePath();
         bool ok = QDir().mkpath(folder);
+        const bool fileKept = snapshot->canCopyFrom(path);
         if (!ok)
             error = QStringLiteral("The folder %1 could not be created.")
                         .arg(QDir::toNativeSeparators(folder));
-        else
+        else if (fileKept)
             ok = snapshot->writeFile(path, cancel.get(), &error);
+        const QDateTime modified = ok ? QFileInfo(path).lastModified() : QDateTime();
         writing_.store(false);
         QMetaObject::invokeMethod(
             this,
-            [this, generation, changes, ok, error] { finished(generation, changes, ok, error); },
+            [this, snapshot, generation, changes, ok, fileKept, modified, error] {
+                if (generation != generation_ || snapshot != taken_)
+                    return;  // a write nobody waits for, or one that another followed
+                if (fileKept)
+                    finished(changes, ok ? &modified : nullptr, error);
+                else
+                    retakeWhole();
+            },
             Qt::QueuedConnection);
     });
     return true;
 }
 
-void RecoveryWriter::finished(quint64 generation, quint64 changes, bool ok, const QString& error) {
-    if (generation != generation_)
-        return;
-    if (ok) {
+void RecoveryWriter::retakeWhole() {
+    // The file was changed or removed by someone else since the last write: what it held is
+    // taken from the document anew, at once.
+    forgetFile();
+    writeNow();
+}
+
+void RecoveryWriter::finished(quint64 changes, const QDateTime* modified, const QString& error) {
+    if (modified)
+        inFile_ = std::make_shared<const CatalogSnapshot>(taken_->asWritten(*modified));
+    taken_.reset();
+    if (modified) {
         written_ = changes;
         failureReported_ = false;
         emit written(path_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -7,8 +8,10 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <thread>
+#include <vector>
 
 class BackupStore;
+class CatalogSnapshot;
 class Dialogs;
 
 // Unsaved changes are kept in a recovery file in the catalog's backup folder, so that a
@@ -25,7 +28,8 @@ QString OfferRecovery(const BackupStore& store, const QString& catalogPath, Dial
 // Writes the document to the recovery file a short while after a change, for as long as it
 // has changes that are not in the file. The snapshot is taken on the calling thread (the
 // user-interface thread, which owns the document); the writing runs on a worker, through
-// the safe replace.
+// the safe replace. When only listings' fields changed since the last snapshot went into the
+// file, only the pieces holding them are printed, and the rest is copied from that file.
 class RecoveryWriter : public QObject {
     Q_OBJECT
   public:
@@ -41,6 +45,9 @@ class RecoveryWriter : public QObject {
     QString path() const { return path_; }
     // The document changed: it is written within the delay.
     void changed();
+    // Only the attributes and elements within the listing `item` changed, and it stays in
+    // the catalog: it is written within the delay.
+    void listingChanged(pugi::xml_node item);
     // The document has no changes any more that the catalog file lacks (it was saved, or
     // the changes were declined): the recovery file is removed and nothing more written.
     void discard();
@@ -58,9 +65,13 @@ class RecoveryWriter : public QObject {
     void writeFailed(const QString& error);
 
   private:
+    void countChange();
     void onTimer();
-    void finished(quint64 generation, quint64 changes, bool ok, const QString& error);
+    // The write of `changes` ended: the file went in (last modified at `modified`) or not.
+    void finished(quint64 changes, const QDateTime* modified, const QString& error);
     void stopWriting();
+    void forgetFile();
+    void retakeWhole();
 
     Dialogs& dialogs_;
     QTimer timer_;
@@ -70,6 +81,12 @@ class RecoveryWriter : public QObject {
     quint64 written_ = 0;  // the count the recovery file holds
     quint64 generation_ = 0;
     bool failureReported_ = false;
+    // The snapshot being written, and the one the file holds once the last write went
+    // through; the changes since the last snapshot was taken.
+    std::shared_ptr<const CatalogSnapshot> taken_;
+    std::shared_ptr<const CatalogSnapshot> inFile_;
+    std::vector<pugi::xml_node> changedListings_;
+    bool otherChanges_ = true;
     std::thread worker_;
     std::atomic<bool> writing_{false};
     std::shared_ptr<std::atomic<bool>> cancel_;

@@ -25,9 +25,8 @@ class HistoryTest : public QObject {
         const pugi::xml_node item = Item(id);
         FieldChange change = FieldChange::attribute(item, field, text);
         SetAttributeText(item, field, text);
-        history_->push(new ListingFieldsStep(*history_, QString::fromLatin1(id),
-                                             QStringLiteral("Venue change"), {change}, true,
-                                             history_->typingRound()));
+        history_->push(new ListingFieldsStep(*history_, item, QStringLiteral("Venue change"),
+                                             {change}, true, history_->typingRound()));
     }
 
   private slots:
@@ -81,8 +80,8 @@ class HistoryTest : public QObject {
             FieldChange::attribute(item, "Format", QStringLiteral("FLAC")),
             FieldChange::attribute(item, "DateAdded", QStringLiteral("2010-06-15")),
             FieldChange::text(item, "Notes", QStringLiteral("new"))};
-        history_->push(new ListingFieldsStep(*history_, QStringLiteral("1"),
-                                             QStringLiteral("Format change"), changes, false));
+        history_->push(new ListingFieldsStep(*history_, item, QStringLiteral("Format change"),
+                                             changes, false));
         QCOMPARE(AttributeText(item, "Format"), QStringLiteral("FLAC"));
         QCOMPARE(ElementText(item.child("Notes")), QStringLiteral("new"));
         history_->stack().undo();

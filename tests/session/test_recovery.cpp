@@ -40,6 +40,8 @@ class RecoveryTest : public QObject {
         return bytes + "<WebSource Name=\"W\" URL=\"http://x/?a=1&amp;b=2\"/></Catalog>\n";
     }
 
+    static QDateTime Modified(const QString& path) { return QFileInfo(path).lastModified(); }
+
     const QDateTime at_{QDate(2026, 12, 18), QTime(19, 30, 5)};
 
   private slots:
@@ -62,6 +64,87 @@ class RecoveryTest : public QObject {
         QVERIFY(read.load(path));
         QCOMPARE(read.toBytes(), original.toBytes());
         QCOMPARE(read.listings().size(), listings);
+    }
+
+    // After a snapshot went into its file, the next one prints only the pieces whose
+    // listings changed and copies the rest from that file; what it does not see at once
+    // (the children at either end, a listing it does not hold) is printed whole.
+    void snapshotsTakenFromTheFileAreTheDocument_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("printed");  // -1: all
+        QTest::newRow("nothing") << QStringLiteral("nothing") << 0;
+        QTest::newRow("one listing") << QStringLiteral("one listing") << 1;
+        QTest::newRow("one listing twice") << QStringLiteral("one listing twice") << 1;
+        QTest::newRow("two pieces") << QStringLiteral("two pieces") << 2;
+        QTest::newRow("last child removed") << QStringLiteral("last child removed") << -1;
+        QTest::newRow("type appended") << QStringLiteral("type appended") << -1;
+        QTest::newRow("first child removed") << QStringLiteral("first child removed") << -1;
+        QTest::newRow("not a child") << QStringLiteral("not a child") << -1;
+    }
+    void snapshotsTakenFromTheFileAreTheDocument() {
+        QFETCH(QString, change);
+        QFETCH(int, printed);
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(Catalog(4321)));  // nine pieces
+        const QVector<pugi::xml_node> items = document.listings();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("r.xml"));
+        const CatalogSnapshot first = CatalogSnapshot::take(document.document());
+        QVERIFY(first.writeFile(path));
+
+        CatalogDocument other;
+        QVERIFY(other.loadBytes(Catalog(1)));
+        std::vector<pugi::xml_node> changed;
+        pugi::xml_node root = document.catalog();
+        if (change.startsWith(QLatin1String("one listing"))) {
+            SetAttributeText(items[2000], "Venue", QStringLiteral("A hall of a much longer name"));
+            changed = {items[2000]};
+            if (change.endsWith(QLatin1String("twice")))
+                changed.push_back(items[2000]);
+        } else if (change == QLatin1String("two pieces")) {
+            SetElementText(items[10].child("Notes"), QStringLiteral("n & <m>"));
+            pugi::xml_node(items[4000]).remove_attribute("Year");
+            changed = {items[4000], items[10]};
+        } else if (change == QLatin1String("last child removed")) {
+            root.remove_child(root.last_child());
+        } else if (change == QLatin1String("type appended")) {
+            SetElementText(root.append_child("Type"), QStringLiteral("Radio"));
+        } else if (change == QLatin1String("first child removed")) {
+            root.remove_child(root.first_child());
+        } else if (change == QLatin1String("not a child")) {
+            SetAttributeText(items[5], "Venue", QStringLiteral("Club"));
+            changed = {items[5], other.listings()[0]};
+        }
+        const CatalogSnapshot second = CatalogSnapshot::takeChanged(
+            document.document(), first.asWritten(Modified(path)), changed);
+        const int all = CatalogSnapshot::take(document.document()).printedPieces();
+        QCOMPARE(second.printedPieces(), printed < 0 ? all : printed);
+        QVERIFY(second.canCopyFrom(path));
+        QVERIFY(second.writeFile(path));
+        QCOMPARE(QFileInfo(path).size(), second.size());
+        CatalogDocument read;
+        QVERIFY(read.load(path));
+        QCOMPARE(read.toBytes(), document.toBytes());
+
+        // Taken again from that file, with the pieces' places moved by the change.
+        SetAttributeText(items[3000], "Venue", QStringLiteral("Stadium"));
+        const CatalogSnapshot third = CatalogSnapshot::takeChanged(
+            document.document(), second.asWritten(Modified(path)), {items[3000]});
+        QCOMPARE(third.printedPieces(), 1);
+        QVERIFY(third.writeFile(path));
+        QVERIFY(read.load(path));
+        QCOMPARE(read.toBytes(), document.toBytes());
+
+        // A file that another program wrote is no file to copy from.
+        const CatalogSnapshot fourth = CatalogSnapshot::takeChanged(
+            document.document(), third.asWritten(Modified(path)), {items[1]});
+        QVERIFY(fourth.canCopyFrom(path));
+        Write(path, ReadFileBytes(path).replace("Stadium", "Stadion"));
+        SetModified(path, at_);
+        QVERIFY(!fourth.canCopyFrom(path));
+        QFile::remove(path);
+        QVERIFY(!fourth.canCopyFrom(path));
+        QVERIFY(CatalogSnapshot::take(document.document()).canCopyFrom(path));
     }
 
     void aCancelledWriteLeavesTheOldFile() {
@@ -183,6 +266,40 @@ class RecoveryTest : public QObject {
         QVERIFY(!writer.hasUnwrittenChanges());
         QTest::qWait(60);
         QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(dialogs.asked().size(), 0);
+    }
+
+    // The writer takes a listing's change from the file it wrote last; when that file was
+    // changed by someone else since, it takes the whole document again without a word.
+    void listingChangesAreWrittenFromTheLastFile() {
+        ProgramFolder program;
+        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(Catalog(3000)));
+        ScriptedQuestions dialogs;
+        RecoveryWriter writer(dialogs);
+        writer.setDelay(10);
+        QSignalSpy written(&writer, &RecoveryWriter::written);
+        writer.watch(path, &document.document());
+        const auto writtenAsTheDocument = [&] {
+            QVERIFY(written.wait(5000));
+            CatalogDocument read;
+            QVERIFY(read.load(path));
+            QCOMPARE(read.toBytes(), document.toBytes());
+        };
+        writer.changed();
+        writtenAsTheDocument();
+
+        const pugi::xml_node item = document.listings()[1500];
+        SetAttributeText(item, "Venue", QStringLiteral("Later"));
+        writer.listingChanged(item);
+        writtenAsTheDocument();
+
+        Write(path, "<Catalog/>");
+        SetAttributeText(item, "Venue", QStringLiteral("Later still"));
+        writer.listingChanged(item);
+        writtenAsTheDocument();
+        QVERIFY(!writer.hasUnwrittenChanges());
         QCOMPARE(dialogs.asked().size(), 0);
     }
 

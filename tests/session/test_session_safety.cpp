@@ -34,9 +34,8 @@ class SessionSafetyTest : public QObject {
         void setVenue(const QString& venue) {
             const pugi::xml_node item = session.document().findItem(QStringLiteral("1"));
             const FieldChange change = FieldChange::attribute(item, "Venue", venue);
-            session.pushUndoStep(new ListingFieldsStep(session.history(), QStringLiteral("1"),
-                                                       QStringLiteral("Venue change"), {change},
-                                                       false));
+            session.pushUndoStep(new ListingFieldsStep(
+                session.history(), item, QStringLiteral("Venue change"), {change}, false));
         }
         QString venue() {
             return AttributeText(session.document().findItem(QStringLiteral("1")), "Venue");
@@ -169,6 +168,63 @@ class SessionSafetyTest : public QObject {
         QVERIFY(!QFileInfo::exists(f.recoveryFile()));
         QTest::qWait(50);
         QVERIFY(!QFileInfo::exists(f.recoveryFile()));
+    }
+
+    // The recovery file copies from its last version what the steps since did not touch:
+    // whatever the step, undone or redone, it holds the catalog as it is.
+    void theRecoveryFileFollowsEveryKindOfStep() {
+        Fixture f;
+        QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
+        for (int i = 1; i <= 3000; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>";
+        f.path = f.folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        RecoveryWriter& writer = f.session.recovery();
+        writer.setDelay(60000);  // written when the test says
+        QSignalSpy written(&writer, &RecoveryWriter::written);
+        CatalogHistory& history = f.session.history();
+        CatalogDocument& document = f.session.document();
+        const auto recoveryIsTheCatalog = [&](const char* after) {
+            QVERIFY2(writer.writeNow(), after);
+            QVERIFY2(written.wait(5000), after);
+            CatalogDocument recovered;
+            QVERIFY2(recovered.load(f.recoveryFile()), after);
+            QVERIFY2(recovered.toBytes() == document.toBytes(), after);
+        };
+        const auto type = [&](const char* id, const QString& venue) {
+            const pugi::xml_node item = document.findItem(QString::fromLatin1(id));
+            const FieldChange change = FieldChange::attribute(item, "Venue", venue);
+            SetAttributeText(item, "Venue", venue);
+            history.push(new ListingFieldsStep(history, item, QStringLiteral("Venue change"),
+                                               {change}, true, history.typingRound()));
+        };
+        const auto remove = [&](const char* id) {
+            history.push(new ListingPresenceStep(history,
+                                                 document.findItem(QString::fromLatin1(id)),
+                                                 QStringLiteral("Delete"), false));
+        };
+
+        type("1500", QStringLiteral("A"));
+        recoveryIsTheCatalog("typed");
+        type("1500", QStringLiteral("Ar"));  // merged into the step before
+        type("1500", QStringLiteral("Arena"));
+        recoveryIsTheCatalog("typed on");
+        history.endTyping();
+        type("2999", QStringLiteral("Club"));
+        recoveryIsTheCatalog("another listing");
+        history.stack().undo();
+        recoveryIsTheCatalog("undone");
+        remove("1200");
+        recoveryIsTheCatalog("removed");
+        type("10", QStringLiteral("Bar"));
+        recoveryIsTheCatalog("typed after the removal");
+        history.stack().undo();
+        history.stack().undo();
+        recoveryIsTheCatalog("removal undone");
+        history.stack().redo();
+        recoveryIsTheCatalog("removed again");
+        history.stack().setIndex(1);
+        recoveryIsTheCatalog("back to the first step");
     }
 
     void recoveredChangesOpenAsUnsaved_data() {
