@@ -31,6 +31,7 @@ double MeasureStatistics(BenchContext&);
 double MeasureCsvExport(BenchContext&);
 double MeasureCsvImport(BenchContext&);
 double MeasureRecoveryAfterTyping(BenchContext&);
+double MeasureTreeFilterFirstWord(BenchContext&);
 double MeasureTreeFilterWord(BenchContext&);
 double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
@@ -67,11 +68,13 @@ const std::vector<Measurement>& Measurements() {
          {QString(), 150, 100000, QString()},
          MeasureTreeFilterLetter,
          100000},
+        {QStringLiteral("filter box, the word typed first after a refresh"), kNoGoal,
+         MeasureTreeFilterFirstWord},
         {QStringLiteral("click on a listing (panel fill)"),
          {QString(), 5, 0, QString()},
          MeasureClick},
         {kSave, {kWriteFloor, 1.5, 100000, kWriteFloor}, MeasureSave},
-        {QStringLiteral("webpage export (all columns)"), {kSave, 2}, MeasureWebPage, 100000},
+        {QStringLiteral("webpage export (all columns)"), {kSave, 2}, MeasureWebPage, 0},
         {QStringLiteral("category list window (Lossless)"),
          {kParseFloor, 1},
          MeasureListWindow,

@@ -10,7 +10,9 @@ namespace {
 // Typing into the filter box above the tree: from the text in the box (Enter pressed, which
 // updates at once instead of after the pause that coalesces typing) to the narrowed tree.
 // The way back to the whole tree is not timed.
-double TimeTreeFilter(BenchContext& context, const QString& text) {
+// With `afterRefresh`, the tree is built again before each (untimed): the listings' nodes
+// then wait to be made, and the first word typed makes them.
+double TimeTreeFilter(BenchContext& context, const QString& text, bool afterRefresh = false) {
     BenchWindow& window = context.openWindow();
     auto* box = window.main().findChild<QLineEdit*>(QStringLiteral("txtFilter"));
     if (!box) {
@@ -22,7 +24,15 @@ double TimeTreeFilter(BenchContext& context, const QString& text) {
         emit box->returnPressed();
     };
     const double median = Measure(
-        context.repeat, [&] { type(QString()); }, [&] { type(text); });
+        context.repeat,
+        [&] {
+            type(QString());
+            if (afterRefresh) {
+                window.trigger(QStringLiteral("mnuEditRefresh"));
+                Settle();
+            }
+        },
+        [&] { type(text); });
     std::fprintf(stderr, "  \"%s\" shows %d listings\n", qPrintable(text), window.shownCount());
     type(QString());
     Settle();
@@ -39,4 +49,9 @@ double MeasureTreeFilterWord(BenchContext& context) {
 // One letter, which nearly every listing holds.
 double MeasureTreeFilterLetter(BenchContext& context) {
     return TimeTreeFilter(context, QStringLiteral("a"));
+}
+
+// The word again, the first typed after the tree was built.
+double MeasureTreeFilterFirstWord(BenchContext& context) {
+    return TimeTreeFilter(context, QStringLiteral("winterland"), true);
 }

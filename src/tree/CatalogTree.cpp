@@ -5,8 +5,11 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <algorithm>
+#include <atomic>
+#include <numeric>
 #include <string_view>
 
+#include "catalog/ListingSummary.h"
 #include "formats/ImageList.h"
 #include "support/ParallelFor.h"
 #include "support/TextOrder.h"
@@ -255,6 +258,57 @@ void CatalogTreeModel::makeWaitingChildren(TreeNode* group) {
     renumber(level, 0);
 }
 
+void CatalogTreeModel::makeAllWaitingChildren() {
+    std::vector<TreeNode*> groups;
+    std::vector<std::unique_ptr<TreeNode::Waiting>> waiting;
+    std::vector<size_t> firsts;  // each group's first entry in the index's entries
+    size_t listings = 0;
+    for (TreeNode* group : roots_)
+        if (group->waiting_) {
+            groups.push_back(group);
+            firsts.push_back(listings);
+            listings += group->waiting_->listings.size();
+            waiting.push_back(std::move(group->waiting_));
+        }
+    // The nodes come from the store here; they are filled and sorted a group at a time on
+    // every core, the largest groups handed out first as the threads are free.
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<TreeNode*>& level = groups[g]->children_;
+        level.reserve(waiting[g]->listings.size());
+        for (size_t i = 0; i < waiting[g]->listings.size(); ++i)
+            level.push_back(storeNode());
+    }
+    std::vector<int> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return waiting[size_t(a)]->listings.size() > waiting[size_t(b)]->listings.size();
+    });
+    std::vector<KeyIndex::Entry> entries(listings);
+    std::atomic<size_t> next{0};
+    const int threads = RangeCount(int(listings), 20000);
+    ParallelFor(threads, threads, [&](int, int, int) {
+        std::vector<char16_t> keys;
+        for (size_t n; (n = next++) < order.size();) {
+            const size_t g = size_t(order[n]);
+            TreeNode* group = groups[g];
+            std::vector<TreeNode*>& level = group->children_;
+            std::vector<TreeNode::WaitingListing>& made = waiting[g]->listings;
+            for (size_t i = 0; i < made.size(); ++i) {
+                TreeNode* node = level[i];
+                node->key_ = made[i].key;
+                node->text_ = made[i].text;
+                node->image_ = std::move(made[i].image);
+                node->parent_ = group;
+                entries[firsts[g] + i] = {node->key_, ListingKeyHash(node->key_), node};
+            }
+            SortLevel(level, keys);
+            renumber(level, 0);
+        }
+    });
+    // The listings' keys led to their groups; now they lead to their nodes.
+    byKey_.assign(entries);
+}
+
 TreeNode* CatalogTreeModel::makeNode(const QString& key, const QString& text,
                                      const QString& image) {
     TreeNode* node = newNode(key, image);
@@ -481,9 +535,7 @@ void CatalogTreeModel::endBuild() {
 void CatalogTreeModel::narrow(const std::vector<char>& inView) {
     if (inView.empty() && !narrowed_)
         return;
-    for (TreeNode* group : roots_)
-        if (group->waiting_)
-            group->makeWaitingChildren();
+    makeAllWaitingChildren();
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     std::vector<const TreeNode*> held;

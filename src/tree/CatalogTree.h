@@ -170,6 +170,9 @@ class CatalogTreeModel : public QAbstractItemModel {
     bool narrowed() const { return narrowed_; }
     // False for a listing the narrowing leaves out of view.
     bool inView(const TreeNode* node) const { return viewRow(node) >= 0; }
+    // Makes the nodes of every group's waiting listings, the groups side by side, for
+    // whoever reads them all. Changes nothing the tree shows.
+    void makeAllWaitingChildren();
 
   signals:
     // While the tree is narrowed: the node leaves the tree for good (a node left out of view
@@ -180,6 +183,7 @@ class CatalogTreeModel : public QAbstractItemModel {
     friend class TreeNode;
     // Makes the nodes of the group's waiting listings, in its sorted order.
     void makeWaitingChildren(TreeNode* group);
+
     std::vector<TreeNode*>& levelOf(TreeNode* parent) {
         return parent ? parent->children_ : roots_;
     }
@@ -251,6 +255,7 @@ class CatalogTree : public QTreeView {
     // under them); the ones the filter box leaves out are not visited.
     template <typename Visit>
     void forEachShownListing(Visit&& visit) const {
+        nodes_->makeAllWaitingChildren();
         for (int g = 0; g < topLevelNodeCount(); ++g) {
             if (isRowHidden(g, QModelIndex()))
                 continue;

@@ -33,11 +33,11 @@ void KeyIndex::reserve(qsizetype count) {
         shard.reserve(shard.size() + each);
 }
 
-std::vector<char> KeyIndex::insertNew(const std::vector<Entry>& entries) {
+template <typename Visit>
+void KeyIndex::forEachInItsShard(const std::vector<Entry>& entries, const Visit& visit) {
     const int count = int(entries.size());
-    std::vector<char> taken(size_t(count), 0);
     // First each range of entries is sorted by table, in the order given; then each table
-    // takes its entries range after range, so the first of equal keys is still the first.
+    // takes its entries range after range, so that of equal keys the first comes first.
     using ByShard = std::array<std::vector<int>, kShards>;
     const int ranges = RangeCount(count, 8192);
     std::vector<ByShard> byRange(static_cast<size_t>(ranges));
@@ -50,15 +50,30 @@ std::vector<char> KeyIndex::insertNew(const std::vector<Entry>& entries) {
         for (int s = begin; s < end; ++s) {
             Shard& shard = shards_[size_t(s)];
             for (const ByShard& range : byRange)
-                for (const int i : range[size_t(s)]) {
-                    const Entry& entry = entries[size_t(i)];
-                    TreeNode*& node = shard[HashedKey{entry.key, entry.hash}];
-                    if (node)
-                        taken[size_t(i)] = 1;
-                    else
-                        node = entry.node;
-                }
+                for (const int i : range[size_t(s)])
+                    visit(shard, i);
         }
     });
+}
+
+std::vector<char> KeyIndex::insertNew(const std::vector<Entry>& entries) {
+    std::vector<char> taken(entries.size(), 0);
+    forEachInItsShard(entries, [&](Shard& shard, int i) {
+        const Entry& entry = entries[size_t(i)];
+        TreeNode*& node = shard[HashedKey{entry.key, entry.hash}];
+        if (node)
+            taken[size_t(i)] = 1;
+        else
+            node = entry.node;
+    });
     return taken;
+}
+
+void KeyIndex::assign(const std::vector<Entry>& entries) {
+    forEachInItsShard(entries, [&](Shard& shard, int i) {
+        const Entry& entry = entries[size_t(i)];
+        const auto found = shard.find(HashedKey{entry.key, entry.hash});
+        if (found != shard.end())
+            *found = entry.node;
+    });
 }

@@ -32,6 +32,8 @@ class KeyIndex {
     // keys, the first in the order given is entered. The tables are filled side by side.
     // Gives for each entry whether its key was taken (nothing entered).
     std::vector<char> insertNew(const std::vector<Entry>& entries);
+    // Points each of `entries` whose key is in the index at its node, side by side.
+    void assign(const std::vector<Entry>& entries);
 
   private:
     struct HashedKey {
@@ -43,6 +45,10 @@ class KeyIndex {
     };
     friend size_t qHash(const HashedKey& key, size_t seed) { return key.hash ^ seed; }
     static HashedKey Hashed(QStringView key);
+    // Calls `visit(shard, i)` for each entry i, the tables side by side, each taking its
+    // entries in the order given.
+    template <typename Visit>
+    void forEachInItsShard(const std::vector<Entry>& entries, const Visit& visit);
 
     static constexpr int kShardBits = 6;
     static constexpr int kShards = 1 << kShardBits;

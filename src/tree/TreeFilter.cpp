@@ -9,9 +9,10 @@
 int TreeFilter::apply(const QString& typed) {
     text_ = typed;
     filter_ = WordFilter(typed);
-    const CatalogTreeModel& nodes = tree_.nodes();
-    // The listings in tree order; asking for them makes the nodes of waiting groups, here on
-    // this thread, before any other reads them.
+    CatalogTreeModel& nodes = tree_.nodes();
+    // The listings in tree order, their nodes made first (here, before any other thread
+    // reads them).
+    nodes.makeAllWaitingChildren();
     std::vector<const TreeNode*> listings;
     for (int g = 0; g < nodes.topLevelCount(); ++g) {
         const TreeNode* group = nodes.topLevel(g);

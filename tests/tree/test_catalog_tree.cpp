@@ -171,8 +171,18 @@ class CatalogTreeTest : public QObject {
 
     // A build leaves the groups' listings waiting for their nodes. Whatever reads the tree
     // (counts, rows, the index by key, the view's model) must find it as if every node had
-    // been made at once: the same order, the same keys, texts and images.
+    // been made at once: the same order, the same keys, texts and images, whether a look-up
+    // makes one group's nodes or every group's are made side by side.
+    void waitingListingsReadAsMadeNodes_data() {
+        QTest::addColumn<int>("copies");  // of the texts below, each listing of a key of its own
+        QTest::addColumn<bool>("allAtOnce");
+        QTest::newRow("a look-up") << 1 << false;
+        QTest::newRow("all at once") << 1 << true;
+        QTest::newRow("all at once, on several threads") << 6000 << true;
+    }
     void waitingListingsReadAsMadeNodes() {
+        QFETCH(int, copies);
+        QFETCH(bool, allAtOnce);
         const QStringList texts{"1977-05-08 - Barton Hall",
                                 "1977-05-07 - Boston Garden",
                                 "1977-05-08 - barton hall",
@@ -181,16 +191,17 @@ class CatalogTreeTest : public QObject {
                                 "Éclair",
                                 "eclair",
                                 "1977-05-07 - Boston Garden"};
+        const int count = int(texts.size()) * copies;
         auto block = std::make_shared<QString>();
-        for (int i = 0; i < texts.size(); ++i)
-            *block += QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')) + texts[i];
+        for (int i = 0; i < count; ++i)
+            *block += QStringLiteral("s%1").arg(i, 6, 10, QLatin1Char('0')) + texts[i % 8];
         const QStringView all(*block);
-        // Each listing: "sNN" and its text, one block for all.
+        // Each listing: "sNNNNNN" and its text, one block for all.
         QVector<std::pair<QStringView, QStringView>> listings;
         qsizetype at = 0;
-        for (const QString& text : texts) {
-            listings.append({all.mid(at, 3), all.mid(at + 3, text.size())});
-            at += 3 + text.size();
+        for (int i = 0; i < count; ++i) {
+            listings.append({all.mid(at, 7), all.mid(at + 7, texts[i % 8].size())});
+            at += 7 + texts[i % 8].size();
         }
         auto build = [&](CatalogTreeModel& model, bool waiting) {
             model.beginBuild();
@@ -219,22 +230,30 @@ class CatalogTreeTest : public QObject {
         build(waiting, true);
 
         // Counted before any node is made, the images too.
-        QCOMPARE(waiting.rowCount(waiting.index(0, 0)), 6);
-        QCOMPARE(waiting.topLevel(1)->childCount(), 2);
-        QStringList images;
-        waiting.topLevel(0)->forEachChildImage([&](const QString& image) { images << image; });
-        images.sort();
-        QCOMPARE(images,
-                 (QStringList{"FLAC", "FLAC", "FLAC", "Unchecked", "Unchecked", "Unchecked"}));
+        const int inYears = count - count / 3;
+        QCOMPARE(waiting.rowCount(waiting.index(0, 0)), inYears);
+        QCOMPARE(waiting.topLevel(1)->childCount(), count / 3);
+        if (copies == 1) {
+            QStringList images;
+            waiting.topLevel(0)->forEachChildImage([&](const QString& image) { images << image; });
+            images.sort();
+            QCOMPARE(images,
+                     (QStringList{"FLAC", "FLAC", "FLAC", "Unchecked", "Unchecked", "Unchecked"}));
+        }
 
+        if (allAtOnce) {
+            waiting.makeAllWaitingChildren();
+            QVERIFY(!waiting.topLevel(0)->childrenWaiting());
+            QVERIFY(!waiting.topLevel(1)->childrenWaiting());
+        }
         // A look-up by key makes the nodes of the listing's group.
-        TreeNode* found = waiting.findNode(u"s05");
+        TreeNode* found = waiting.findNode(u"s000005");
         QVERIFY(found);
         QCOMPARE(found->text(), QStringLiteral("Éclair"));
         QCOMPARE(found->image(), QStringLiteral("FLAC"));
         QCOMPARE(found->parent(), waiting.topLevel(1));
-        QCOMPARE(waiting.topLevel(0)->childCount(), 6);
-        QCOMPARE(waiting.findNode(u"s99"), nullptr);
+        QCOMPARE(waiting.topLevel(0)->childCount(), inYears);
+        QCOMPARE(waiting.findNode(u"s999999"), nullptr);
         QCOMPARE(waiting.findNode(u"y1977"), waiting.topLevel(0));
 
         for (int g = 0; g < 2; ++g) {
@@ -245,6 +264,7 @@ class CatalogTreeTest : public QObject {
                 QCOMPARE(b->key(), a->key());
                 QCOMPARE(b->image(), a->image());
                 QCOMPARE(waiting.findNode(a->keyView()), b);
+                QCOMPARE(b->parent(), waiting.topLevel(g));
             }
         }
         VerifyRows(waiting);
