@@ -555,9 +555,21 @@ QVector<pugi::xml_node> CatalogDocument::listings() const {
     for (const std::unique_ptr<pugi::xml_document>& part : parts_)
         for (pugi::xml_node child : part->children())
             children << child;
-    children.removeIf([](pugi::xml_node node) {
-        return node.type() != pugi::node_element || std::strcmp(node.name(), "Item") != 0;
+    // Which children are listings is read on every core: each child lies far from the last.
+    const int count = int(children.size());
+    std::vector<char> isListing(children.size());
+    ParallelFor(count, RangeCount(count, 16384), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const pugi::xml_node node = children[i];
+            isListing[size_t(i)] =
+                node.type() == pugi::node_element && std::strcmp(node.name(), "Item") == 0;
+        }
     });
+    qsizetype kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (isListing[size_t(i)])
+            children[kept++] = children[i];
+    children.resize(kept);
     return children;
 }
 
@@ -591,12 +603,6 @@ pugi::xpath_node_set CatalogDocument::selectNodes(const QString& xpath,
     return ContextOr(doc_, context).select_nodes(query.constData());
 }
 
-namespace {
-size_t IdHash(const char* id) {
-    return qHashBits(id, std::strlen(id));
-}
-}  // namespace
-
 pugi::xml_node CatalogDocument::scanForItem(const char* id) const {
     for (pugi::xml_node item = catalog().child("Item"); item; item = item.next_sibling("Item"))
         if (std::strcmp(item.attribute("ID").value(), id) == 0)
@@ -605,14 +611,9 @@ pugi::xml_node CatalogDocument::scanForItem(const char* id) const {
 }
 
 void CatalogDocument::indexItems() const {
-    itemsById_.clear();
+    // The first of an identifier is the one looked for.
     const QVector<pugi::xml_node> items = listings();
-    itemsById_.reserve(items.size());
-    for (const pugi::xml_node item : items) {
-        const size_t hash = IdHash(item.attribute("ID").value());
-        if (!itemsById_.contains(hash))  // the first of an identifier is the one looked for
-            itemsById_.insert(hash, item);
-    }
+    itemsById_.fill(std::vector<pugi::xml_node>(items.begin(), items.end()));
     itemsIndexed_ = true;
 }
 
@@ -622,18 +623,14 @@ void CatalogDocument::itemsRemoved() const {
 }
 
 void CatalogDocument::itemRemoving(pugi::xml_node item) const {
-    const auto known = itemsById_.constFind(IdHash(item.attribute("ID").value()));
-    if (known != itemsById_.constEnd() && *known == item)
-        itemsById_.erase(known);
+    itemsById_.removeIf(IdIndex::Hash(item.attribute("ID").value()), item);
 }
 
 void CatalogDocument::itemAdded(pugi::xml_node item) const {
     if (!itemsIndexed_ || !item)
         return;
     // An identifier that is known already keeps its first listing.
-    const size_t hash = IdHash(item.attribute("ID").value());
-    if (!itemsById_.contains(hash))
-        itemsById_.insert(hash, item);
+    itemsById_.insertNew(IdIndex::Hash(item.attribute("ID").value()), item);
 }
 
 pugi::xml_node CatalogDocument::findItem(const QString& id) const {
@@ -643,10 +640,9 @@ pugi::xml_node CatalogDocument::findItem(const QString& id) const {
     if (const pugi::xml_node item = findIndexedItem(wanted))
         return item;
     // A listing added since the index was made, or two identifiers of one hash.
-    const bool known = itemsById_.contains(IdHash(wanted.constData()));
     const pugi::xml_node item = scanForItem(wanted.constData());
-    if (item && !known)
-        itemsById_.insert(IdHash(wanted.constData()), item);
+    if (item)
+        itemsById_.insertNew(IdIndex::Hash(wanted.constData()), item);
     return item;
 }
 
@@ -668,11 +664,8 @@ std::vector<pugi::xml_node> CatalogDocument::findItems(const std::vector<QByteAr
 pugi::xml_node CatalogDocument::findIndexedItem(const QByteArray& id) const {
     if (!itemsIndexed_)
         return {};
-    const auto known = itemsById_.constFind(IdHash(id.constData()));
-    if (known == itemsById_.constEnd())
-        return {};
-    const pugi::xml_node item = *known;
-    if (item.parent() == catalog() && std::strcmp(item.name(), "Item") == 0 &&
+    const pugi::xml_node item = itemsById_.value(IdIndex::Hash(id.constData()));
+    if (item && item.parent() == catalog() && std::strcmp(item.name(), "Item") == 0 &&
         std::strcmp(item.attribute("ID").value(), id.constData()) == 0)
         return item;
     return {};

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <vector>
+
+#include "catalog/IdIndex.h"
 
 struct CatalogFileBuffer;
 struct WriteFailure;
@@ -130,9 +131,8 @@ class CatalogDocument {
     qsizetype partSize_ = 0;    // while a load may cut the text in parts
     bool partsFailed_ = false;  // a part of that load was parsed and failed
     CatalogLoadReport report_;
-    // Listings by a hash of their `ID` text (the first of each in document order); every
-    // hit is checked against the element itself.
-    mutable QHash<size_t, pugi::xml_node> itemsById_;
+    // Listings by their `ID` (the first of each in document order).
+    mutable IdIndex itemsById_;
     mutable bool itemsIndexed_ = false;
 };
 

@@ -4,6 +4,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/Dialogs.h
   support/Shell.h
   support/ParallelFor.h
+  support/ShardedFill.h
   support/ExportWatch.h
   support/BusyPointer.h
   support/TextOrder.h support/TextOrder.cpp

@@ -1,7 +1,7 @@
 #include "tree/KeyIndex.h"
 
 #include "catalog/ListingSummary.h"
-#include "support/ParallelFor.h"
+#include "support/ShardedFill.h"
 
 KeyIndex::HashedKey KeyIndex::Hashed(QStringView key) {
     return {key, ListingKeyHash(key)};
@@ -35,25 +35,9 @@ void KeyIndex::reserve(qsizetype count) {
 
 template <typename Visit>
 void KeyIndex::forEachInItsShard(const std::vector<Entry>& entries, const Visit& visit) {
-    const int count = int(entries.size());
-    // First each range of entries is sorted by table, in the order given; then each table
-    // takes its entries range after range, so that of equal keys the first comes first.
-    using ByShard = std::array<std::vector<int>, kShards>;
-    const int ranges = RangeCount(count, 8192);
-    std::vector<ByShard> byRange(static_cast<size_t>(ranges));
-    ParallelFor(count, ranges, [&](int range, int begin, int end) {
-        ByShard& mine = byRange[size_t(range)];
-        for (int i = begin; i < end; ++i)
-            mine[size_t(shardNumber(entries[size_t(i)].hash))].push_back(i);
-    });
-    ParallelFor(kShards, RangeCount(kShards, 1), [&](int, int begin, int end) {
-        for (int s = begin; s < end; ++s) {
-            Shard& shard = shards_[size_t(s)];
-            for (const ByShard& range : byRange)
-                for (const int i : range[size_t(s)])
-                    visit(shard, i);
-        }
-    });
+    ForEachInShard<kShards>(
+        int(entries.size()), [&](int i) { return shardNumber(entries[size_t(i)].hash); },
+        [&](int shard, int i) { visit(shards_[size_t(shard)], i); });
 }
 
 std::vector<char> KeyIndex::insertNew(const std::vector<Entry>& entries) {

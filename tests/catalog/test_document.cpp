@@ -509,6 +509,25 @@ class DocumentTest : public QObject {
         QVERIFY(!doc.findItem(QString()));
     }
 
+    // The index is filled on every core: of two listings of one identifier, far apart, the
+    // first in the file is still the one found.
+    void findItemGivesTheFirstOfAnIdentifierInALargeCatalog() {
+        QByteArray bytes = "<Catalog>";
+        for (int i = 0; i < 40000; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i % 20000) + "\" Venue=\"" +
+                     (i < 20000 ? "first" : "second") + "\"/><Type>t</Type>";
+        CatalogDocument doc;
+        QVERIFY(doc.loadBytes(bytes + "</Catalog>"));
+        QCOMPARE(doc.listings().size(), 40000);
+        for (const int id : {0, 1, 8191, 8192, 12345, 19999})
+            QCOMPARE(AttributeText(doc.findItem(QString::number(id)), "Venue"),
+                     QStringLiteral("first"));
+        const std::vector<pugi::xml_node> found = doc.findItems({"7", "19999", "20000"});
+        QCOMPARE(AttributeText(found[0], "Venue"), QStringLiteral("first"));
+        QCOMPARE(AttributeText(found[1], "Venue"), QStringLiteral("first"));
+        QVERIFY(!found[2]);
+    }
+
     // The sample folder that make run opens: a catalog that shows every kind of listing, a
     // formats.ini that classifies every format it uses (so opening it asks nothing), an icon
     // for each format and the help page.
