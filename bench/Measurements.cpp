@@ -74,7 +74,7 @@ const std::vector<Measurement>& Measurements() {
          {QString(), 5, 0, QString()},
          MeasureClick},
         {kSave, {kWriteFloor, 1.5, 100000, kWriteFloor}, MeasureSave},
-        {QStringLiteral("webpage export (all columns)"), {kSave, 2}, MeasureWebPage, 0},
+        {QStringLiteral("webpage export (all columns)"), {kSave, 2}, MeasureWebPage, 100000},
         {QStringLiteral("category list window (Lossless)"),
          {kParseFloor, 1},
          MeasureListWindow,
