@@ -265,6 +265,8 @@ bool CatalogSession::save() {
         }
         emit saveFinished(saved);
         if (!saved) {
+            // The cleaning before the write may have changed any listing.
+            recovery_.changed();
             dialogs_.message(
                 FailedWriteMessage(QStringLiteral("The catalog could not be saved."), path_,
                                    FailureReason(failure, QStringLiteral("catalog")),

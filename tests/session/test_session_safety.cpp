@@ -176,7 +176,8 @@ class SessionSafetyTest : public QObject {
         Fixture f;
         QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
         for (int i = 1; i <= 3000; ++i)
-            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>";
+            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"" +
+                     (i == 2500 ? "" : "Hall") + "\"/>";
         f.path = f.folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
         QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
         RecoveryWriter& writer = f.session.recovery();
@@ -225,6 +226,15 @@ class SessionSafetyTest : public QObject {
         recoveryIsTheCatalog("removed again");
         history.stack().setIndex(1);
         recoveryIsTheCatalog("back to the first step");
+
+        // A save that failed cleaned the catalog first (the empty venue is gone).
+        QVERIFY(QFile::remove(f.path));
+        QVERIFY(QDir().mkdir(f.path));
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        QVERIFY(!f.session.save());
+        QVERIFY(!document.findItem(QStringLiteral("2500")).attribute("Venue"));
+        type("20", QStringLiteral("Pub"));
+        recoveryIsTheCatalog("typed after a failed save");
     }
 
     void recoveredChangesOpenAsUnsaved_data() {
