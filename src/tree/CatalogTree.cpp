@@ -6,6 +6,7 @@
 #include <QStyleOptionViewItem>
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <numeric>
 #include <string_view>
 
@@ -150,9 +151,49 @@ std::vector<TreeNode*>* CatalogTreeModel::inViewUnder(const TreeNode* parent) {
     return found != inView_.end() ? &*found : nullptr;
 }
 
+CatalogTreeModel::NodeStore::Block::Block(size_t size)
+    : nodes(static_cast<TreeNode*>(
+          ::operator new(size * sizeof(TreeNode), std::align_val_t(alignof(TreeNode))))),
+      count(size) {
+    // Making a node is writing memory that was never touched: on every core for many.
+    const int total = int(size);
+    ParallelFor(total, RangeCount(total, 16384), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            new (&nodes[i]) TreeNode();
+    });
+}
+
+CatalogTreeModel::NodeStore::Block::~Block() {
+    for (size_t i = 0; i < count; ++i)
+        nodes[i].~TreeNode();
+    ::operator delete(nodes, std::align_val_t(alignof(TreeNode)));
+}
+
+TreeNode* CatalogTreeModel::NodeStore::make() {
+    constexpr size_t kFirstBlock = 64, kLargestBlock = 8192;
+    if (blocks.empty() || used == blocks.back()->count) {
+        const size_t last = blocks.empty() ? 0 : blocks.back()->count;
+        blocks.push_back(std::make_unique<Block>(
+            blocks.empty() ? kFirstBlock : std::clamp(last * 2, kFirstBlock, kLargestBlock)));
+        used = 0;
+    }
+    return &blocks.back()->nodes[used++];
+}
+
+TreeNode* CatalogTreeModel::NodeStore::make(size_t count) {
+    blocks.push_back(std::make_unique<Block>(count));
+    used = count;  // single nodes go into a block of their own after it
+    return blocks.back()->nodes;
+}
+
+void CatalogTreeModel::NodeStore::clear() {
+    blocks.clear();
+    used = 0;
+}
+
 TreeNode* CatalogTreeModel::storeNode() {
     if (free_.empty())
-        return &store_.emplace_back();
+        return store_.make();
     TreeNode* node = free_.back();
     free_.pop_back();
     return node;
@@ -270,13 +311,14 @@ void CatalogTreeModel::makeAllWaitingChildren() {
             listings += group->waiting_->listings.size();
             waiting.push_back(std::move(group->waiting_));
         }
-    // The nodes come from the store here; they are filled and sorted a group at a time on
-    // every core, the largest groups handed out first as the threads are free.
+    // The nodes are made in one block of the store; they are filled and sorted a group at a
+    // time on every core, the largest groups handed out first as the threads are free.
+    TreeNode* const block = listings > 0 ? store_.make(listings) : nullptr;
     for (size_t g = 0; g < groups.size(); ++g) {
         std::vector<TreeNode*>& level = groups[g]->children_;
-        level.reserve(waiting[g]->listings.size());
-        for (size_t i = 0; i < waiting[g]->listings.size(); ++i)
-            level.push_back(storeNode());
+        level.resize(waiting[g]->listings.size());
+        for (size_t i = 0; i < level.size(); ++i)
+            level[i] = block + firsts[g] + i;
     }
     std::vector<int> order(groups.size());
     std::iota(order.begin(), order.end(), 0);

@@ -3,7 +3,6 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QTreeView>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -207,7 +206,27 @@ class CatalogTreeModel : public QAbstractItemModel {
     void showEveryListingOf(TreeNode* group);
 
     const ImageList* images_;
-    std::deque<TreeNode> store_;                      // every node; addresses stay put as it grows
+    // Every node, in blocks that grow to a few thousand nodes: addresses stay put as it grows,
+    // and a million nodes take a few hundred allocations (a std::deque took one for every
+    // three nodes).
+    struct NodeStore {
+        // `count` nodes side by side, made on every core when they are many.
+        struct Block {
+            explicit Block(size_t count);
+            ~Block();
+            Block(const Block&) = delete;
+            Block& operator=(const Block&) = delete;
+            TreeNode* nodes;
+            size_t count;
+        };
+        std::vector<std::unique_ptr<Block>> blocks;
+        size_t used = 0;  // in the last block
+        TreeNode* make();
+        // `count` new nodes in a row.
+        TreeNode* make(size_t count);
+        void clear();
+    };
+    NodeStore store_;
     std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into
     std::vector<TreeNode*> free_;   // slots of removed nodes, made into new ones first
     std::vector<TreeNode*> roots_;  // the groups at the root, sorted
