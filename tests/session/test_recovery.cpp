@@ -42,6 +42,21 @@ class RecoveryTest : public QObject {
 
     static QDateTime Modified(const QString& path) { return QFileInfo(path).lastModified(); }
 
+    // A writer watching a catalog of that many listings, writing after `delay` ms.
+    struct Watched {
+        ProgramFolder program;
+        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
+        CatalogDocument document;
+        ScriptedQuestions dialogs;
+        RecoveryWriter writer{dialogs};
+        QSignalSpy written{&writer, &RecoveryWriter::written};
+        bool loaded;
+        Watched(int listings, int delay) : loaded(document.loadBytes(Catalog(listings))) {
+            writer.setDelay(delay);
+            writer.watch(path, &document.document());
+        }
+    };
+
     const QDateTime at_{QDate(2026, 12, 18), QTime(19, 30, 5)};
 
   private slots:
@@ -232,15 +247,10 @@ class RecoveryTest : public QObject {
     }
 
     void changesAreWrittenAfterTheDelayAndDiscarded() {
-        ProgramFolder program;
-        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
-        CatalogDocument document;
-        QVERIFY(document.loadBytes(Catalog(5)));
-        ScriptedQuestions dialogs;
-        RecoveryWriter writer(dialogs);
-        writer.setDelay(20);
-        QSignalSpy written(&writer, &RecoveryWriter::written);
-        writer.watch(path, &document.document());
+        Watched w(5, 20);
+        QVERIFY(w.loaded);
+        RecoveryWriter& writer = w.writer;
+        const QString& path = w.path;
 
         // Nothing is written while there are no changes.
         QTest::qWait(60);
@@ -248,16 +258,16 @@ class RecoveryTest : public QObject {
 
         writer.changed();
         QVERIFY(writer.hasUnwrittenChanges());
-        QVERIFY(written.wait(5000));
+        QVERIFY(w.written.wait(5000));
         QVERIFY(!writer.hasUnwrittenChanges());
         CatalogDocument read;
         QVERIFY(read.load(path));
-        QCOMPARE(read.toBytes(), document.toBytes());
+        QCOMPARE(read.toBytes(), w.document.toBytes());
 
         // A later change is written in turn.
-        SetAttributeText(document.listings()[0], "Venue", QStringLiteral("Later"));
+        SetAttributeText(w.document.listings()[0], "Venue", QStringLiteral("Later"));
         writer.changed();
-        QVERIFY(written.wait(5000));
+        QVERIFY(w.written.wait(5000));
         QVERIFY(read.load(path));
         QCOMPARE(AttributeText(read.listings()[0], "Venue"), QStringLiteral("Later"));
 
@@ -266,31 +276,26 @@ class RecoveryTest : public QObject {
         QVERIFY(!writer.hasUnwrittenChanges());
         QTest::qWait(60);
         QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(dialogs.asked().size(), 0);
+        QCOMPARE(w.dialogs.asked().size(), 0);
     }
 
     // The writer takes a listing's change from the file it wrote last; when that file was
     // changed by someone else since, it takes the whole document again without a word.
     void listingChangesAreWrittenFromTheLastFile() {
-        ProgramFolder program;
-        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
-        CatalogDocument document;
-        QVERIFY(document.loadBytes(Catalog(3000)));
-        ScriptedQuestions dialogs;
-        RecoveryWriter writer(dialogs);
-        writer.setDelay(10);
-        QSignalSpy written(&writer, &RecoveryWriter::written);
-        writer.watch(path, &document.document());
+        Watched w(3000, 10);
+        QVERIFY(w.loaded);
+        RecoveryWriter& writer = w.writer;
+        const QString& path = w.path;
         const auto writtenAsTheDocument = [&] {
-            QVERIFY(written.wait(5000));
+            QVERIFY(w.written.wait(5000));
             CatalogDocument read;
             QVERIFY(read.load(path));
-            QCOMPARE(read.toBytes(), document.toBytes());
+            QCOMPARE(read.toBytes(), w.document.toBytes());
         };
         writer.changed();
         writtenAsTheDocument();
 
-        const pugi::xml_node item = document.listings()[1500];
+        const pugi::xml_node item = w.document.listings()[1500];
         SetAttributeText(item, "Venue", QStringLiteral("Later"));
         writer.listingChanged(item);
         writtenAsTheDocument();
@@ -300,25 +305,19 @@ class RecoveryTest : public QObject {
         writer.listingChanged(item);
         writtenAsTheDocument();
         QVERIFY(!writer.hasUnwrittenChanges());
-        QCOMPARE(dialogs.asked().size(), 0);
+        QCOMPARE(w.dialogs.asked().size(), 0);
     }
 
     void aDiscardDuringAWriteLeavesNoFile() {
-        ProgramFolder program;
-        const QString path = program.file(QStringLiteral("Backups/Shows 1/Shows recovery.xml"));
-        CatalogDocument document;
-        QVERIFY(document.loadBytes(Catalog(20000)));
-        ScriptedQuestions dialogs;
-        RecoveryWriter writer(dialogs);
-        QSignalSpy written(&writer, &RecoveryWriter::written);
-        writer.watch(path, &document.document());
-        writer.changed();
-        QVERIFY(writer.writeNow());
-        writer.discard();
+        Watched w(20000, RecoveryWriter::kDefaultDelayMs);
+        QVERIFY(w.loaded);
+        w.writer.changed();
+        QVERIFY(w.writer.writeNow());
+        w.writer.discard();
         QTest::qWait(50);
-        QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(written.count(), 0);
-        QCOMPARE(dialogs.asked().size(), 0);
+        QVERIFY(!QFileInfo::exists(w.path));
+        QCOMPARE(w.written.count(), 0);
+        QCOMPARE(w.dialogs.asked().size(), 0);
     }
 
     void aFailedWriteIsReportedOnce() {
