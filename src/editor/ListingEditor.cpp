@@ -117,6 +117,13 @@ ListingEditor::ListingEditor(Dialogs& dialogs, const Clock& clock, QWidget* pare
     MakeUpperCase(txtGrade);
 }
 
+ListingEditor::~ListingEditor() {
+    // The boxes are destroyed after the panel, and their last events would reach filters
+    // that call into it: the filters go first.
+    delete boxEvents_;
+    delete historyEvents_;
+}
+
 // ---- Building ----
 
 void ListingEditor::buildControls() {
@@ -352,8 +359,10 @@ void ListingEditor::connectControls() {
     });
     for (QWidget* box : selectsAll)
         box->installEventFilter(events);
+    boxEvents_ = events;
     auto* history = new PanelEvents(
         this, [this](QObject* watched, QEvent* event) { return historyKeys(watched, event); });
+    historyEvents_ = history;
     for (QWidget* box : std::initializer_list<QWidget*>{
              cboType, icbFormat, chkWrongDate, cmdClearDate, txtSetList, txtSetNotes, txtComment,
              cboYear->lineEdit(), cboMonth->lineEdit(), cboDay->lineEdit()})

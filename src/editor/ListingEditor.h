@@ -30,6 +30,7 @@ class ListingEditor : public QGroupBox {
     Q_OBJECT
   public:
     ListingEditor(Dialogs& dialogs, const Clock& clock, QWidget* parent = nullptr);
+    ~ListingEditor() override;
 
     // The history each change the user makes is recorded in, as a step of its own (typing
     // in one box is one step until the focus leaves it).
@@ -91,6 +92,10 @@ class ListingEditor : public QGroupBox {
     void formatChosen();
 
   private:
+    // The panel's event filters on its boxes, which call into the panel.
+    QObject* boxEvents_ = nullptr;
+    QObject* historyEvents_ = nullptr;
+
     void buildControls();
     void arrangeControls();
     void connectControls();
