@@ -47,16 +47,19 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
 
 void CatalogSession::tellRecovery(int index) {
     // The step done (pushed, merged or redone) ends before the index; the one undone starts
-    // at it. A jump of several steps, a step that took itself back, and any other kind of
-    // step may have changed anything.
+    // at it. A jump of several steps, a step that took itself back, and any kind of step
+    // but these two may have changed anything.
     const QUndoStack& stack = history_.stack();
     const QUndoCommand* step = nullptr;
     if (index == historyIndex_ || index == historyIndex_ + 1)
         step = stack.command(index - 1);
     else if (index == historyIndex_ - 1)
         step = stack.command(index);
+    const auto* catalogStep = dynamic_cast<const CatalogStep*>(step);
     if (const auto* fields = dynamic_cast<const ListingFieldsStep*>(step))
         recovery_.listingChanged(fields->changedListing());
+    else if (catalogStep && catalogStep->lastRunAppended() > 0)
+        recovery_.listingsAppended(catalogStep->lastRunAppended());
     else
         recovery_.changed();
 }

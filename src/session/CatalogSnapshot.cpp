@@ -148,31 +148,60 @@ CatalogSnapshot CatalogSnapshot::take(const pugi::xml_document& document) {
 
 CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
                                              const CatalogSnapshot& written,
-                                             std::vector<pugi::xml_node> changed) {
+                                             std::vector<pugi::xml_node> changed, int appended) {
     const pugi::xml_node root = document.document_element();
-    const std::vector<pugi::xml_node>* children = written.children_.get();
+    const std::vector<pugi::xml_node>* before = written.children_.get();
     // A child added or removed at either end is seen here; every other change of the
     // children comes with a step that asks for the whole document.
-    if (!root || !written.copies() || !children || children->empty() ||
-        root.first_child() != children->front() || root.last_child() != children->back())
+    if (!root || !written.copies() || !before || before->empty() ||
+        root.first_child() != before->front() ||
+        (appended == 0 && root.last_child() != before->back()))
         return take(document);
+    // The listings added follow the last child that was: exactly as many as were added.
+    auto children = std::make_shared<std::vector<pugi::xml_node>>();
+    if (appended > 0) {
+        children->reserve(before->size() + size_t(appended));
+        children->assign(before->begin(), before->end());
+        for (pugi::xml_node node = before->back().next_sibling(); node;
+             node = node.next_sibling()) {
+            if (int(children->size() - before->size()) == appended)
+                return take(document);
+            children->push_back(node);
+        }
+        if (int(children->size() - before->size()) != appended)
+            return take(document);
+    }
+    const std::vector<pugi::xml_node>& now = appended > 0 ? *children : *before;
+
+    // The pieces of the written snapshot are kept but the last one when listings follow it;
+    // that one and the listings after it are cut into pieces anew.
+    std::deque<Piece> pieces = written.pieces_;
+    if (appended > 0) {
+        const int from = pieces.back().first;
+        pieces.pop_back();
+        for (int first = from; first < int(now.size()); first += kPieceNodes) {
+            Piece& piece = pieces.emplace_back();
+            piece.first = first;
+            piece.count = std::min(kPieceNodes, int(now.size()) - first);
+        }
+    }
 
     // The pieces that hold a changed listing, found side by side.
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    const int pieceCount = int(written.pieces_.size());
-    std::vector<int> found(written.pieces_.size(), 0);  // changed listings in each piece
+    const int pieceCount = int(pieces.size());
+    std::vector<int> found(pieces.size(), 0);  // changed listings in each piece
     ParallelFor(pieceCount, RangeCount(pieceCount, 64), [&](int, int begin, int end) {
         for (int p = begin; p < end; ++p) {
-            const Piece& piece = written.pieces_[size_t(p)];
+            const Piece& piece = pieces[size_t(p)];
             for (int i = piece.first; i < piece.first + piece.count; ++i)
                 found[size_t(p)] +=
-                    std::binary_search(changed.begin(), changed.end(), (*children)[size_t(i)]);
+                    std::binary_search(changed.begin(), changed.end(), now[size_t(i)]);
         }
     });
     std::vector<int> toPrint;
     for (int p = 0; p < pieceCount; ++p)
-        if (found[size_t(p)] > 0)
+        if (found[size_t(p)] > 0 || pieces[size_t(p)].fileOffset < 0)
             toPrint.push_back(p);
     const int printCount = int(toPrint.size());
     if (std::accumulate(found.begin(), found.end(), 0) != int(changed.size()) ||
@@ -184,16 +213,16 @@ CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
     if (snapshot.head_ != written.head_)
         return take(document);
     snapshot.tail_ = written.tail_;
-    snapshot.children_ = written.children_;
+    snapshot.children_ = appended > 0 ? std::move(children) : written.children_;
     snapshot.basisSize_ = written.size();
     snapshot.basisModified_ = written.basisModified_;
-    snapshot.pieces_ = written.pieces_;
+    snapshot.pieces_ = std::move(pieces);
     ParallelFor(printCount, RangeCount(printCount, 1), [&](int, int begin, int end) {
         for (int i = begin; i < end; ++i) {
             Piece& piece = snapshot.pieces_[size_t(toPrint[size_t(i)])];
             piece.fileOffset = -1;
             for (int c = piece.first; c < piece.first + piece.count; ++c)
-                PrintNode((*children)[size_t(c)], piece.text);
+                PrintNode(now[size_t(c)], piece.text);
             piece.size = qint64(piece.text.size());
         }
     });

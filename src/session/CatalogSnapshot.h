@@ -25,14 +25,16 @@ class CatalogSnapshot {
     // Empty when the document has no root element.
     static CatalogSnapshot take(const pugi::xml_document& document);
     // The document again, where since `written` was taken nothing changed but the attributes
-    // and elements within the listings `changed` (which are still in the document). `written`
-    // is as its file holds it (asWritten()), and the new snapshot is to replace that file.
-    // When the root's first or last child is not the one `written` saw, or a listing of
-    // `changed` is not among its children, or most pieces would be printed again, the whole
-    // document is printed, as by take().
+    // and elements within the listings `changed` (which are still in the document), and
+    // `appended` listings were added after the root's last child. `written` is as its file
+    // holds it (asWritten()), and the new snapshot is to replace that file. When the root's
+    // first child (or, with nothing appended, its last) is not the one `written` saw, or not
+    // exactly `appended` children follow the last one it saw, or a listing of `changed` is
+    // not among the children, or most pieces would be printed again, the whole document is
+    // printed, as by take().
     static CatalogSnapshot takeChanged(const pugi::xml_document& document,
                                        const CatalogSnapshot& written,
-                                       std::vector<pugi::xml_node> changed);
+                                       std::vector<pugi::xml_node> changed, int appended = 0);
     // This snapshot as its file holds it, once written (the file last modified at
     // `modified`): the pieces' texts are let go, and a snapshot taken from it copies them
     // from the file.

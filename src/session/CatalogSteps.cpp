@@ -131,6 +131,7 @@ ListingPresenceStep::ListingPresenceStep(CatalogHistory& history, pugi::xml_node
     if (added)
         document.itemAdded(item);  // found by its ID from now on, without a search
     last_ = !item.next_sibling();
+    appended_ = added && last_;  // New Source and Copy add the listing at the end
     nextId_ = AnchorId(document, item, true);
     previousId_ = AnchorId(document, item, false);
     kept_.append_copy(item);
@@ -169,9 +170,11 @@ void ListingPresenceStep::insert() {
     else
         item = catalog.append_copy(kept_.first_child());
     document.itemAdded(item);
+    appended_ = item && item == catalog.last_child();
 }
 
 void ListingPresenceStep::remove() {
+    appended_ = false;
     CatalogDocument& document = history_.document();
     const pugi::xml_node item = document.findItem(listingId_);
     if (!item)
@@ -188,7 +191,7 @@ void ListingPresenceStep::remove() {
 
 ListingsAddedStep::ListingsAddedStep(CatalogHistory& history, const QVector<pugi::xml_node>& items,
                                      const QString& text)
-    : CatalogStep(history, text, true) {
+    : CatalogStep(history, text, true), appended_(int(items.size())) {
     for (const pugi::xml_node item : items) {
         ids_ << AttributeText(item, "ID");
         kept_.append_copy(item);
@@ -202,8 +205,10 @@ void ListingsAddedStep::apply(bool forward, bool replay) {
         return;
     if (replay)
         history_.notifyCatalogReplacing();
+    appended_ = 0;
     if (forward) {
-        for (pugi::xml_node item = kept_.first_child(); item; item = item.next_sibling())
+        for (pugi::xml_node item = kept_.first_child(); item;
+             item = item.next_sibling(), ++appended_)
             document.itemAdded(catalog.append_copy(item));
     } else {
         kept_.reset();

@@ -19,6 +19,9 @@ class CatalogStep : public QUndoCommand {
     CatalogStep(CatalogHistory& history, const QString& text, bool alreadyDone);
     void redo() final;
     void undo() final;
+    // How many listings the step's last run added after the catalog's last child, when that
+    // is all it did (the recovery file then prints only them); 0 otherwise.
+    virtual int lastRunAppended() const { return 0; }
 
   protected:
     // Makes the change (`forward`) or takes it back; `replay` outside the first run.
@@ -77,6 +80,7 @@ class ListingPresenceStep : public CatalogStep {
     // removed (the step's first run removes it).
     ListingPresenceStep(CatalogHistory& history, pugi::xml_node item, const QString& text,
                         bool added);
+    int lastRunAppended() const override { return appended_ ? 1 : 0; }
 
   protected:
     void apply(bool forward, bool replay) override;
@@ -91,6 +95,7 @@ class ListingPresenceStep : public CatalogStep {
     bool last_ = false;
     QString nextId_, previousId_;
     pugi::xml_document kept_;
+    bool appended_;
 };
 
 // Listings appended together (an import, a scan): undone by removing them, redone by
@@ -100,6 +105,7 @@ class ListingsAddedStep : public CatalogStep {
     // The listings are in the catalog already.
     ListingsAddedStep(CatalogHistory& history, const QVector<pugi::xml_node>& items,
                       const QString& text);
+    int lastRunAppended() const override { return appended_; }
 
   protected:
     void apply(bool forward, bool replay) override;
@@ -107,6 +113,7 @@ class ListingsAddedStep : public CatalogStep {
   private:
     QStringList ids_;
     pugi::xml_document kept_;
+    int appended_;
 };
 
 // The entries of one of the catalog's lists (`Type` or `WebSource` elements) before and

@@ -88,6 +88,7 @@ void RecoveryWriter::watch(const QString& recoveryPath, const pugi::xml_document
 void RecoveryWriter::changed() {
     otherChanges_ = true;
     changedListings_.clear();
+    appended_ = 0;
     countChange();
 }
 
@@ -103,11 +104,17 @@ void RecoveryWriter::listingChanged(pugi::xml_node item) {
     countChange();
 }
 
+void RecoveryWriter::listingsAppended(int count) {
+    appended_ += count;
+    countChange();
+}
+
 void RecoveryWriter::forgetFile() {
     inFile_.reset();
     taken_.reset();
     otherChanges_ = true;
     changedListings_.clear();
+    appended_ = 0;
 }
 
 void RecoveryWriter::countChange() {
@@ -156,12 +163,14 @@ bool RecoveryWriter::writeNow() {
     waitForWrite();  // the last worker has finished; its thread is joined here
     auto snapshot = std::make_shared<const CatalogSnapshot>(
         inFile_ && !otherChanges_
-            ? CatalogSnapshot::takeChanged(*document_, *inFile_, std::move(changedListings_))
+            ? CatalogSnapshot::takeChanged(*document_, *inFile_, std::move(changedListings_),
+                                           appended_)
             : CatalogSnapshot::take(*document_));
     taken_ = snapshot;
     inFile_.reset();  // the file is being replaced
     otherChanges_ = false;
     changedListings_.clear();
+    appended_ = 0;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     writing_.store(true);
     const quint64 generation = generation_;

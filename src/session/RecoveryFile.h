@@ -48,6 +48,9 @@ class RecoveryWriter : public QObject {
     // Only the attributes and elements within the listing `item` changed, and it stays in
     // the catalog: it is written within the delay.
     void listingChanged(pugi::xml_node item);
+    // Only `count` listings were added after the catalog's last child: it is written within
+    // the delay.
+    void listingsAppended(int count);
     // The document has no changes any more that the catalog file lacks (it was saved, or
     // the changes were declined): the recovery file is removed and nothing more written.
     void discard();
@@ -86,6 +89,7 @@ class RecoveryWriter : public QObject {
     std::shared_ptr<const CatalogSnapshot> taken_;
     std::shared_ptr<const CatalogSnapshot> inFile_;
     std::vector<pugi::xml_node> changedListings_;
+    int appended_ = 0;  // listings added after the last child since the last snapshot
     bool otherChanges_ = true;
     std::thread worker_;
     std::atomic<bool> writing_{false};

@@ -86,18 +86,28 @@ class RecoveryTest : public QObject {
     // (the children at either end, a listing it does not hold) is printed whole.
     void snapshotsTakenFromTheFileAreTheDocument_data() {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("printed");  // -1: all
-        QTest::newRow("nothing") << QStringLiteral("nothing") << 0;
-        QTest::newRow("one listing") << QStringLiteral("one listing") << 1;
-        QTest::newRow("one listing twice") << QStringLiteral("one listing twice") << 1;
-        QTest::newRow("two pieces") << QStringLiteral("two pieces") << 2;
-        QTest::newRow("last child removed") << QStringLiteral("last child removed") << -1;
-        QTest::newRow("type appended") << QStringLiteral("type appended") << -1;
-        QTest::newRow("first child removed") << QStringLiteral("first child removed") << -1;
-        QTest::newRow("not a child") << QStringLiteral("not a child") << -1;
+        QTest::addColumn<int>("appended");  // as the steps tell
+        QTest::addColumn<int>("printed");   // -1: all
+        const auto row = [](const char* change, int appended, int printed) {
+            QTest::newRow(change) << QString::fromLatin1(change) << appended << printed;
+        };
+        row("nothing", 0, 0);
+        row("one listing", 0, 1);
+        row("one listing twice", 0, 1);
+        row("two pieces", 0, 2);
+        row("last child removed", 0, -1);
+        row("type appended", 0, -1);
+        row("first child removed", 0, -1);
+        row("not a child", 0, -1);
+        row("two appended", 2, 1);
+        row("two appended, one changed", 2, 2);
+        row("two appended, told one", 1, -1);
+        row("two appended, told three", 3, -1);
+        row("one inserted, told appended", 1, -1);
     }
     void snapshotsTakenFromTheFileAreTheDocument() {
         QFETCH(QString, change);
+        QFETCH(int, appended);
         QFETCH(int, printed);
         CatalogDocument document;
         QVERIFY(document.loadBytes(Catalog(4321)));  // nine pieces
@@ -129,9 +139,19 @@ class RecoveryTest : public QObject {
         } else if (change == QLatin1String("not a child")) {
             SetAttributeText(items[5], "Venue", QStringLiteral("Club"));
             changed = {items[5], other.listings()[0]};
+        } else if (change.startsWith(QLatin1String("two appended"))) {
+            for (const char* id : {"9001", "9002"})
+                SetAttributeText(root.append_child("Item"), "ID", QString::fromLatin1(id));
+            if (change.endsWith(QLatin1String("changed"))) {
+                SetAttributeText(items[100], "Venue", QStringLiteral("Club"));
+                changed = {items[100]};
+            }
+        } else if (change == QLatin1String("one inserted, told appended")) {
+            SetAttributeText(root.insert_child_before("Item", items[100]), "ID",
+                             QStringLiteral("9001"));
         }
         const CatalogSnapshot second = CatalogSnapshot::takeChanged(
-            document.document(), first.asWritten(Modified(path)), changed);
+            document.document(), first.asWritten(Modified(path)), changed, appended);
         const int all = CatalogSnapshot::take(document.document()).printedPieces();
         QCOMPARE(second.printedPieces(), printed < 0 ? all : printed);
         QVERIFY(second.canCopyFrom(path));

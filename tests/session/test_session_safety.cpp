@@ -5,6 +5,7 @@
 
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/ItemOperations.h"
 #include "session/CatalogSession.h"
 #include "session/CatalogSteps.h"
 #include "support/clsINI.h"
@@ -226,6 +227,19 @@ class SessionSafetyTest : public QObject {
         recoveryIsTheCatalog("removed again");
         history.stack().setIndex(1);
         recoveryIsTheCatalog("back to the first step");
+
+        // New Source: a listing added at the end, typed into, taken back and added again.
+        history.push(new ListingPresenceStep(
+            history, AppendNewListing(document, 9001, QStringLiteral("Concert")),
+            QStringLiteral("New Source"), true));
+        recoveryIsTheCatalog("added");
+        type("9001", QStringLiteral("Arena"));
+        recoveryIsTheCatalog("typed into the new listing");
+        history.stack().undo();
+        history.stack().undo();
+        recoveryIsTheCatalog("addition undone");
+        history.stack().redo();
+        recoveryIsTheCatalog("added again");
 
         // A save that failed cleaned the catalog first (the empty venue is gone).
         QVERIFY(QFile::remove(f.path));
