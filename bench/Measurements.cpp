@@ -32,6 +32,7 @@ double MeasureCsvExport(BenchContext&);
 double MeasureCsvImport(BenchContext&);
 double MeasureRecoveryAfterTyping(BenchContext&);
 double MeasureTreeFilterFirstWord(BenchContext&);
+double MeasureFirstClick(BenchContext&);
 double MeasureTreeFilterWord(BenchContext&);
 double MeasureTreeFilterLetter(BenchContext&);
 double MeasureOpenManyTypes(BenchContext&);
@@ -73,6 +74,7 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("click on a listing (panel fill)"),
          {QString(), 5, 0, QString()},
          MeasureClick},
+        {QStringLiteral("click on a listing, the first after an open"), kNoGoal, MeasureFirstClick},
         {kSave, {kWriteFloor, 1.5, 100000, kWriteFloor}, MeasureSave},
         {QStringLiteral("webpage export (all columns)"), {kSave, 2}, MeasureWebPage, 100000},
         {QStringLiteral("category list window (Lossless)"),
