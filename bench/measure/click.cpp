@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
+#include <functional>
 
 #include "Bench.h"
 #include "BenchWindow.h"
@@ -8,22 +9,25 @@
 #include "session/CatalogSession.h"
 #include "tree/CatalogTree.h"
 
-// A click on a listing that the user can see (its group is open). Timed is what the click
-// sets off in the program, the selection and the fill of the panel; Qt paints the window
-// afterwards, at a cost that does not depend on the catalog.
-double MeasureClick(BenchContext& context) {
+namespace {
+
+// Clicks `count` listings spread over the catalog, each in its group opened and scrolled to,
+// `beforeClick` run (untimed) before each: the median of the clicks' times.
+double TimeClicks(BenchContext& context, int count, const std::function<void()>& beforeClick) {
     BenchWindow& window = context.openWindow();
     CatalogTree& tree = window.tree();
     QStringList targets;  // keys spread over the whole catalog
     for (int i = 0; i < 64; ++i)
         targets << QStringLiteral("s%1").arg(1 + (i * 7919) % context.listings);
     std::vector<double> times;
-    for (int i = 0; i < context.repeat * 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         TreeNode* node = window.findNode(targets[i % targets.size()]);
         if (!node)
             continue;
         tree.setNodeExpanded(node->parent(), true);
         tree.scrollToNode(node);
+        if (beforeClick)
+            beforeClick();
         Settle();
         QElapsedTimer timer;
         timer.start();
@@ -35,27 +39,19 @@ double MeasureClick(BenchContext& context) {
     return Median(times);
 }
 
+}  // namespace
+
+// A click on a listing that the user can see (its group is open). Timed is what the click
+// sets off in the program, the selection and the fill of the panel; Qt paints the window
+// afterwards, at a cost that does not depend on the catalog.
+double MeasureClick(BenchContext& context) {
+    return TimeClicks(context, context.repeat * 5, nullptr);
+}
+
 // The same click as the first after an open: the catalog's index of listings by ID is made
 // by the first look-up (here it is let go before each).
 double MeasureFirstClick(BenchContext& context) {
     BenchWindow& window = context.openWindow();
-    CatalogTree& tree = window.tree();
-    std::vector<double> times;
-    for (int i = 0; i < context.repeat; ++i) {
-        TreeNode* node =
-            window.findNode(QStringLiteral("s%1").arg(1 + (i * 7919) % context.listings));
-        if (!node)
-            continue;
-        tree.setNodeExpanded(node->parent(), true);
-        tree.scrollToNode(node);
-        window.main().session().document().itemsRemoved();
-        Settle();
-        QElapsedTimer timer;
-        timer.start();
-        tree.setCurrentNode(node);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-        Settle();
-        tree.setNodeExpanded(node->parent(), false);
-    }
-    return Median(times);
+    return TimeClicks(context, context.repeat,
+                      [&] { window.main().session().document().itemsRemoved(); });
 }

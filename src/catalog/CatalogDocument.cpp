@@ -612,8 +612,7 @@ pugi::xml_node CatalogDocument::scanForItem(const char* id) const {
 
 void CatalogDocument::indexItems() const {
     // The first of an identifier is the one looked for.
-    const QVector<pugi::xml_node> items = listings();
-    itemsById_.fill(std::vector<pugi::xml_node>(items.begin(), items.end()));
+    itemsById_.fill(listings());
     itemsIndexed_ = true;
 }
 

@@ -32,13 +32,13 @@ void IdIndex::clear() {
         shard.clear();
 }
 
-void IdIndex::fill(const std::vector<pugi::xml_node>& items) {
+void IdIndex::fill(const QVector<pugi::xml_node>& items) {
     clear();
     const int count = int(items.size());
-    std::vector<size_t> hashes(items.size());
+    std::vector<size_t> hashes(size_t(items.size()));
     ParallelFor(count, RangeCount(count, 8192), [&](int, int begin, int end) {
         for (int i = begin; i < end; ++i)
-            hashes[size_t(i)] = Hash(items[size_t(i)].attribute("ID").value());
+            hashes[size_t(i)] = Hash(items[i].attribute("ID").value());
     });
     for (Shard& shard : shards_)
         shard.reserve(count / kShards + count / (kShards * 8) + 1);
@@ -47,6 +47,6 @@ void IdIndex::fill(const std::vector<pugi::xml_node>& items) {
         [&](int shard, int i) {
             Shard& table = shards_[size_t(shard)];
             if (!table.contains(hashes[size_t(i)]))
-                table.insert(hashes[size_t(i)], items[size_t(i)]);
+                table.insert(hashes[size_t(i)], items[i]);
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QVector>
 #include <array>
 #include <pugixml.hpp>
 #include <vector>
@@ -13,7 +14,6 @@ class IdIndex {
     static size_t Hash(const char* id);
 
     pugi::xml_node value(size_t hash) const;
-    bool contains(size_t hash) const { return shardOf(hash).contains(hash); }
     // Enters the listing unless its hash is entered already.
     void insertNew(size_t hash, pugi::xml_node item);
     // Removes the hash's entry when it is `item`'s.
@@ -21,7 +21,7 @@ class IdIndex {
     void clear();
     // Indexes the listings (in document order) afresh: of listings of one hash the first
     // is kept. Their identifiers are hashed and the tables filled side by side.
-    void fill(const std::vector<pugi::xml_node>& items);
+    void fill(const QVector<pugi::xml_node>& items);
 
   private:
     static constexpr int kShardBits = 6;

@@ -153,7 +153,7 @@ CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
     const std::vector<pugi::xml_node>* before = written.children_.get();
     // A child added or removed at either end is seen here; every other change of the
     // children comes with a step that asks for the whole document.
-    if (!root || !written.copies() || !before || before->empty() ||
+    if (!root || !written.copiesFromFile() || !before || before->empty() ||
         root.first_child() != before->front() ||
         (appended == 0 && root.last_child() != before->back()))
         return take(document);
@@ -255,13 +255,17 @@ qint64 CatalogSnapshot::size() const {
     return size;
 }
 
+bool CatalogSnapshot::copiesFromFile() const {
+    return printedPieces() < int(pieces_.size());
+}
+
 int CatalogSnapshot::printedPieces() const {
     return int(std::count_if(pieces_.begin(), pieces_.end(),
                              [](const Piece& piece) { return piece.fileOffset < 0; }));
 }
 
 bool CatalogSnapshot::canCopyFrom(const QString& path) const {
-    if (!copies() || printedPieces() == int(pieces_.size()))
+    if (!copiesFromFile())
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() != basisSize_ ||
@@ -301,7 +305,7 @@ bool CatalogSnapshot::writeFile(const QString& path, const std::atomic<bool>* ca
     return ReplaceFile(
         path,
         [&](QIODevice& file) {
-            if (printedPieces() == int(pieces_.size()))
+            if (!copiesFromFile())
                 return write(file, nullptr, cancel);
             // The file being replaced is read before the new one takes its place.
             QFile replaced(path);

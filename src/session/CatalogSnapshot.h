@@ -65,7 +65,8 @@ class CatalogSnapshot {
     };
 
   private:
-    bool copies() const { return basisSize_ >= 0; }
+    // Whether a piece is to be copied from the file being replaced.
+    bool copiesFromFile() const;
 
     std::string head_;  // the declaration and the root's start tag
     std::deque<Piece> pieces_;

@@ -281,16 +281,21 @@ void TreeNode::makeWaitingChildren() const {
     waiting_->model->makeWaitingChildren(const_cast<TreeNode*>(this));
 }
 
+void CatalogTreeModel::makeListingNode(TreeNode* node, TreeNode::WaitingListing& listing,
+                                       TreeNode* group) {
+    node->key_ = listing.key;
+    node->text_ = listing.text;
+    node->image_ = std::move(listing.image);
+    node->parent_ = group;
+}
+
 void CatalogTreeModel::makeWaitingChildren(TreeNode* group) {
     const std::unique_ptr<TreeNode::Waiting> waiting = std::move(group->waiting_);
     std::vector<TreeNode*>& level = group->children_;
     level.reserve(waiting->listings.size());
     for (TreeNode::WaitingListing& listing : waiting->listings) {
         TreeNode* node = storeNode();
-        node->key_ = listing.key;
-        node->text_ = listing.text;
-        node->image_ = std::move(listing.image);
-        node->parent_ = group;
+        makeListingNode(node, listing, group);
         byKey_[listing.key] = node;
         level.push_back(node);
     }
@@ -334,13 +339,10 @@ void CatalogTreeModel::makeAllWaitingChildren() {
             const size_t g = size_t(order[n]);
             TreeNode* group = groups[g];
             std::vector<TreeNode*>& level = group->children_;
-            std::vector<TreeNode::WaitingListing>& made = waiting[g]->listings;
-            for (size_t i = 0; i < made.size(); ++i) {
+            std::vector<TreeNode::WaitingListing>& waitingListings = waiting[g]->listings;
+            for (size_t i = 0; i < waitingListings.size(); ++i) {
                 TreeNode* node = level[i];
-                node->key_ = made[i].key;
-                node->text_ = made[i].text;
-                node->image_ = std::move(made[i].image);
-                node->parent_ = group;
+                makeListingNode(node, waitingListings[i], group);
                 entries[firsts[g] + i] = {node->key_, ListingKeyHash(node->key_), node};
             }
             SortLevel(level, keys);

@@ -182,6 +182,8 @@ class CatalogTreeModel : public QAbstractItemModel {
     friend class TreeNode;
     // Makes the nodes of the group's waiting listings, in its sorted order.
     void makeWaitingChildren(TreeNode* group);
+    // Gives `node` the waiting listing's key, text and image, under `group`.
+    static void makeListingNode(TreeNode* node, TreeNode::WaitingListing& listing, TreeNode* group);
 
     std::vector<TreeNode*>& levelOf(TreeNode* parent) {
         return parent ? parent->children_ : roots_;
