@@ -39,29 +39,26 @@ CatalogTreeModel::~CatalogTreeModel() = default;
 
 namespace {
 
-// The index of a listing carries this mark beside its node's address (nodes are aligned), so
-// the view learns that a row has no children without reading its node: laying out an open
-// group of 13,000 listings would otherwise read 13,000 nodes scattered over the store.
+// A listing's index names its group, with this mark (nodes are aligned), and its row there;
+// a group's names the group. The view learns that a row has no children without reading any
+// node (laying out an open group of 13,000 listings would otherwise read 13,000 nodes
+// scattered over the store), and a listing moved among its group's rows needs no new
+// indexes for the rows between: the view's indexes read whichever listing is at their row.
 constexpr quintptr kListingMark = 1;
 
 }  // namespace
 
-QModelIndex CatalogTreeModel::indexFor(int row, const TreeNode* node, bool listing) const {
-    return createIndex(row, 0, reinterpret_cast<quintptr>(node) | (listing ? kListingMark : 0));
+QModelIndex CatalogTreeModel::indexFor(int row, const TreeNode* owner, bool listing) const {
+    return createIndex(row, 0, reinterpret_cast<quintptr>(owner) | (listing ? kListingMark : 0));
 }
 
 QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (column != 0)
+    if (column != 0 || row < 0 || row >= rowCount(parent))
         return {};
-    const TreeNode* group = node(parent);
-    TreeNode* found = nullptr;
     if (!parent.isValid())
-        found = topLevel(row);
-    else if (const std::vector<TreeNode*>* shown = inViewUnder(group))
-        found = row >= 0 && row < int(shown->size()) ? (*shown)[size_t(row)] : nullptr;
-    else if (group)
-        found = group->child(row);
-    return found ? indexFor(row, found, parent.isValid()) : QModelIndex();
+        return indexFor(row, topLevel(row), false);
+    const TreeNode* group = node(parent);
+    return group ? indexFor(row, group, true) : QModelIndex();
 }
 
 QModelIndex CatalogTreeModel::parent(const QModelIndex& child) const {
@@ -117,14 +114,23 @@ Qt::ItemFlags CatalogTreeModel::flags(const QModelIndex& index) const {
 }
 
 TreeNode* CatalogTreeModel::node(const QModelIndex& index) const {
-    return index.isValid() && index.model() == this
-               ? reinterpret_cast<TreeNode*>(index.internalId() & ~kListingMark)
-               : nullptr;
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    const quintptr id = index.internalId();
+    TreeNode* owner = reinterpret_cast<TreeNode*>(id & ~kListingMark);
+    if (!(id & kListingMark))
+        return owner;
+    const int row = index.row();
+    if (const std::vector<TreeNode*>* shown = inViewUnder(owner))
+        return row < int(shown->size()) ? (*shown)[size_t(row)] : nullptr;
+    return owner->child(row);
 }
 
 QModelIndex CatalogTreeModel::indexOf(const TreeNode* node) const {
     const int row = viewRow(node);
-    return row >= 0 ? indexFor(row, node, node->parent_ != nullptr) : QModelIndex();
+    if (row < 0)
+        return {};
+    return node->parent_ ? indexFor(row, node->parent_, true) : indexFor(row, node, false);
 }
 
 int CatalogTreeModel::viewRow(const TreeNode* node) const {
@@ -517,6 +523,87 @@ bool CatalogTreeModel::sortsInPlace(const TreeNode* node, QStringView text) cons
     const size_t row = size_t(node->row_);
     return (row == 0 || !TextLess(text, level[row - 1]->textView())) &&
            (row + 1 == level.size() || !TextLess(level[row + 1]->textView(), text));
+}
+
+namespace {
+
+// Moves the node at `from` to `to`, the ones between one place towards `from`.
+void MoveNode(std::vector<TreeNode*>& nodes, int from, int to) {
+    const auto at = [&](int row) { return nodes.begin() + row; };
+    if (to < from)
+        std::rotate(at(to), at(from), at(from + 1));
+    else
+        std::rotate(at(from), at(from + 1), at(to + 1));
+}
+
+}  // namespace
+
+bool CatalogTreeModel::moveInItsGroup(TreeNode* node, const QString& text) {
+    TreeNode* group = node ? node->parent_ : nullptr;
+    if (!group || building_ || viewRow(node) < 0)
+        return false;
+    node->ownText_ = text;
+    node->text_ = node->ownText_;
+    // Its place among the others, which stay sorted: before the first of a greater text.
+    std::vector<TreeNode*>& level = group->children_;
+    const auto less = [](const TreeNode* a, const TreeNode* b) {
+        return TextLess(a->textView(), b->textView());
+    };
+    const auto at = level.begin() + node->row_;
+    auto before = std::upper_bound(level.begin(), at, node, less);
+    if (before == at)
+        before = std::upper_bound(at + 1, level.end(), node, less);
+    const int from = node->row_;
+    const int to = int(before - level.begin()) - (before > at ? 1 : 0);
+    std::vector<TreeNode*>* shown = inViewUnder(group);
+    int viewFrom = from, viewTo = to;
+    if (shown) {
+        // Before the next listing in view that follows its new place.
+        const auto next = std::find_if(before, level.end(), [&](const TreeNode* listing) {
+            return listing != node && listing->viewRow_ >= 0;
+        });
+        viewFrom = node->viewRow_;
+        viewTo = next == level.end() ? int(shown->size()) : (*next)->viewRow_;
+        if (viewTo > viewFrom)
+            --viewTo;
+    }
+    MoveNode(level, from, to);
+    for (int row = std::min(from, to); row <= std::max(from, to); ++row)
+        level[size_t(row)]->row_ = row;
+    if (shown) {
+        MoveNode(*shown, viewFrom, viewTo);
+        for (int row = std::min(viewFrom, viewTo); row <= std::max(viewFrom, viewTo); ++row)
+            (*shown)[size_t(row)]->viewRow_ = row;
+    }
+    tellMovedInGroup(group, viewFrom, viewTo);
+    return true;
+}
+
+void CatalogTreeModel::tellMovedInGroup(const TreeNode* group, int from, int to) {
+    const int first = std::min(from, to), last = std::max(from, to);
+    const quintptr groupId = reinterpret_cast<quintptr>(group) | kListingMark;
+    QModelIndexList before, after;
+    for (const QModelIndex& index : persistentIndexList()) {
+        const int row = index.row();
+        if (index.internalId() != groupId || row < first || row > last)
+            continue;
+        before.append(index);
+        const int now = row == from ? to : (to > from ? row - 1 : row + 1);
+        after.append(indexFor(now, group, true));
+    }
+    changePersistentIndexList(before, after);
+    // A row told on its own is drawn again alone, and a row out of sight not at all; a range
+    // has the view draw every row it shows. Telling a row costs the view a microsecond or
+    // two, drawing all it shows a few milliseconds.
+    constexpr int kRowsToldOneByOne = 1000;
+    if (last - first < kRowsToldOneByOne) {
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex at = indexFor(row, group, true);
+            emit dataChanged(at, at);
+        }
+    } else {
+        emit dataChanged(indexFor(first, group, true), indexFor(last, group, true));
+    }
 }
 
 void CatalogTreeModel::setImage(TreeNode* node, const QString& image) {

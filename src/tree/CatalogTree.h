@@ -150,6 +150,12 @@ class CatalogTreeModel : public QAbstractItemModel {
     void setText(TreeNode* node, const QString& text);
     // True when the node, given that text, still sorts where it is among its level's nodes.
     bool sortsInPlace(const TreeNode* node, QStringView text) const;
+    // Gives a listing in view a new text and moves it among its group's listings to where
+    // the text sorts (after those of equal text, as `place` puts it). Only the rows between
+    // its old place and its new one change for the view; taking the node out and in again
+    // would have the view lay out every row of the open groups and draw every row it shows.
+    // False, and nothing changed, for a node that is no listing in view.
+    bool moveInItsGroup(TreeNode* node, const QString& text);
     void setImage(TreeNode* node, const QString& image);
     void clear();
 
@@ -194,8 +200,13 @@ class CatalogTreeModel : public QAbstractItemModel {
     TreeNode* storeNode();
     static void renumber(std::vector<TreeNode*>& level, size_t from);
     static void renumberInView(std::vector<TreeNode*>& listings, size_t from);
-    // The index of a node at that row of the view; a listing's is marked as one.
-    QModelIndex indexFor(int row, const TreeNode* node, bool listing) const;
+    // The index of the view's row `row` of a group at the root (`owner` the group), or of a
+    // listing (`owner` its group).
+    QModelIndex indexFor(int row, const TreeNode* owner, bool listing) const;
+    // After a listing in view moved from the view's row `from` to `to` of its group: the
+    // persistent indexes of the rows between follow their listings, and the view is told of
+    // those rows' new data.
+    void tellMovedInGroup(const TreeNode* group, int from, int to);
     // The node's row for the view: its row, or its place among the listings in view.
     int viewRow(const TreeNode* node) const;
     // True while the tree is narrowed, for the children of a group at the root.

@@ -355,6 +355,11 @@ void TreeBuilder::replace(TreeNode* node, pugi::xml_node item) {
         return;
     }
     const bool wasCurrent = tree_.currentNode() == node;
+    if (newGroup == oldGroup && tree_.nodes().moveInItsGroup(node, name)) {
+        if (wasCurrent)
+            tree_.scrollToNode(node);
+        return;
+    }
     const bool moved = newGroup != oldGroup;
     const bool newGroupWasOpen = tree_.isExpanded(tree_.nodes().indexOf(newGroup));
     // A group opened only to show the listing on its way closes once the listing moves on:

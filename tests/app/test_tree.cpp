@@ -383,6 +383,31 @@ class TreeTest : public QObject {
                  (QStringList{"1995-?\?-?? - Arena", "1995-?\?-?? - Zoo"}));
         QCOMPARE(Tree(w)->currentNode(), node);
 
+        // Within its group the listing moves to its sorted row as it is typed, and back with
+        // the undo; it stays the current, selected row, and the view's rows read the group.
+        CatalogTree* tree = Tree(w);
+        TreeNode* group = node->parent();
+        const auto viewTexts = [&] {
+            QStringList texts;
+            const QModelIndex at = tree->nodes().indexOf(group);
+            for (int row = 0; row < tree->model()->rowCount(at); ++row)
+                texts << tree->model()->index(row, 0, at).data().toString();
+            return texts;
+        };
+        venue->selectAll();
+        QTest::keyClicks(venue, QStringLiteral("Zulu"));
+        QCOMPARE(Texts(group), (QStringList{"1995-?\?-?? - Zoo", "1995-?\?-?? - Zulu"}));
+        QCOMPARE(viewTexts(), Texts(group));
+        QCOMPARE(tree->currentNode(), node);
+        QVERIFY(tree->isNodeSelected(node));
+        Find<QAction>(w, "mnuEditUndo")->trigger();
+        QCOMPARE(Texts(group), (QStringList{"1995-?\?-?? - Moving", "1995-?\?-?? - Zoo"}));
+        QCOMPARE(viewTexts(), Texts(group));
+        QCOMPARE(tree->currentNode(), node);
+        QVERIFY(tree->isNodeSelected(node));
+        venue->selectAll();
+        QTest::keyClicks(venue, QStringLiteral("Arena"));
+
         // A year no group has yet gets its group, in its sorted place.
         year->setEditText(QStringLiteral("1990"));
         QCOMPARE(Texts(Tree(w)), (QStringList{"1990", "1995"}));

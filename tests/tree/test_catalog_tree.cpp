@@ -395,6 +395,106 @@ class CatalogTreeTest : public QObject {
         VerifyRows(model);
     }
 
+    // A listing given a text that sorts elsewhere in its group moves among its group's rows:
+    // the rows between change their listing, every other row and the layout stay, and the
+    // persistent indexes (the current row, the selection) follow their listings.
+    void listingMovesWithinItsGroup_data() {
+        QTest::addColumn<std::vector<char>>("inView");  // empty: not narrowed
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("keys");  // the group's listings afterwards
+        const std::vector<char> every;
+        QTest::newRow("down past two") << every << "sb"
+                                       << "d2" << QStringList{"sa", "sc", "sd", "sb", "se"};
+        QTest::newRow("down to the end") << every << "sb"
+                                         << "z" << QStringList{"sa", "sc", "sd", "se", "sb"};
+        QTest::newRow("up to the start") << every << "sd"
+                                         << "0" << QStringList{"sd", "sa", "sb", "sc", "se"};
+        QTest::newRow("after an equal text") << every << "se"
+                                             << "B" << QStringList{"sa", "sb", "se", "sc", "sd"};
+        QTest::newRow("in place") << every << "sc"
+                                  << "c2" << QStringList{"sa", "sb", "sc", "sd", "se"};
+        // Narrowed to a, c and e (the other group's listing too).
+        const std::vector<char> ace{1, 0, 1, 0, 1, 1};
+        QTest::newRow("narrowed, down past listings out of view")
+            << ace << "sa"
+            << "d2" << QStringList{"sb", "sc", "sd", "sa", "se"};
+        QTest::newRow("narrowed, up to the start")
+            << ace << "se"
+            << "0" << QStringList{"se", "sa", "sb", "sc", "sd"};
+        QTest::newRow("narrowed, past a listing out of view")
+            << ace << "sc"
+            << "a2" << QStringList{"sa", "sc", "sb", "sd", "se"};
+    }
+
+    void listingMovesWithinItsGroup() {
+        QFETCH(std::vector<char>, inView);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QStringList, keys);
+        CatalogTree tree(nullptr);
+        CatalogTreeModel& model = tree.nodes();
+        QAbstractItemModelTester tester(&model);
+        TreeNode* year = model.makeNode("y1994", "1994", "Closed");
+        TreeNode* albums = model.makeNode("Albums", "Albums", "CD");
+        model.place(nullptr, year);
+        model.place(nullptr, albums);
+        for (const char* listing : {"a", "b", "c", "d", "e"})
+            model.place(year, model.makeNode(QStringLiteral("s") + listing, listing, "Unchecked"));
+        model.place(albums, model.makeNode("sf", "f", "Unchecked"));
+        tree.setNodeExpanded(year, true);
+        tree.narrow(inView);
+        TreeNode* moved = model.findNode(key);
+        TreeNode* other = model.findNode(key == u"sa" ? u"sb" : u"sa");
+        tree.setCurrentNode(moved);
+        const QModelIndex yearAt = model.indexOf(year);
+        std::vector<const TreeNode*> rowsBefore;
+        std::vector<QPersistentModelIndex> held;
+        for (int row = 0; row < model.rowCount(yearAt); ++row) {
+            held.emplace_back(model.index(row, 0, yearAt));
+            rowsBefore.push_back(model.node(held.back()));
+        }
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        QVERIFY(model.moveInItsGroup(moved, text));
+
+        QStringList keysNow;
+        for (int row = 0; row < year->childCount(); ++row)
+            keysNow << year->child(row)->key();
+        QCOMPARE(keysNow, keys);
+        QCOMPARE(moved->text(), text);
+        QCOMPARE(removed.size() + inserted.size() + layout.size(), 0);
+        // Every row of the view that now shows another listing was told so.
+        QSet<int> told;
+        for (const QList<QVariant>& signal : changed) {
+            const QModelIndex first = signal[0].toModelIndex(), last = signal[1].toModelIndex();
+            QCOMPARE(model.parent(first), yearAt);
+            for (int row = first.row(); row <= last.row(); ++row)
+                told.insert(row);
+        }
+        QCOMPARE(model.rowCount(yearAt), int(rowsBefore.size()));
+        QStringList expectedInView;
+        for (int row = 0; row < model.rowCount(yearAt); ++row) {
+            const TreeNode* now = model.node(model.index(row, 0, yearAt));
+            QVERIFY2(now == rowsBefore[size_t(row)] || told.contains(row), qPrintable(now->key()));
+            QCOMPARE(model.node(held[size_t(row)]), rowsBefore[size_t(row)]);
+            QCOMPARE(QModelIndex(held[size_t(row)]), model.indexOf(rowsBefore[size_t(row)]));
+        }
+        for (const QString& listing : keys)
+            if (model.inView(model.findNode(listing)))
+                expectedInView << model.findNode(listing)->text();
+        QCOMPARE(ViewTexts(model, year), expectedInView);
+        QCOMPARE(tree.currentNode(), moved);
+        QCOMPARE(tree.currentIndex(), model.indexOf(moved));
+        QVERIFY(tree.isNodeSelected(moved));
+        QVERIFY(!tree.isNodeSelected(other));
+        if (inView.empty())
+            VerifyRows(model);
+    }
+
     // A current listing left out of view stays current, selected as it was, without a
     // report; it is the view's current row again once back in view. One made current while
     // left out is reported; one removed meanwhile is current no longer.
