@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/CatalogFileText.h"
+#include "catalog/SiblingWalk.h"
 
 #include "support/FileReplace.h"
 #include "support/ParallelFor.h"
@@ -582,10 +583,10 @@ void AppendChildren(pugi::xml_node parent, QVector<pugi::xml_node>& children) {
         if (front == back)
             break;
         fromTheEnd << back;
-        front = front.next_sibling();
+        front = NextSiblingFetchingAhead(front);
         if (front == back)
             break;
-        back = back.previous_sibling();
+        back = PreviousSiblingFetchingAhead(back);
     }
     children.reserve(children.size() + fromTheEnd.size());
     std::copy(fromTheEnd.rbegin(), fromTheEnd.rend(), std::back_inserter(children));

@@ -146,8 +146,8 @@ QString ElementText(pugi::xml_node element);
 void SetElementText(pugi::xml_node element, const QString& text);
 
 // The element's children appended to `children` in document order. The list is walked from
-// both ends at once: each step waits for the next node to come from memory, and two walks
-// wait together (over a catalog of 100,000 listings that saves about a tenth of the walk).
+// both ends at once, each walk asking for the memory ahead of it (catalog/SiblingWalk.h):
+// each step waits for the next node to come from memory, and two walks wait together.
 void AppendChildren(pugi::xml_node parent, QVector<pugi::xml_node>& children);
 inline QString NodeName(pugi::xml_node node) {
     return QString::fromUtf8(node.name());

@@ -1,6 +1,7 @@
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/CatalogDocument.h catalog/CatalogDocument.cpp
   catalog/IdIndex.h catalog/IdIndex.cpp
+  catalog/SiblingWalk.h
   catalog/CatalogFileText.h catalog/CatalogFileText.cpp
   catalog/modXMLSubs.h catalog/modXMLSubs.cpp
   catalog/ListingSummary.h catalog/ListingSummary.cpp

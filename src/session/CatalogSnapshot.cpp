@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/SiblingWalk.h"
 #include "support/ParallelFor.h"
 #include "support/modGlobal.h"
 
@@ -63,10 +64,11 @@ class PiecePrinter {
         : pieces_(pieces), children_(children) {}
 
     void run(pugi::xml_node root) {
-        const int mostWorkers = std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+        const int mostWorkers = std::clamp(QThread::idealThreadCount() - 1, 0, 14);
         for (pugi::xml_node node = root.first_child(); node;) {
             Start start{node, int(children_.size()), 0};
-            for (; node && start.count < kPieceNodes; node = node.next_sibling(), ++start.count)
+            for (; node && start.count < kPieceNodes;
+                 node = NextSiblingFetchingAhead(node), ++start.count)
                 children_.push_back(node);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -115,7 +117,7 @@ class PiecePrinter {
             piece.first = start.first;
             piece.count = start.count;
             pugi::xml_node node = start.node;
-            for (int i = 0; i < start.count; ++i, node = node.next_sibling())
+            for (int i = 0; i < start.count; ++i, node = NextSiblingFetchingAhead(node))
                 PrintNode(node, piece.text);
             piece.size = qint64(piece.text.size());
         }
