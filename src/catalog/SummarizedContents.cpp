@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/SiblingWalk.h"
+
 namespace {
 
 // How many children the walk hands out at once: enough that handing out costs little next
@@ -137,7 +139,8 @@ SummarizedContents ReadSummarizedContents(pugi::xml_node catalog) {
         RunReaders readers;
         WalkEnd front(readers, *texts, false);
         WalkEnd back(readers, *texts, true);
-        // From both ends at once: the two walks wait on memory side by side.
+        // From both ends at once, each asking for the memory ahead: the two walks wait on
+        // memory side by side.
         pugi::xml_node first = catalog.first_child();
         pugi::xml_node last = catalog.last_child();
         while (first) {
@@ -145,10 +148,10 @@ SummarizedContents ReadSummarizedContents(pugi::xml_node catalog) {
             if (first == last)
                 break;
             back.add(last);
-            first = first.next_sibling();
+            first = NextSiblingFetchingAhead(first);
             if (first == last)
                 break;
-            last = last.previous_sibling();
+            last = PreviousSiblingFetchingAhead(last);
         }
         front.handOut();
         back.handOut();
