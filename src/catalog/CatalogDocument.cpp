@@ -460,6 +460,74 @@ QByteArray DocumentBytes(const pugi::xml_document& doc, const SaveLayout& layout
     return writer.bytes;
 }
 
+// pugixml writes a document on one thread. The children of an indented catalog are written
+// side by side instead, a run of them at a time, each child as pugixml writes it at its depth
+// (a tab, the child, a line break), and the runs go into the file in order: the bytes are
+// those of pugixml's save. Only for a root that holds elements alone (text beside them
+// changes how pugixml indents the next one); false, with nothing written, for any other.
+class ChildrenSideBySide {
+  public:
+    explicit ChildrenSideBySide(const pugi::xml_document& doc) {
+        root_ = doc.document_element();
+        if (!root_ || root_.first_child().empty() || root_.previous_sibling() ||
+            root_.next_sibling())
+            return;
+        AppendChildren(root_, children_);
+        for (const pugi::xml_node& child : children_)
+            if (child.type() != pugi::node_element)
+                return;
+        fits_ = true;
+    }
+    bool fits() const { return fits_; }
+
+    bool write(FileWriter& writer) const {
+        writer.write(kDeclaration, sizeof kDeclaration - 1);
+        const std::string start = StartTag();
+        writer.write(start.data(), start.size());
+        writer.write("\n", 1);
+        const int count = int(children_.size());
+        for (int first = 0; first < count; first += kChildrenAtOnce) {
+            const int end = std::min(count, first + kChildrenAtOnce);
+            const int pieces = (end - first + kPieceChildren - 1) / kPieceChildren;
+            std::vector<ByteArrayWriter> printed(static_cast<size_t>(pieces));
+            ParallelFor(pieces, pieces, [&](int, int begin, int last) {
+                for (int p = begin; p < last; ++p) {
+                    const int from = first + p * kPieceChildren;
+                    for (int c = from; c < std::min(end, from + kPieceChildren); ++c)
+                        children_[c].print(printed[size_t(p)], "\t", pugi::format_indent,
+                                           pugi::encoding_utf8, 1);
+                }
+            });
+            for (const ByteArrayWriter& piece : printed)
+                writer.write(piece.bytes.constData(), size_t(piece.bytes.size()));
+        }
+        const std::string end = std::string("</") + root_.name() + ">\n";
+        writer.write(end.data(), end.size());
+        return writer.finish();
+    }
+
+  private:
+    static constexpr int kPieceChildren = 1000;
+    static constexpr int kChildrenAtOnce = 64 * kPieceChildren;  // about 25 MB of catalog
+
+    // The root's start tag as pugixml writes it: a copy without children is an empty element.
+    std::string StartTag() const {
+        pugi::xml_document shell;
+        pugi::xml_node copy = shell.append_child(root_.name());
+        for (pugi::xml_attribute attribute : root_.attributes())
+            copy.append_copy(attribute);
+        ByteArrayWriter tag;
+        copy.print(tag, "", pugi::format_raw, pugi::encoding_utf8);
+        std::string text = tag.bytes.toStdString();  // <Catalog .../>, written raw
+        text.resize(text.size() - std::strlen("/>"));
+        return text + ">";
+    }
+
+    pugi::xml_node root_;
+    QVector<pugi::xml_node> children_;
+    bool fits_ = false;
+};
+
 bool SaveToFile(const pugi::xml_document& doc, const QString& path, const SaveLayout& layout,
                 WriteFailure* failure) {
     return ReplaceFile(
@@ -470,6 +538,11 @@ bool SaveToFile(const pugi::xml_document& doc, const QString& path, const SaveLa
                 return file.write(bytes) == bytes.size();
             }
             FileWriter writer(file);
+            if (!(SaveFormat(layout) & pugi::format_raw)) {
+                const ChildrenSideBySide children(doc);
+                if (children.fits())
+                    return children.write(writer);
+            }
             writer.write(kDeclaration, sizeof kDeclaration - 1);
             doc.save(writer, "\t", SaveFormat(layout), pugi::encoding_utf8);
             return writer.finish();

@@ -277,19 +277,28 @@ class DocumentTest : public QObject {
     // The file holds exactly what pugixml itself writes with the same layout (a tab for each
     // level, or no layout at all for a document nested too deeply) after the declaration,
     // also for a catalog large enough to be written and synced to the disk piece by piece.
+    // The catalog's own element may hold attributes, and text or a comment beside its
+    // children, which change how pugixml indents what follows them.
     void savedFileIsPugixmlsOwnOutput_data() {
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("depth");
         QTest::addColumn<bool>("indented");
-        QTest::newRow("a few listings") << 3 << 3 << true;
-        QTest::newRow("100,000 listings") << 100000 << 3 << true;
-        QTest::newRow("deepest node at level 64") << 3 << 64 << true;
-        QTest::newRow("deepest node at level 65") << 3 << 65 << false;
+        QTest::addColumn<QString>("beside");  // what the catalog holds beside its listings
+        QTest::newRow("a few listings") << 3 << 3 << true << QString();
+        QTest::newRow("100,000 listings") << 100000 << 3 << true << QString();
+        QTest::newRow("100,000 listings, the catalog with attributes")
+            << 100000 << 3 << true << QStringLiteral("attributes");
+        QTest::newRow("text beside the listings") << 2500 << 3 << true << QStringLiteral("text");
+        QTest::newRow("a comment beside the listings")
+            << 2500 << 3 << true << QStringLiteral("comment");
+        QTest::newRow("deepest node at level 64") << 3 << 64 << true << QString();
+        QTest::newRow("deepest node at level 65") << 3 << 65 << false << QString();
     }
     void savedFileIsPugixmlsOwnOutput() {
         QFETCH(int, items);
         QFETCH(int, depth);
         QFETCH(bool, indented);
+        QFETCH(QString, beside);
         ProgramFolder folder;
         CatalogDocument doc;
         FillCatalog(doc, items);
@@ -298,6 +307,20 @@ class DocumentTest : public QObject {
         for (int level = 2; level < depth - 1; ++level)
             deep = deep.append_child("Part");
         SetElementText(deep.append_child("Notes"), QStringLiteral("One\\nTwo & <Three>"));
+        // A listing in the middle with values to escape and an empty element.
+        pugi::xml_node middle = doc.catalog().first_child();
+        for (int i = 0; i < items / 2; ++i)
+            middle = middle.next_sibling();
+        SetAttributeText(middle, "Source", QStringLiteral("\"Aud\" <1> & \u00e9\t2"));
+        middle.append_child("Empty");
+        if (beside == u"attributes") {
+            SetAttributeText(doc.catalog(), "Version", QStringLiteral("2"));
+            SetAttributeText(doc.catalog(), "Owner", QStringLiteral("A & \"B\""));
+        } else if (beside == u"text") {
+            doc.catalog().insert_child_after(pugi::node_pcdata, middle).set_value("loose text");
+        } else if (beside == u"comment") {
+            doc.catalog().insert_child_after(pugi::node_comment, middle).set_value(" a note ");
+        }
         const QString path = folder.file(QStringLiteral("Shows.xml"));
         QVERIFY(doc.save(path));
 
