@@ -482,7 +482,7 @@ class ChildrenSideBySide {
 
     bool write(FileWriter& writer) const {
         writer.write(kDeclaration, sizeof kDeclaration - 1);
-        const std::string start = StartTag();
+        const std::string start = StartTagOf(root_);
         writer.write(start.data(), start.size());
         writer.write("\n", 1);
         const int count = int(children_.size());
@@ -509,19 +509,6 @@ class ChildrenSideBySide {
   private:
     static constexpr int kPieceChildren = 1000;
     static constexpr int kChildrenAtOnce = 64 * kPieceChildren;  // about 25 MB of catalog
-
-    // The root's start tag as pugixml writes it: a copy without children is an empty element.
-    std::string StartTag() const {
-        pugi::xml_document shell;
-        pugi::xml_node copy = shell.append_child(root_.name());
-        for (pugi::xml_attribute attribute : root_.attributes())
-            copy.append_copy(attribute);
-        ByteArrayWriter tag;
-        copy.print(tag, "", pugi::format_raw, pugi::encoding_utf8);
-        std::string text = tag.bytes.toStdString();  // <Catalog .../>, written raw
-        text.resize(text.size() - std::strlen("/>"));
-        return text + ">";
-    }
 
     pugi::xml_node root_;
     QVector<pugi::xml_node> children_;
@@ -645,6 +632,19 @@ QVector<pugi::xml_node> CatalogDocument::listings() const {
             children[kept++] = children[i];
     children.resize(kept);
     return children;
+}
+
+std::string StartTagOf(pugi::xml_node element) {
+    // A copy without children prints as an empty element: <Catalog .../> when printed raw.
+    pugi::xml_document shell;
+    pugi::xml_node copy = shell.append_child(element.name());
+    for (pugi::xml_attribute attribute : element.attributes())
+        copy.append_copy(attribute);
+    ByteArrayWriter tag;
+    copy.print(tag, "", pugi::format_raw, pugi::encoding_utf8);
+    std::string text = tag.bytes.toStdString();
+    text.resize(text.size() - std::strlen("/>"));
+    return text + ">";
 }
 
 void AppendChildren(pugi::xml_node parent, QVector<pugi::xml_node>& children) {

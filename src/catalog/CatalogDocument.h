@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 #include "catalog/IdIndex.h"
@@ -144,6 +145,10 @@ QString AttributeText(pugi::xml_node element, const char* name);
 void SetAttributeText(pugi::xml_node element, const char* name, const QString& value);
 QString ElementText(pugi::xml_node element);
 void SetElementText(pugi::xml_node element, const QString& text);
+
+// The element's start tag as pugixml writes it, with its attributes escaped as a save
+// escapes them.
+std::string StartTagOf(pugi::xml_node element);
 
 // The element's children appended to `children` in document order. The list is walked from
 // both ends at once, each walk asking for the memory ahead of it (catalog/SiblingWalk.h):

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/CatalogDocument.h"
 #include "catalog/SiblingWalk.h"
 #include "support/ParallelFor.h"
 #include "support/modGlobal.h"
@@ -35,23 +36,8 @@ void PrintNode(pugi::xml_node node, std::string& text) {
 // Children of the root printed by one worker at a time.
 constexpr int kPieceNodes = 1000;
 
-std::string StartTag(pugi::xml_node root) {
-    // pugixml prints the element with its attributes escaped as it escapes them in a save;
-    // a copy without children gives the start tag as an empty element.
-    pugi::xml_document shell;
-    pugi::xml_node copy = shell.append_child(root.name());
-    for (pugi::xml_attribute attribute : root.attributes())
-        copy.append_copy(attribute);
-    std::string tag;
-    StringWriter writer(tag);
-    copy.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    while (!tag.empty() && (tag.back() == '>' || tag.back() == '/' || tag.back() == ' '))
-        tag.pop_back();
-    return tag + ">";
-}
-
 std::string Head(pugi::xml_node root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + StartTag(root);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + StartTagOf(root);
 }
 
 // The walk along the root's children (a linked list) cannot be shared out, but printing
