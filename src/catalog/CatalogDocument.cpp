@@ -464,7 +464,7 @@ QByteArray DocumentBytes(const pugi::xml_document& doc, const SaveLayout& layout
 // side by side instead, a run of them at a time, each child as pugixml writes it at its depth
 // (a tab, the child, a line break), and the runs go into the file in order: the bytes are
 // those of pugixml's save. Only for a root that holds elements alone (text beside them
-// changes how pugixml indents the next one); false, with nothing written, for any other.
+// changes how pugixml indents the next one): fits() says so.
 class ChildrenSideBySide {
   public:
     explicit ChildrenSideBySide(const pugi::xml_document& doc) {

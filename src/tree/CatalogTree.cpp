@@ -387,8 +387,8 @@ void CatalogTreeModel::keepTexts(std::shared_ptr<const void> blocks) {
     texts_.push_back(std::move(blocks));
 }
 
-void CatalogTreeModel::renumber(std::vector<TreeNode*>& level, size_t from) {
-    for (size_t i = from; i < level.size(); ++i)
+void CatalogTreeModel::renumber(std::vector<TreeNode*>& level, size_t from, size_t end) {
+    for (size_t i = from; i < std::min(end, level.size()); ++i)
         level[i]->row_ = int(i);
 }
 
@@ -445,8 +445,8 @@ void CatalogTreeModel::showEveryListingOf(TreeNode* group) {
     renumberInView(inView_[group], 0);
 }
 
-void CatalogTreeModel::renumberInView(std::vector<TreeNode*>& listings, size_t from) {
-    for (size_t i = from; i < listings.size(); ++i)
+void CatalogTreeModel::renumberInView(std::vector<TreeNode*>& listings, size_t from, size_t end) {
+    for (size_t i = from; i < std::min(end, listings.size()); ++i)
         listings[i]->viewRow_ = int(i);
 }
 
@@ -568,12 +568,11 @@ bool CatalogTreeModel::moveInItsGroup(TreeNode* node, const QString& text) {
             --viewTo;
     }
     MoveNode(level, from, to);
-    for (int row = std::min(from, to); row <= std::max(from, to); ++row)
-        level[size_t(row)]->row_ = row;
+    renumber(level, size_t(std::min(from, to)), size_t(std::max(from, to)) + 1);
     if (shown) {
         MoveNode(*shown, viewFrom, viewTo);
-        for (int row = std::min(viewFrom, viewTo); row <= std::max(viewFrom, viewTo); ++row)
-            (*shown)[size_t(row)]->viewRow_ = row;
+        renumberInView(*shown, size_t(std::min(viewFrom, viewTo)),
+                       size_t(std::max(viewFrom, viewTo)) + 1);
     }
     tellMovedInGroup(group, viewFrom, viewTo);
     return true;

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QTreeView>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -198,8 +199,10 @@ class CatalogTreeModel : public QAbstractItemModel {
     void freeNode(TreeNode* node);
     TreeNode* newNode(QStringView key, const QString& image);
     TreeNode* storeNode();
-    static void renumber(std::vector<TreeNode*>& level, size_t from);
-    static void renumberInView(std::vector<TreeNode*>& listings, size_t from);
+    // The rows from `from` up to `end` (the level's end when past it) say where they are.
+    static void renumber(std::vector<TreeNode*>& level, size_t from, size_t end = SIZE_MAX);
+    static void renumberInView(std::vector<TreeNode*>& listings, size_t from,
+                               size_t end = SIZE_MAX);
     // The index of the view's row `row` of a group at the root (`owner` the group), or of a
     // listing (`owner` its group).
     QModelIndex indexFor(int row, const TreeNode* owner, bool listing) const;
