@@ -5,11 +5,13 @@
 #include <QSet>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "catalog/CatalogDocument.h"
 #include "support/AppError.h"
 #include "support/FileReplace.h"
+#include "support/ParallelFor.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -87,30 +89,56 @@ void RemoveEmptyAttributes(pugi::xml_node element) {
     }
 }
 
-// The cleaning's walk, in document order with pugixml's own traversal (a call into the
-// library for each step costs more than the cleaning itself). An element is judged when it is
-// reached: its descendants come after it, so one that is emptied only by this run stays.
-// Judged elements are removed once the walk is over; removing one earlier changes nothing
-// for the others, as it has no children. On the way the walk notes the depth of the deepest
-// node that stays, which saving needs.
-class CleaningWalk : public pugi::xml_tree_walker {
-  public:
+// What the cleaning takes out of a run of the root's children, and the layout of what stays.
+// Finding it only reads the document, so that runs can be looked at side by side; removing
+// gives memory back to the document, which only one thread may do.
+struct CleaningFinds {
+    std::vector<std::pair<pugi::xml_node, pugi::xml_attribute>> emptyAttributes;
     std::vector<pugi::xml_node> emptied;
     SaveLayout layout;  // of the nodes that stay
+};
 
+// The cleaning's walk over one child of the root and its descendants, with pugixml's own
+// traversal (a call into the library for each step costs more than the cleaning itself). An
+// element is judged when it is reached, as if its empty attributes were already gone: its
+// descendants come after it, so one that is emptied only by this run stays. On the way the
+// walk notes the depth of the deepest node that stays, which saving needs.
+class CleaningWalk : public pugi::xml_tree_walker {
+  public:
+    explicit CleaningWalk(CleaningFinds& finds) : finds_(finds) {}
+
+    void walkChild(pugi::xml_node child) {
+        if (judge(child, 1))
+            child.traverse(*this);
+    }
     bool for_each(pugi::xml_node& node) override {
-        const int level = depth() + 1;  // pugixml counts the root's children as 0
+        judge(node, depth() + 2);  // pugixml counts the child's own children as 0
+        return true;
+    }
+
+  private:
+    // False when the node goes.
+    bool judge(pugi::xml_node node, int level) {
         if (node.type() == pugi::node_element) {
-            RemoveEmptyAttributes(node);
-            if (!node.first_child() && !node.first_attribute()) {
-                emptied.push_back(node);
-                return true;
+            bool keepsAttribute = false;
+            for (pugi::xml_attribute attribute : node.attributes()) {
+                if (*attribute.value() == '\0')
+                    finds_.emptyAttributes.emplace_back(node, attribute);
+                else
+                    keepsAttribute = true;
+            }
+            if (!node.first_child() && !keepsAttribute) {
+                finds_.emptied.push_back(node);
+                return false;
             }
         }
+        SaveLayout& layout = finds_.layout;
         layout.deepest = std::max(layout.deepest, level);
         layout.carriageReturnInText = layout.carriageReturnInText || IsCarriageReturnText(node);
         return true;
     }
+
+    CleaningFinds& finds_;
 };
 
 struct Cleaned {
@@ -118,19 +146,34 @@ struct Cleaned {
     SaveLayout layout;
 };
 
+// A million listings take a third of a second to walk on one core: the root's children are
+// looked at in runs on every core, and what they found is removed on this thread.
 Cleaned Clean(pugi::xml_document& document) {
     Cleaned cleaned;
     pugi::xml_node root = document.document_element();
     if (!root)
         return cleaned;
     RemoveEmptyAttributes(root);
-    CleaningWalk walk;
-    root.traverse(walk);
-    for (pugi::xml_node element : walk.emptied) {
-        cleaned.removedItem = cleaned.removedItem || std::strcmp(element.name(), "Item") == 0;
-        element.parent().remove_child(element);
+    QVector<pugi::xml_node> children;
+    AppendChildren(root, children);
+    const int count = int(children.size());
+    std::vector<CleaningFinds> runs(size_t(RangeCount(count, 4096)));
+    ParallelFor(count, int(runs.size()), [&](int run, int begin, int end) {
+        CleaningWalk walk(runs[size_t(run)]);
+        for (int i = begin; i < end; ++i)
+            walk.walkChild(children[i]);
+    });
+    for (CleaningFinds& run : runs) {
+        for (auto& [element, attribute] : run.emptyAttributes)
+            element.remove_attribute(attribute);
+        for (pugi::xml_node element : run.emptied) {
+            cleaned.removedItem = cleaned.removedItem || std::strcmp(element.name(), "Item") == 0;
+            element.parent().remove_child(element);
+        }
+        cleaned.layout.deepest = std::max(cleaned.layout.deepest, run.layout.deepest);
+        cleaned.layout.carriageReturnInText =
+            cleaned.layout.carriageReturnInText || run.layout.carriageReturnInText;
     }
-    cleaned.layout = walk.layout;
     return cleaned;
 }
 

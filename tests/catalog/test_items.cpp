@@ -242,6 +242,70 @@ class ItemOperationsTest : public QObject {
         QCOMPARE(saved.contains("\n\t<Item ID=\"1\""), indented);
     }
 
+    // A large catalog is cleaned in runs of listings side by side: what each run finds is
+    // removed, and the deepest nesting of any run decides how the file is written.
+    void cleanFindsEmptinessInEveryRunOfALargeCatalog_data() {
+        QTest::addColumn<int>("deepListing");  // the listing nested 65 levels deep; -1: none
+        QTest::newRow("nothing deep") << -1;
+        QTest::newRow("deep in the first listing") << 0;
+        QTest::newRow("deep in the last listing") << 29999;
+        QTest::newRow("deep in the middle") << 15001;
+    }
+    void cleanFindsEmptinessInEveryRunOfALargeCatalog() {
+        QFETCH(int, deepListing);
+        constexpr int kListings = 30000;
+        QByteArray xml = "<Catalog>";
+        int emptyListings = 0;
+        int wrapped = 0;
+        for (int i = 0; i < kListings; ++i) {
+            if (i % 13 == 5) {
+                xml += "<Item Format='' Seeder=''/>";  // nothing but empty values: it goes
+                ++emptyListings;
+                continue;
+            }
+            xml +=
+                "<Item ID='" + QByteArray::number(i) + "'" + (i % 7 == 0 ? " Format=''" : "") + ">";
+            if (i % 11 == 0)
+                xml += "<SetList/>";
+            if (i % 17 == 0) {
+                xml += "<Wrapper><Inner a=''/></Wrapper>";  // emptied now, gone next time
+                ++wrapped;
+            }
+            if (i == deepListing) {
+                for (int level = 2; level < 65; ++level)
+                    xml += "<x a='1'>";
+                xml += "text";
+                for (int level = 2; level < 65; ++level)
+                    xml += "</x>";
+            }
+            xml += "</Item>";
+        }
+        xml += "</Catalog>";
+
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("large.xml"));
+        CatalogDocument document;
+        QVERIFY(document.loadBytes(xml));
+        QVERIFY(CleanXMLAndSave(document, path));
+
+        CatalogDocument saved;
+        QVERIFY(saved.load(path));
+        int listings = 0;
+        int wrappers = 0;
+        for (pugi::xml_node item : saved.catalog().children("Item")) {
+            ++listings;
+            const int id = AttributeText(item, "ID").toInt();
+            QVERIFY2(!item.attribute("Format") && !item.child("SetList"),
+                     qPrintable(QString::number(id)));
+            QCOMPARE(item.child("Wrapper") ? 1 : 0, id % 17 == 0 ? 1 : 0);
+            wrappers += item.child("Wrapper") && !item.child("Wrapper").first_child();
+        }
+        QCOMPARE(listings, kListings - emptyListings);
+        QCOMPARE(wrappers, wrapped);
+        QCOMPARE(document.findItem(QStringLiteral("1")).attribute("ID").as_int(), 1);
+        QCOMPARE(ReadFileBytes(path).contains("\n\t<Item ID=\"1\""), deepListing < 0);
+    }
+
     void cleanKeepsAnEmptyCatalog() {
         CatalogDocument document;
         Load(document, "<Item/><Type></Type>");
