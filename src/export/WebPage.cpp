@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QIODevice>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/modXMLSubs.h"
@@ -13,33 +16,50 @@
 
 namespace {
 
-bool HasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
-// Each line break of the text, in any of its forms (CR LF, CR, LF), replaced by `with`.
-QString ReplaceLineBreaks(const QString& text, QStringView with) {
-    if (!HasLineBreak(text))  // rare: most values are looked at once and left as they are
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            out += with;
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            out += c;
+// The text as page text, each of its line breaks (CR LF, CR, LF) written as `lineBreak`, in
+// one pass; most values are looked at once and go as they are.
+QString HtmlOnLines(const QString& text, QStringView lineBreak) {
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* run = begin;  // the characters since the last one replaced
+    QString html;
+    for (const QChar* c = begin; c != end; ++c) {
+        QStringView replacement;
+        switch (c->unicode()) {
+            case u'&':
+                replacement = u"&amp;";
+                break;
+            case u'<':
+                replacement = u"&lt;";
+                break;
+            case u'>':
+                replacement = u"&gt;";
+                break;
+            case u'\r':
+            case u'\n':
+                replacement = lineBreak;
+                break;
+            default:
+                continue;
         }
+        if (run == begin)
+            html.reserve(text.size() + 16);
+        html.append(run, c - run);
+        html.append(replacement);
+        if (*c == u'\r' && c + 1 != end && c[1] == u'\n')
+            ++c;
+        run = c + 1;
     }
-    return out;
+    if (run == begin)
+        return text;
+    html.append(run, end - run);
+    return html;
 }
 
 // Page text on one line: a value's line breaks would add lines to its row, so a cell shows
 // each as a blank.
 QString OneLine(const QString& value) {
-    return ReplaceLineBreaks(HtmlText(value), u" ");
+    return HtmlOnLines(value, u" ");
 }
 
 // The unescaped text of the listing's first child element of that name, as the query of its
@@ -58,12 +78,26 @@ const QString kEvenColour = QStringLiteral("#FFFFCC");
 const QString kOddColour = QStringLiteral("#CCFFFF");
 
 // Where a page writer's lines go: pieces of a line, then its end.
-// Lines appended to one text, each ended by CR LF.
-struct PageText {
-    QString& text;
-    void put(QStringView piece) { text += piece; }
-    void putAscii(const char* piece, qsizetype size) { text += QLatin1String(piece, size); }
-    void endLine() { text += QLatin1String("\r\n"); }
+// Lines appended to the file's bytes (UTF-8), each ended by CR LF. Nearly every piece is
+// ASCII, which goes in as it is; values from the catalog are in UTF-8 already.
+struct PageBytes {
+    QByteArray& bytes;
+    void put(QStringView piece) {
+        const qsizetype start = bytes.size();
+        bytes.resize(start + piece.size());
+        char* out = bytes.data() + start;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const char16_t c = piece[i].unicode();
+            if (c >= 0x80) {  // the rest the long way
+                bytes.resize(start + i);
+                bytes += piece.mid(i).toUtf8();
+                return;
+            }
+            out[i] = char(c);
+        }
+    }
+    void putAscii(const char* piece, qsizetype size) { bytes.append(piece, size); }
+    void endLine() { bytes.append("\r\n", 2); }
 };
 
 // Lines handed one by one to `line`, without their ends.
@@ -146,7 +180,7 @@ class PageWriter {
         if (options_.setList) {
             const QString setList = ChildText(item, "SetList");
             if (!setList.isEmpty())
-                extraRow(colour, u"Set List:", ReplaceLineBreaks(HtmlText(setList), u","));
+                extraRow(colour, u"Set List:", HtmlOnLines(setList, u","));
         }
         if (options_.comments)
             textRow(colour, u"Comments:", ChildText(item, "Comment"));
@@ -183,7 +217,7 @@ class PageWriter {
 
     void textRow(const QString& colour, const char16_t* label, const QString& text) {
         if (!text.isEmpty())
-            extraRow(colour, label, ReplaceLineBreaks(HtmlText(text), u"<br>"));
+            extraRow(colour, label, HtmlOnLines(text, u"<br>"));
     }
 
     // A row under the listing, in its colour, whose text spans the rest of the table.
@@ -298,40 +332,63 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
                       const QVector<WebPageListing>& listings, const WebPageOptions& options,
                       const ExportWatch& watch) {
     bool written = !watch.cancelled();
-    const auto put = [&](const QString& text) {
-        const QByteArray bytes = text.toUtf8();
+    const auto put = [&](const QByteArray& bytes) {
         written = written && file.write(bytes) == bytes.size();
     };
-    QString text;
-    PageText page{text};
-    PageWriter<PageText>(options, page).head(title);
-    put(text);
+    QByteArray bytes;
+    PageBytes page{bytes};
+    PageWriter<PageBytes>(options, page).head(title);
+    put(bytes);
     // The listings go out in rounds, so that a large catalog is never held twice in memory;
-    // in each round their rows are written side by side, a range of them on each core (the
-    // document is only read meanwhile).
+    // in each round their rows are made side by side on every core (the
+    // document is only read meanwhile), while a thread of its own writes the round before.
     constexpr int kRound = 16384;
     const int count = int(listings.size());
+    std::vector<QByteArray> writingParts;  // the round the thread writes
+    int writingCount = 0;
+    bool roundWritten = true;
+    std::thread writing;
+    const auto writeParts = [&file](const std::vector<QByteArray>& parts) {
+        for (const QByteArray& part : parts)
+            if (file.write(part) != part.size())
+                return false;
+        return true;
+    };
+    const auto finishWriting = [&] {
+        if (writing.joinable())
+            writing.join();
+        written = written && roundWritten;
+        watch.written(writingCount);
+        writingCount = 0;
+    };
     for (int start = 0; start < count && written; start += kRound) {
         const int size = std::min(kRound, count - start);
-        const int ranges = RangeCount(size, 512);
-        std::vector<QByteArray> parts(static_cast<size_t>(ranges));
-        ParallelFor(size, ranges, [&](int range, int begin, int end) {
-            QString rows;
-            PageText rowText{rows};
-            PageWriter<PageText> writer(options, rowText, start + begin);
+        // Listings with set lists and notes take longer: small chunks keep every core busy.
+        constexpr int kChunk = 256;
+        std::vector<QByteArray> round(static_cast<size_t>((size + kChunk - 1) / kChunk));
+        ParallelForChunks(size, kChunk, [&](int chunk, int begin, int end) {
+            PageBytes rows{round[size_t(chunk)]};
+            PageWriter<PageBytes> writer(options, rows, start + begin);
             for (int i = start + begin; i < start + end; ++i)
                 writer.listing(listings[i]);
-            parts[size_t(range)] = rows.toUtf8();
         });
-        for (const QByteArray& part : parts)
-            written = written && file.write(part) == part.size();
-        watch.written(size);
+        finishWriting();
         written = written && !watch.cancelled();
+        if (!written)
+            break;
+        writingParts = std::move(round);
+        writingCount = size;
+        try {
+            writing = std::thread([&] { roundWritten = writeParts(writingParts); });
+        } catch (const std::system_error&) {
+            roundWritten = writeParts(writingParts);  // no thread to spare: written here
+        }
     }
-    text.clear();
-    PageWriter<PageText>(options, page).tail();
-    put(text);
-    return written;
+    finishWriting();
+    bytes.clear();
+    PageWriter<PageBytes>(options, page).tail();
+    put(bytes);
+    return written && !watch.cancelled();
 }
 
 bool SaveWebPage(const QString& path, const QString& title, const QVector<WebPageListing>& listings,

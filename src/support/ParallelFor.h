@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -40,4 +41,19 @@ void ParallelFor(int count, int ranges, const Work& work) {
     work(0, 0, std::min(count, size));
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// Runs `work(chunk, begin, end)` for each chunk of `chunkSize` elements of [0, count) (the last
+// may hold fewer), on up to one thread per core, each taking the next chunk when it is done
+// with one: for work whose elements take unequal times, which equal ranges would leave to the
+// slowest. `work` must not throw, nor touch anything another chunk touches.
+template <typename Work>
+void ParallelForChunks(int count, int chunkSize, const Work& work) {
+    chunkSize = std::max(1, chunkSize);
+    const int chunks = (count + chunkSize - 1) / chunkSize;
+    std::atomic<int> next{0};
+    ParallelFor(chunks, RangeCount(chunks, 2), [&](int, int, int) {
+        for (int chunk = next.fetch_add(1); chunk < chunks; chunk = next.fetch_add(1))
+            work(chunk, chunk * chunkSize, std::min(count, (chunk + 1) * chunkSize));
+    });
 }
