@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/SiblingWalk.h"
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "support/AppError.h"
@@ -56,19 +58,86 @@ QString HtmlOnLines(const QString& text, QStringView lineBreak) {
     return html;
 }
 
+// Whether HtmlOnLines changes the text.
+bool HasHtmlSpecial(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n';
+    });
+}
+
 // Page text on one line: a value's line breaks would add lines to its row, so a cell shows
 // each as a blank.
 QString OneLine(const QString& value) {
     return HtmlOnLines(value, u" ");
 }
 
-// The unescaped text of the listing's first child element of that name, as the query of its
+// The stored text of the listing's first child element of that name, as the query of its
 // name selects it; empty when there is none.
-QString ChildText(pugi::xml_node item, const char* name) {
+const char* ChildStoredText(pugi::xml_node item, const char* name) {
     for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
-            return UnescapeText(QString::fromUtf8(child.text().get()));
-    return {};
+            return child.text().get();
+    return "";
+}
+
+// Appends the stored text (UTF-8, its line breaks stored as "\\n") unescaped and as page
+// text, each line break (CR LF, CR, LF) written as `lineBreak`: what HtmlOnLines makes of
+// the unescaped text, in one pass over the bytes. Set lists, comments and notes are most of
+// a page. False, with nothing appended, when the text is not UTF-8.
+bool AppendStoredTextAsHtml(QByteArray& html, const char* stored, const char* lineBreak) {
+    const qsizetype size = qsizetype(std::strlen(stored));
+    const char* const end = stored + size;
+    unsigned char high = 0;  // any byte beyond ASCII
+    for (const char* c = stored; c != end; ++c)
+        high |= static_cast<unsigned char>(*c);
+    if (high >= 0x80 && !QByteArrayView(stored, size).isValidUtf8())
+        return false;
+    const qsizetype breakSize = qsizetype(std::strlen(lineBreak));
+    html.reserve(html.size() + size + size / 8);
+    const auto special = [](char c) {
+        return c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n' || c == '\\';
+    };
+    bool afterCarriageReturn = false;  // a line feed right after it ends the same break
+    const char* run = stored;          // the bytes since the last one replaced
+    for (const char* c = stored; c != end; ++c) {
+        if (!special(*c))
+            continue;
+        html.append(run, c - run);
+        if (c != run)
+            afterCarriageReturn = false;
+        run = c + 1;
+        const bool lineFeedOfTheBreak = *c == '\n' && afterCarriageReturn;
+        afterCarriageReturn = *c == '\r';
+        switch (*c) {
+            case '&':
+                html.append("&amp;", 5);
+                break;
+            case '<':
+                html.append("&lt;", 4);
+                break;
+            case '>':
+                html.append("&gt;", 4);
+                break;
+            case '\r':
+            case '\n':
+                if (!lineFeedOfTheBreak)
+                    html.append(lineBreak, breakSize);
+                break;
+            default:  // a backslash: "\n" a line break (CR LF), "\t" a tab, "\\" a backslash
+                if (c + 1 == end || (c[1] != 'n' && c[1] != 't' && c[1] != '\\')) {
+                    run = c;  // kept as it is
+                    break;
+                }
+                ++c;
+                run = c + 1;
+                if (*c == 'n')
+                    html.append(lineBreak, breakSize);
+                else
+                    html.append(*c == 't' ? '\t' : '\\');
+        }
+    }
+    html.append(run, end - run);
+    return true;
 }
 
 // The row colours: header, lossy listings, and the two that alternate for the others.
@@ -96,7 +165,7 @@ struct PageBytes {
             out[i] = char(c);
         }
     }
-    void putAscii(const char* piece, qsizetype size) { bytes.append(piece, size); }
+    void putUtf8(QByteArrayView piece) { bytes.append(piece); }
     void endLine() { bytes.append("\r\n", 2); }
 };
 
@@ -105,22 +174,24 @@ struct PageLines {
     const std::function<void(const QString&)>& line;
     QString current;
     void put(QStringView piece) { current += piece; }
-    void putAscii(const char* piece, qsizetype size) { current += QLatin1String(piece, size); }
+    void putUtf8(QByteArrayView piece) { current += QString::fromUtf8(piece); }
     void endLine() {
         line(current);
         current.resize(0);
     }
 };
 
-// An attribute value that is page text as it stands: ASCII without a character to escape
-// or a line break (nearly every value).
-bool IsPlainAscii(const char* value, qsizetype& size) {
-    size = 0;
-    for (const char* c = value; *c; ++c, ++size)
-        if (static_cast<unsigned char>(*c) >= 0x80 || *c == '&' || *c == '<' || *c == '>' ||
-            *c == '\r' || *c == '\n')
-            return false;
-    return true;
+// Asks for the memory of the listing's values, which lie together in the catalog's text. The
+// page follows the tree's order, not the file's, so every listing is somewhere else in
+// memory: asked for a few listings ahead, its nodes and values are there when it is written.
+void FetchText(pugi::xml_node item) {
+#if defined(__GNUC__) || defined(__clang__)
+    const char* at = item.first_attribute().name();
+    for (int line = 0; line < 8; ++line)
+        __builtin_prefetch(at + 64 * line);
+#else
+    (void)item;
+#endif
 }
 
 // Writes the row groups; the colour toggle turns for every listing, lossy ones included (a
@@ -164,28 +235,27 @@ class PageWriter {
         const QString& colour = listing.lossy ? kLossyColour : toggle_ ? kOddColour : kEvenColour;
         toggle_ = !toggle_;
         const pugi::xml_node item = listing.item;
+        ReadListingInto(item, fields_);  // one pass over the attributes, into a text kept
 
         line(u"<tbody bgcolor='", colour, u"'>");
         line(u"<tr>");
-        attributeCell(u"    <td>", item, "Type");
-        line(u"    <td nowrap>", OneLine(DateText(item)), u"</td>");
-        attributeCell(u"    <td nowrap>", item, "Venue");
-        for (const char* name : {"Length", "Source", "Grade", "Seeder"})
-            attributeCell(u"    <td>", item, name);
+        textCell(u"    <td>", fields_.type);
+        textCell(u"    <td nowrap>", DateTextOf(fields_));
+        textCell(u"    <td nowrap>", fields_.venue);
+        for (const QStringView value :
+             {fields_.length, fields_.source, fields_.grade, fields_.seeder})
+            textCell(u"    <td>", value);
         if (options_.formatColumn)
-            line(u"    <td align='center'>", OneLine(listing.format), u"</td>");
+            textCell(u"    <td align='center'>", listing.format);
         line(u"</tr>");
         line(u"</tbody>");
 
-        if (options_.setList) {
-            const QString setList = ChildText(item, "SetList");
-            if (!setList.isEmpty())
-                extraRow(colour, u"Set List:", HtmlOnLines(setList, u","));
-        }
+        if (options_.setList)
+            storedTextRow(colour, u"Set List:", item, "SetList", ",");
         if (options_.comments)
-            textRow(colour, u"Comments:", ChildText(item, "Comment"));
+            storedTextRow(colour, u"Comments:", item, "Comment", "<br>");
         if (options_.notes)
-            textRow(colour, u"Notes:", ChildText(item, "Notes"));
+            storedTextRow(colour, u"Notes:", item, "Notes", "<br>");
     }
 
     void tail() {
@@ -202,32 +272,41 @@ class PageWriter {
         out_.endLine();
     }
 
-    // A cell with the attribute's value on one line, as page text.
-    void attributeCell(const char16_t* start, pugi::xml_node item, const char* name) {
+    // A cell with the text on one line, as page text (nearly every text goes as it is).
+    void textCell(const char16_t* start, QStringView text) {
         out_.put(start);
-        const char* value = item.attribute(name).value();
-        qsizetype size = 0;
-        if (IsPlainAscii(value, size))
-            out_.putAscii(value, size);
+        if (HasHtmlSpecial(text))
+            out_.put(OneLine(text.toString()));
         else
-            out_.put(OneLine(QString::fromUtf8(value)));
+            out_.put(text);
         out_.put(u"</td>");
         out_.endLine();
     }
 
-    void textRow(const QString& colour, const char16_t* label, const QString& text) {
-        if (!text.isEmpty())
-            extraRow(colour, label, HtmlOnLines(text, u"<br>"));
+    // A row with the text of the listing's child element `name`, as page text with each line
+    // break written as `lineBreak`; none when the text is empty.
+    void storedTextRow(const QString& colour, const char16_t* label, pugi::xml_node item,
+                       const char* name, const char* lineBreak) {
+        const char* stored = ChildStoredText(item, name);
+        if (*stored == '\0')
+            return;
+        html_.resize(0);
+        if (!AppendStoredTextAsHtml(html_, stored, lineBreak)) {  // not UTF-8: the long way
+            const QString text = UnescapeText(QString::fromUtf8(stored));
+            html_ = HtmlOnLines(text, QString::fromLatin1(lineBreak)).toUtf8();
+        }
+        extraRow(colour, label, html_);
     }
 
     // A row under the listing, in its colour, whose text spans the rest of the table.
-    void extraRow(const QString& colour, const char16_t* label, const QString& html) {
+    void extraRow(const QString& colour, const char16_t* label, QByteArrayView html) {
         line(u"<tbody bgcolor='", colour, u"'>");
         line(u"<tr>");
         line(u"<td></td>");
         line(u"<td valign='top'>", label, u"</td>");
         line(u"<td colspan='", lastColumn_ == 7 ? u"6" : u"5", u"'>");
-        line(html);
+        out_.putUtf8(html);
+        out_.endLine();
         line(u"</td>");
         line(u"</tr>");
         line(u"</tbody>");
@@ -237,6 +316,8 @@ class PageWriter {
     Sink& out_;
     const int lastColumn_;  // the column count less one
     bool toggle_;
+    ListingFields fields_;  // the listing being written
+    QByteArray html_;       // the text of its row being written
 };
 
 }  // namespace
@@ -364,13 +445,18 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
     for (int start = 0; start < count && written; start += kRound) {
         const int size = std::min(kRound, count - start);
         // Listings with set lists and notes take longer: small chunks keep every core busy.
-        constexpr int kChunk = 256;
+        constexpr int kChunk = 64;
         std::vector<QByteArray> round(static_cast<size_t>((size + kChunk - 1) / kChunk));
         ParallelForChunks(size, kChunk, [&](int chunk, int begin, int end) {
             PageBytes rows{round[size_t(chunk)]};
             PageWriter<PageBytes> writer(options, rows, start + begin);
-            for (int i = start + begin; i < start + end; ++i)
+            for (int i = start + begin; i < start + end; ++i) {
+                if (i + 4 < count)
+                    sibling_walk::FetchAround(listings[i + 4].item, 0);
+                if (i + 2 < count)
+                    FetchText(listings[i + 2].item);
                 writer.listing(listings[i]);
+            }
         });
         finishWriting();
         written = written && !watch.cancelled();

@@ -187,6 +187,44 @@ class WebPageTest : public QObject {
         QCOMPARE(lines.value(row + 12 + 18 + 5), QStringLiteral("x<br>y"));
     }
 
+    // A stored text is unescaped ("\n" a line break, "\\" a backslash, "\t" a tab) and
+    // written as page text, every line break as "<br>".
+    void storedTextsBecomePageText_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("escapes") << QByteArray("a\\nb\\tc\\\\d\\x\\") << "a<br>b\tc\\d\\x\\";
+        QTest::newRow("escaped backslash before n") << QByteArray("a\\\\nb") << "a\\nb";
+        QTest::newRow("line breaks of every form")
+            << QByteArray("one\r\ntwo\rthree\nfour\\nfive\r\\n\n\r")
+            << "one<br>two<br>three<br>four<br>five<br><br><br><br>";
+        QTest::newRow("characters to escape, letters beyond ASCII")
+            << QByteArray("S\xc3\xbc\xc3\x9f & <b>")
+            << QStringLiteral("S\u00fc\u00df &amp; &lt;b&gt;");
+        QTest::newRow("not UTF-8")
+            << QByteArray("a\xff&b\\n") << QStringLiteral("a\ufffd&amp;b<br>");
+    }
+    void storedTextsBecomePageText() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, html);
+        CatalogDocument document;
+        document.createEmptyCatalog();
+        pugi::xml_node item = document.catalog().append_child("Item");
+        item.append_attribute("ID") = "1";
+        item.append_attribute("Year") = "1994";
+        item.append_child("Notes").text().set(stored.constData());
+        const QVector<WebPageListing> listings =
+            WebPageListings({{u"s1", u"FormatFLAC"}}, document, Flag);
+        const QStringList lines = WebPageLines(kTitle, listings, Only(false, false, false, true));
+        const int row = lines.indexOf(QStringLiteral("<td colspan='5'>"));
+        QVERIFY(row > 0);
+        QCOMPARE(lines.value(row + 1), html);
+        // The file holds the same text in UTF-8.
+        ProgramFolder folder;
+        const QString path = folder.file(QStringLiteral("page.html"));
+        QVERIFY(SaveWebPage(path, kTitle, listings, Only(false, false, false, true)));
+        QVERIFY(ReadFileBytes(path).contains("\r\n" + html.toUtf8() + "\r\n</td>"));
+    }
+
     void emptyTreeGivesTheHeaderOnly() {
         const QStringList lines =
             WebPageLines(QStringLiteral("Empty"), {}, Only(true, true, true, true));
