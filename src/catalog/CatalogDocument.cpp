@@ -122,6 +122,35 @@ CatalogDocument::~CatalogDocument() = default;
 
 namespace {
 
+// Copying a large file out of the system's cache takes one core about a fifth of a second
+// for each gigabyte: its parts are read side by side into `data`, each through a file of its
+// own. False for a small file, and when a part came short (the file changed meanwhile) or
+// could not be read.
+bool ReadInPartsSideBySide(const QFile& file, char* data, qint64 size) {
+    constexpr qint64 kSmallestPart = qint64(8) << 20;
+    const int parts = RangeCount(int(std::min<qint64>(size / kSmallestPart, 1 << 20)), 1);
+    if (parts < 2)
+        return false;
+    const qint64 partSize = (size + parts - 1) / parts;
+    std::vector<char> complete(size_t(parts), 0);
+    ParallelFor(parts, parts, [&](int part, int, int) {
+        const qint64 from = part * partSize;
+        const qint64 to = std::min(size, from + partSize);
+        QFile own(file.fileName());
+        if (!own.open(QIODevice::ReadOnly) || !own.seek(from))
+            return;
+        qint64 done = from;
+        while (done < to) {
+            const qint64 read = own.read(data + done, to - done);
+            if (read <= 0)
+                return;
+            done += read;
+        }
+        complete[size_t(part)] = 1;
+    });
+    return std::all_of(complete.begin(), complete.end(), [](char ok) { return ok != 0; });
+}
+
 bool ReadWholeFile(QFile& file, CatalogFileBuffer& buffer) {
     const qint64 expected = file.size();
     if (expected <= 0) {
@@ -133,15 +162,21 @@ bool ReadWholeFile(QFile& file, CatalogFileBuffer& buffer) {
     if (!buffer.allocate(size_t(expected)))
         return false;
     qint64 done = 0;
-    while (done < expected) {
-        const qint64 read = file.read(buffer.data + done, expected - done);
-        if (read < 0)
-            return false;
-        if (read == 0)
-            break;
-        done += read;
+    if (ReadInPartsSideBySide(file, buffer.data, expected)) {
+        done = expected;
+    } else {
+        while (done < expected) {
+            const qint64 read = file.read(buffer.data + done, expected - done);
+            if (read < 0)
+                return false;
+            if (read == 0)
+                break;
+            done += read;
+        }
     }
     buffer.size = size_t(done);
+    if (!file.seek(done))
+        return false;
     // A file that grew while it was read is read again as a whole, the slow way.
     if (!file.atEnd()) {
         QByteArray whole = QByteArray(buffer.data, qsizetype(buffer.size)) + file.readAll();

@@ -551,6 +551,29 @@ class DocumentTest : public QObject {
         QVERIFY(!found[2]);
     }
 
+    // A large file is read in parts side by side: every byte must land where it belongs,
+    // the part boundaries falling anywhere in a listing.
+    void largeFileIsReadWhole() {
+        ProgramFolder folder;
+        QByteArray bytes = "<Catalog>";
+        const QByteArray notes(601, 'n');  // 60,000 listings of this are about 38 MB
+        const int count = 60000;
+        for (int i = 0; i < count; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i) + "\"><Notes>" + notes +
+                     QByteArray::number(i) + "</Notes></Item>";
+        bytes += "</Catalog>";
+        const QString path = folder.write(QStringLiteral("Large.xml"), bytes);
+        CatalogDocument doc;
+        QVERIFY(doc.load(path));
+        QCOMPARE(doc.listings().size(), count);
+        int i = 0;
+        for (pugi::xml_node item : doc.catalog().children("Item")) {
+            QCOMPARE(AttributeText(item, "ID"), QString::number(i));
+            QCOMPARE(QByteArray(item.child("Notes").text().get()), notes + QByteArray::number(i));
+            ++i;
+        }
+    }
+
     // The sample folder that make run opens: a catalog that shows every kind of listing, a
     // formats.ini that classifies every format it uses (so opening it asks nothing), an icon
     // for each format and the help page.
