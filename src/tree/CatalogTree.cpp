@@ -269,14 +269,25 @@ std::vector<char> CatalogTreeModel::addListingsOfViews(
     for (const ListingOfViews& listing : listings)
         entries.push_back({listing.key, listing.keyHash, listing.group});
     const std::vector<char> taken = byKey_.insertNew(entries);
+    // Each group's list takes room for all its listings first: grown one listing at a time,
+    // the lists of a million listings were copied over and over.
+    std::vector<TreeNode::Waiting*> lists;  // the lists that take listings, as they come
+    for (size_t i = 0; i < listings.size(); ++i) {
+        if (taken[i])
+            continue;
+        std::unique_ptr<TreeNode::Waiting>& waiting = listings[i].group->waiting_;
+        if (!waiting)
+            waiting = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
+        if (waiting->arriving++ == 0)
+            lists.push_back(waiting.get());
+    }
+    for (TreeNode::Waiting* waiting : lists)
+        waiting->listings.reserve(waiting->listings.size() + std::exchange(waiting->arriving, 0));
     for (size_t i = 0; i < listings.size(); ++i) {
         if (taken[i])
             continue;
         const ListingOfViews& listing = listings[i];
-        std::unique_ptr<TreeNode::Waiting>& waiting = listing.group->waiting_;
-        if (!waiting)
-            waiting = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
-        waiting->listings.push_back({listing.key, listing.text, *listing.image});
+        listing.group->waiting_->listings.push_back({listing.key, listing.text, *listing.image});
         added[i] = 1;
     }
     return added;

@@ -56,6 +56,7 @@ class TreeNode {
     struct Waiting {
         CatalogTreeModel* model;
         std::vector<WaitingListing> listings;  // in the order they were added
+        size_t arriving = 0;                   // listings about to be added
     };
     void makeWaitingChildren() const;
 
