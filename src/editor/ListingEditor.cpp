@@ -581,12 +581,14 @@ QList<QWidget*> ListingEditor::controls() const {
             lblSetNotes,  txtSetNotes,  lblComments,  txtComment,   lblVerifiedLabel, lblVerified};
 }
 
-void ListingEditor::setControlsShown(bool shown) {
+// Each control is shown or hidden once: a box shown and hidden again moves every control
+// below it twice, and the panel is laid out and drawn again in full.
+void ListingEditor::setControlsShown(bool shown, bool withShow) {
     setEnabled(shown);
     if (!shown)  // names no listing while it shows none
         setTitle(kFrameCaption);
     for (QWidget* control : controls())
-        control->setVisible(shown);
+        control->setVisible(shown && (withShow || (control != lblShow && control != txtShow)));
 }
 
 void ListingEditor::showNothing() {
@@ -610,19 +612,18 @@ void ListingEditor::showListing(pugi::xml_node item) {
 void ListingEditor::fill() {
     const FillingMark filling(filling_);
     setList_ = notes_ = comment_ = {};
-    setControlsShown(true);
-    if (!item_)
+    if (!item_) {
+        setControlsShown(true);
         throw StandardError(ErrorNumber::ObjectRequired);
+    }
     if (!item_.attribute("Type"))
         SetAttributeText(item_, "Type", QStringLiteral("Concert"));
 
     const QString type = AttributeText(item_, "Type");
-    cboType->setCurrentIndex(cboType->findText(type, Qt::MatchExactly | Qt::MatchCaseSensitive));
     // A concert has a show; an album, bootleg, outtakes or video a title in place of a venue.
-    const bool withShow = IsConcertType(type);
+    setControlsShown(true, IsConcertType(type));
+    cboType->setCurrentIndex(cboType->findText(type, Qt::MatchExactly | Qt::MatchCaseSensitive));
     lblVenue->setText(HasTitle(type) ? QStringLiteral("T&itle") : QStringLiteral("Ven&ue"));
-    lblShow->setVisible(withShow);
-    txtShow->setVisible(withShow);
 
     const QString format = AttributeText(item_, "Format");
     int formatItem = 0;

@@ -100,7 +100,7 @@ class ListingEditor : public QGroupBox {
     void arrangeControls();
     void connectControls();
     QList<QWidget*> controls() const;
-    void setControlsShown(bool shown);
+    void setControlsShown(bool shown, bool withShow = true);
     void fill();
     // Writes the listing's attribute and records the change; `typed`: a change of a box
     // being typed in, which merges with the one before.

@@ -20,6 +20,17 @@
 class ListingEditorTest : public QObject {
     Q_OBJECT
 
+    // Controls moved, resized, shown or hidden.
+    struct MoveCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            const QEvent::Type type = event->type();
+            count += type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+                     type == QEvent::Hide;
+            return false;
+        }
+    };
+
     struct Panel {
         ProgramFolder folder;
         ScriptedDialogs dialogs;
@@ -120,6 +131,18 @@ class ListingEditorTest : public QObject {
         QCOMPARE(p.control<QLabel>("lblVenue")->text(), venueLabel);
         QCOMPARE(p.control<QLineEdit>("txtShow")->isVisible(), withShow);
         QCOMPARE(p.control<QLabel>("lblShow")->isVisible(), withShow);
+
+        // Shown again (an undo, a click on it): nothing in the panel moves, so nothing but
+        // the changed values is drawn again.
+        QCoreApplication::sendPostedEvents();  // the first showing laid out
+        MoveCount moves;
+        p.editor.installEventFilter(&moves);
+        for (QWidget* control : p.editor.findChildren<QWidget*>())
+            control->installEventFilter(&moves);
+        p.show("1");
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(moves.count, 0);
+        QCOMPARE(p.control<QLineEdit>("txtShow")->isVisible(), withShow);
     }
 
     // Values the listing's tree entry is made of report a new name; the others an edit.
