@@ -11,6 +11,7 @@
 
 #include "Bench.h"
 #include "Report.h"
+#include "catalog/DocumentMemory.h"
 
 int PrintPeakMemoryOfOpening(const QString& catalog);
 
@@ -67,6 +68,7 @@ int RepeatAt(int listings, const Options& options) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    DocumentMemory::install();  // as the program does
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--peak-memory-of-opening"))
@@ -87,6 +89,8 @@ int main(int argc, char* argv[]) {
             if (!rows.count(row.name) || (row.largestSize > 0 && listings > row.largestSize))
                 continue;
             std::fprintf(stderr, "  %s\n", qPrintable(row.name));
+            // A floor is pugixml as it comes, with the C library's memory.
+            DocumentMemory::setLargePages(!row.name.startsWith(QLatin1String("floor")));
             auto& values = results.values[row.name];
             values.resize(options.sizes.size());
             values[s] = row.run(context);

@@ -5,6 +5,7 @@
 
 #include "app/frmMain.h"
 #include "catalog/CatalogPreload.h"
+#include "catalog/DocumentMemory.h"
 #include "support/Clock.h"
 #include "support/ProgramLocation.h"
 #include "support/QtDialogs.h"
@@ -28,6 +29,7 @@ std::unique_ptr<CatalogPreload> ReadAhead(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    DocumentMemory::install();  // before the first document
     const std::unique_ptr<CatalogPreload> preload = ReadAhead(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tapeshelf"));

@@ -1,5 +1,6 @@
 list(APPEND TAPESHELF_CORE_SOURCES
   catalog/CatalogDocument.h catalog/CatalogDocument.cpp
+  catalog/DocumentMemory.h catalog/DocumentMemory.cpp
   catalog/IdIndex.h catalog/IdIndex.cpp
   catalog/SiblingWalk.h
   catalog/CatalogFileText.h catalog/CatalogFileText.cpp

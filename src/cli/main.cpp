@@ -2,9 +2,11 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "catalog/DocumentMemory.h"
 #include "cli/CliRun.h"
 
 int main(int argc, char* argv[]) {
+    DocumentMemory::install();  // before the first document
     QCoreApplication app(argc, argv);
     // The window's name: the same per-user program folder.
     QCoreApplication::setApplicationName(QStringLiteral("Tapeshelf"));

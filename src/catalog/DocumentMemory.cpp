@@ -1,0 +1,217 @@
+#include "catalog/DocumentMemory.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <pugixml.hpp>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace DocumentMemory {
+
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kPagesPerBlock = kBlockBytes / kPageBytes;
+
+// A block of large pages, handed out a page at a time: first in order, then the pages given
+// back. Its pages are all alike, so any free one will do.
+struct Block {
+    char* base = nullptr;
+    size_t used = 0;       // pages handed out in order so far
+    size_t live = 0;       // pages out now
+    void* free = nullptr;  // the pages given back, each holding the address of the next
+    bool full() const { return used == kPagesPerBlock && !free; }
+};
+
+class Blocks {
+  public:
+    void* take() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (open_.empty() && !addBlock())
+            return nullptr;
+        Block* block = open_.back();
+        void* page;
+        if (block->free) {
+            page = block->free;
+            block->free = *static_cast<void**>(page);
+        } else {
+            page = block->base + block->used++ * kPageBytes;
+        }
+        ++block->live;
+        ++pages_;
+        if (block->full())
+            open_.pop_back();
+        return page;
+    }
+
+    // A text pugixml copies whole (a part of a catalog parsed from a copy, listings appended)
+    // is mapped on its own.
+    void* takeLarge(size_t bytes) {
+#ifdef __linux__
+        const size_t mapped = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+        void* memory =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+        ::madvise(memory, mapped, MADV_HUGEPAGE);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        large_.emplace(reinterpret_cast<uintptr_t>(memory), mapped);
+        return memory;
+#else
+        (void)bytes;
+        return nullptr;
+#endif
+    }
+
+    // False when the memory is neither a page of a block nor mapped on its own.
+    bool give(void* memory) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (const auto large = large_.find(reinterpret_cast<uintptr_t>(memory));
+            large != large_.end()) {
+#ifdef __linux__
+            ::munmap(memory, large->second);
+#endif
+            large_.erase(large);
+            return true;
+        }
+        Block* block = blockOf(memory);
+        if (!block)
+            return false;
+        const bool wasFull = block->full();
+        *static_cast<void**>(memory) = block->free;
+        block->free = memory;
+        --block->live;
+        --pages_;
+        if (wasFull)
+            open_.push_back(block);
+        // An empty block goes back to the system, unless it is the last one open: a small
+        // document made and freed again and again would take a fresh block each time.
+        if (block->live == 0 && open_.size() > 1)
+            removeBlock(block);
+        return true;
+    }
+
+    Usage usage() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return Usage{int(byBase_.size()), pages_, int(large_.size())};
+    }
+
+  private:
+    bool addBlock() {
+#ifdef __linux__
+        // Mapped a large page longer and cut to a large page's boundary, so that the system
+        // can back every part of it with large pages.
+        const size_t mapped = kBlockBytes + kLargePage;
+        void* memory =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return false;
+        char* start = static_cast<char*>(memory);
+        char* base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargePage - 1) &
+                                             ~(kLargePage - 1));
+        if (base > start)
+            ::munmap(start, size_t(base - start));
+        if (char* end = base + kBlockBytes; end < start + mapped)
+            ::munmap(end, size_t(start + mapped - end));
+        ::madvise(base, kBlockBytes, MADV_HUGEPAGE);
+        auto block = std::make_unique<Block>();
+        block->base = base;
+        open_.push_back(block.get());
+        byBase_.emplace(reinterpret_cast<uintptr_t>(base), std::move(block));
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    void removeBlock(Block* block) {
+        open_.erase(std::find(open_.begin(), open_.end(), block));
+#ifdef __linux__
+        ::munmap(block->base, kBlockBytes);
+#endif
+        byBase_.erase(reinterpret_cast<uintptr_t>(block->base));
+    }
+
+    Block* blockOf(void* memory) const {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
+        auto after = byBase_.upper_bound(address);
+        if (after == byBase_.begin())
+            return nullptr;
+        Block* block = std::prev(after)->second.get();
+        return address < reinterpret_cast<uintptr_t>(block->base) + kBlockBytes ? block : nullptr;
+    }
+
+    std::mutex mutex_;
+    std::map<uintptr_t, std::unique_ptr<Block>> byBase_;
+    std::vector<Block*> open_;           // the blocks with a page to hand out, the latest last
+    std::map<uintptr_t, size_t> large_;  // the mappings of their own, by address: their lengths
+    long long pages_ = 0;
+};
+
+// Never destroyed: documents freed at the program's exit still give their pages back.
+Blocks& TheBlocks() {
+    static Blocks* blocks = new Blocks;
+    return *blocks;
+}
+
+std::atomic<bool> largePages{false};
+
+bool SystemOffersLargePages() {
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+    // "always [madvise] never": the blocks ask for them, so anything but never will do.
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
+#else
+    // Elsewhere the C library's memory; and under the address checker, whose watch of the
+    // C library's memory is worth more than the speed.
+    return false;
+#endif
+}
+
+}  // namespace
+
+void* allocate(size_t bytes) {
+    if (largePages.load(std::memory_order_relaxed)) {
+        void* memory = bytes == kPageBytes    ? TheBlocks().take()
+                       : bytes >= kLargeBytes ? TheBlocks().takeLarge(bytes)
+                                              : nullptr;
+        if (memory)
+            return memory;
+    }
+    return std::malloc(bytes);
+}
+
+void deallocate(void* memory) {
+    if (memory && !TheBlocks().give(memory))
+        std::free(memory);
+}
+
+bool install() {
+    static const bool installed = [] {
+        if (!SystemOffersLargePages())
+            return false;
+        pugi::set_memory_management_functions(allocate, deallocate);
+        largePages = true;
+        return true;
+    }();
+    return installed;
+}
+
+void setLargePages(bool on) {
+    largePages = on;
+}
+
+Usage usage() {
+    return TheBlocks().usage();
+}
+
+}  // namespace DocumentMemory

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+// The memory of every pugixml document in the program: its pages of nodes and attributes
+// come from blocks of the system's large (2 MiB) pages where the system gives them, and so do
+// the large texts it copies whole; the rest comes from the C library. A catalog of a million
+// listings takes over a gigabyte of such pages: with small pages the system stops the program some
+// 300,000 times to hand them over and the processor misses its table of pages at every step of a
+// walk; with large pages, some 600 times.
+namespace DocumentMemory {
+
+// Makes pugixml take its memory from here; once, before the first document is made. False
+// where the system has no large pages to offer (then pugixml keeps the C library's).
+bool install();
+
+// Whether new pages come from the large blocks (the default once installed) or from the C
+// library; pages already handed out are given back where they came from either way. The
+// benchmark's floor measures pugixml as it comes.
+void setLargePages(bool on);
+
+// The blocks held now, and the pages handed out from them: what the tests check.
+struct Usage {
+    int blocks = 0;
+    long long pages = 0;
+    int large = 0;  // texts mapped on their own
+};
+Usage usage();
+
+// The page pugixml asks for, a block's size, and the smallest text mapped on its own.
+constexpr size_t kPageBytes = 32768;
+constexpr size_t kBlockBytes = size_t(32) << 20;
+constexpr size_t kLargeBytes = size_t(4) << 20;
+
+// The allocator itself, as pugixml calls it.
+void* allocate(size_t bytes);
+void deallocate(void* memory);
+
+}  // namespace DocumentMemory

@@ -1,0 +1,137 @@
+#include <QTest>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "TestHelpers.h"
+#include "catalog/CatalogDocument.h"
+#include "catalog/DocumentMemory.h"
+#include "catalog/modXMLSubs.h"
+
+// The documents' memory: pages handed out from blocks of large pages, never one page twice,
+// every page and block given back; the documents built in it whole, on many threads at once.
+class DocumentMemoryTest : public QObject {
+    Q_OBJECT
+
+    static DocumentMemory::Usage usage() { return DocumentMemory::usage(); }
+
+  private slots:
+    void initTestCase() {
+        if (!DocumentMemory::install())
+            QSKIP("this system offers no large pages: pugixml keeps the C library's memory");
+    }
+
+    void pagesAreHandedOutOnceAndGivenBack() {
+        const DocumentMemory::Usage before = usage();
+        // Three blocks and a few pages more, each page marked with its number.
+        const size_t count = 3 * (DocumentMemory::kBlockBytes / DocumentMemory::kPageBytes) + 5;
+        std::vector<void*> pages;
+        for (size_t i = 0; i < count; ++i) {
+            void* page = DocumentMemory::allocate(DocumentMemory::kPageBytes);
+            QVERIFY(page);
+            std::memset(page, int(i % 251), DocumentMemory::kPageBytes);
+            pages.push_back(page);
+        }
+        QCOMPARE(usage().pages, before.pages + qint64(count));
+        QVERIFY(usage().blocks >= 4);
+        for (size_t i = 0; i < count; ++i) {
+            const auto* bytes = static_cast<const unsigned char*>(pages[i]);
+            QVERIFY2(bytes[0] == i % 251 && bytes[DocumentMemory::kPageBytes - 1] == i % 251,
+                     "a page was handed out twice");
+        }
+        // Given back out of order; a page given back is handed out again.
+        for (size_t i = 0; i < count; i += 2)
+            DocumentMemory::deallocate(pages[i]);
+        void* again = DocumentMemory::allocate(DocumentMemory::kPageBytes);
+        QVERIFY(std::find(pages.begin(), pages.end(), again) != pages.end());
+        DocumentMemory::deallocate(again);
+        for (size_t i = 1; i < count; i += 2)
+            DocumentMemory::deallocate(pages[i]);
+        QCOMPARE(usage().pages, before.pages);
+        QVERIFY2(usage().blocks <= std::max(before.blocks, 1), "empty blocks were kept");
+    }
+
+    void otherSizesComeFromElsewhere() {
+        const DocumentMemory::Usage before = usage();
+        void* small = DocumentMemory::allocate(100);
+        void* large = DocumentMemory::allocate(DocumentMemory::kLargeBytes + 1);
+        QVERIFY(small && large);
+        std::memset(large, 1, DocumentMemory::kLargeBytes + 1);
+        QCOMPARE(usage().pages, before.pages);
+        QCOMPARE(usage().large, before.large + 1);
+        DocumentMemory::deallocate(small);
+        DocumentMemory::deallocate(large);
+        DocumentMemory::deallocate(nullptr);
+        QCOMPARE(usage().large, before.large);
+
+        // Switched off, new pages come from the C library, and those handed out before still
+        // go back to their block.
+        void* page = DocumentMemory::allocate(DocumentMemory::kPageBytes);
+        DocumentMemory::setLargePages(false);
+        void* fromLibrary = DocumentMemory::allocate(DocumentMemory::kPageBytes);
+        QCOMPARE(usage().pages, before.pages + 1);
+        DocumentMemory::deallocate(page);
+        DocumentMemory::deallocate(fromLibrary);
+        DocumentMemory::setLargePages(true);
+        QCOMPARE(usage().pages, before.pages);
+    }
+
+    // A large catalog read as a whole, or parsed in parts side by side, while small documents
+    // come and go on other threads.
+    void documentsAreWholeOnManyThreads_data() {
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("read whole") << false;
+        QTest::newRow("parsed in parts") << true;
+    }
+    void documentsAreWholeOnManyThreads() {
+        QFETCH(bool, inParts);
+        const DocumentMemory::Usage before = usage();
+        ProgramFolder folder;
+        QByteArray bytes = "<Catalog>";
+        const int count = 120000;  // about 22 MB: read and parsed in parts
+        for (int i = 0; i < count; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i) +
+                     "\" Venue=\"Hall of a long name\"><Notes>Notes of " + QByteArray::number(i) +
+                     "</Notes></Item>\n";
+        bytes += "</Catalog>";
+        const QString path = folder.write(QStringLiteral("Large.xml"), bytes);
+        {
+            std::vector<std::thread> others;
+            std::vector<int> wrong(4, 0);
+            for (int t = 0; t < 4; ++t)
+                others.emplace_back([t, &wrong] {
+                    for (int round = 0; round < 50; ++round) {
+                        CatalogDocument small;
+                        QByteArray text = "<Catalog>";
+                        for (int i = 0; i < 400; ++i)
+                            text += "<Item ID=\"" + QByteArray::number(i) + "\"/>";
+                        small.loadBytes(text + "</Catalog>");
+                        wrong[size_t(t)] += small.listings().size() != 400;
+                    }
+                });
+            CatalogDocument doc;
+            const bool loaded =
+                inParts ? doc.loadForReading(path, qsizetype(1) << 20) : doc.load(path);
+            for (std::thread& other : others)
+                other.join();
+            QVERIFY(loaded);
+            QCOMPARE(doc.isReadInParts(), inParts);
+            QVERIFY(usage().pages > before.pages);
+            QCOMPARE(wrong, std::vector<int>(4, 0));
+            QCOMPARE(doc.listings().size(), count);
+            int i = 0;
+            for (pugi::xml_node item : doc.listings()) {
+                QCOMPARE(AttributeText(item, "ID"), QString::number(i));
+                QCOMPARE(AttributeText(item, "Venue"), QStringLiteral("Hall of a long name"));
+                QCOMPARE(QByteArray(item.child("Notes").text().get()),
+                         "Notes of " + QByteArray::number(i));
+                ++i;
+            }
+        }
+        QCOMPARE(usage().pages, before.pages);
+        QCOMPARE(usage().large, before.large);
+    }
+};
+
+QTEST_GUILESS_MAIN(DocumentMemoryTest)
+#include "test_document_memory.moc"
