@@ -1,5 +1,7 @@
 #include "catalog/CatalogDocument.h"
 
+#include "catalog/DocumentMemory.h"
+
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -203,6 +205,7 @@ bool CatalogDocument::failLoad(CatalogLoadReport::Failure failure, const QString
     doc_.reset();
     parts_.clear();
     text_.reset();
+    DocumentMemory::trim();
     itemsRemoved();
     report_ = CatalogLoadReport();
     report_.failure = failure;
@@ -263,6 +266,10 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
     buffer.data[size] = '\n';
     text_ = std::make_unique<CatalogFileBuffer>();
     text_->swap(buffer);
+    // A catalog's nodes take about one and a half times its text (less with long set lists
+    // and comments, which stay in the text): what is surely needed is made ready on every
+    // core, and the parse, on one, no longer waits for the system to clear the pages.
+    DocumentMemory::prepare(size + size / 4);
     if (partSize_ > 0) {
         const PartedParse parted = parseInParts(size);
         if (parted == PartedParse::Done) {

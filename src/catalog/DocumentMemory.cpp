@@ -11,6 +11,8 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "support/ParallelFor.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -100,13 +102,73 @@ class Blocks {
         return true;
     }
 
+    // The empty blocks but one go back to the system: those made ready for a document that
+    // did not need them.
+    void trim() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Block*> empty;
+        for (Block* block : open_)
+            if (block->live == 0)
+                empty.push_back(block);
+        for (size_t i = 1; i < empty.size(); ++i)
+            removeBlock(empty[i]);
+    }
+
     Usage usage() {
         const std::lock_guard<std::mutex> lock(mutex_);
         return Usage{int(byBase_.size()), pages_, int(large_.size())};
     }
 
+    // Blocks enough for `bytes` more, their pages touched on every core: the system clears
+    // each page as it is first touched, which would otherwise fall to the one thread that
+    // builds a large document.
+    void prepare(size_t bytes) {
+        size_t room = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (const Block* block : open_)
+                room += (kPagesPerBlock - block->used) * kPageBytes;
+        }
+        if (bytes <= room)
+            return;
+        const size_t count = (bytes - room + kBlockBytes - 1) / kBlockBytes;
+        std::vector<char*> bases;
+        for (size_t i = 0; i < count; ++i)
+            if (char* base = mapBlock())
+                bases.push_back(base);
+        // Out of every list until touched: no page of theirs is handed out meanwhile.
+        constexpr size_t kLargePagesPerBlock = kBlockBytes / kLargePage;
+        const int pages = int(bases.size() * kLargePagesPerBlock);
+        ParallelFor(pages, RangeCount(pages, 4), [&](int, int begin, int end) {
+            for (int page = begin; page < end; ++page) {
+                char* at = bases[size_t(page) / kLargePagesPerBlock] +
+                           (size_t(page) % kLargePagesPerBlock) * kLargePage;
+                *static_cast<volatile char*>(at) = 0;
+            }
+        });
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (char* base : bases)
+            addBlock(base);
+    }
+
   private:
     bool addBlock() {
+        char* base = mapBlock();
+        if (!base)
+            return false;
+        addBlock(base);
+        return true;
+    }
+
+    void addBlock(char* base) {
+        auto block = std::make_unique<Block>();
+        block->base = base;
+        // Below the block being used up, so that it is used up first.
+        open_.insert(open_.begin(), block.get());
+        byBase_.emplace(reinterpret_cast<uintptr_t>(base), std::move(block));
+    }
+
+    static char* mapBlock() {
 #ifdef __linux__
         // Mapped a large page longer and cut to a large page's boundary, so that the system
         // can back every part of it with large pages.
@@ -114,7 +176,7 @@ class Blocks {
         void* memory =
             ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
-            return false;
+            return nullptr;
         char* start = static_cast<char*>(memory);
         char* base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargePage - 1) &
                                              ~(kLargePage - 1));
@@ -123,13 +185,9 @@ class Blocks {
         if (char* end = base + kBlockBytes; end < start + mapped)
             ::munmap(end, size_t(start + mapped - end));
         ::madvise(base, kBlockBytes, MADV_HUGEPAGE);
-        auto block = std::make_unique<Block>();
-        block->base = base;
-        open_.push_back(block.get());
-        byBase_.emplace(reinterpret_cast<uintptr_t>(base), std::move(block));
-        return true;
+        return base;
 #else
-        return false;
+        return nullptr;
 #endif
     }
 
@@ -204,6 +262,15 @@ bool install() {
         return true;
     }();
     return installed;
+}
+
+void prepare(size_t bytes) {
+    if (largePages.load(std::memory_order_relaxed))
+        TheBlocks().prepare(bytes);
+}
+
+void trim() {
+    TheBlocks().trim();
 }
 
 void setLargePages(bool on) {

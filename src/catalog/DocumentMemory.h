@@ -19,6 +19,12 @@ bool install();
 // benchmark's floor measures pugixml as it comes.
 void setLargePages(bool on);
 
+// Makes ready pages for about `bytes` of documents about to be built, on every core (see
+// CatalogDocument's load): the blocks beyond those open are mapped and touched side by side.
+void prepare(size_t bytes);
+// Gives back what was made ready and not used (a file that did not parse).
+void trim();
+
 // The blocks held now, and the pages handed out from them: what the tests check.
 struct Usage {
     int blocks = 0;

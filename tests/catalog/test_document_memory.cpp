@@ -51,6 +51,29 @@ class DocumentMemoryTest : public QObject {
         QVERIFY2(usage().blocks <= std::max(before.blocks, 1), "empty blocks were kept");
     }
 
+    // Pages made ready come from the blocks made ready; those not used go back.
+    void pagesMadeReadyAreUsedOrGivenBack() {
+        const size_t pagesPerBlock = DocumentMemory::kBlockBytes / DocumentMemory::kPageBytes;
+        std::vector<void*> pages;
+        pages.push_back(DocumentMemory::allocate(DocumentMemory::kPageBytes));
+        const DocumentMemory::Usage before = usage();
+        DocumentMemory::prepare(4 * DocumentMemory::kBlockBytes);
+        QVERIFY(usage().blocks >= before.blocks + 3);
+        const int ready = usage().blocks;
+        for (size_t i = 0; i < 2 * pagesPerBlock; ++i)
+            pages.push_back(DocumentMemory::allocate(DocumentMemory::kPageBytes));
+        QCOMPARE(usage().blocks, ready);
+        DocumentMemory::prepare(DocumentMemory::kPageBytes);  // there is room: nothing more
+        QCOMPARE(usage().blocks, ready);
+        DocumentMemory::trim();
+        QVERIFY(usage().blocks < ready);
+        for (void* page : pages)
+            DocumentMemory::deallocate(page);
+        DocumentMemory::trim();
+        QVERIFY(usage().blocks <= 1);
+        QCOMPARE(usage().pages, before.pages - 1);
+    }
+
     void otherSizesComeFromElsewhere() {
         const DocumentMemory::Usage before = usage();
         void* small = DocumentMemory::allocate(100);
