@@ -223,8 +223,16 @@ Blocks& TheBlocks() {
 
 std::atomic<bool> largePages{false};
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAPESHELF_ADDRESS_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAPESHELF_ADDRESS_CHECKER 1
+#endif
+#endif
+
 bool SystemOffersLargePages() {
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && !defined(TAPESHELF_ADDRESS_CHECKER)
     // "always [madvise] never": the blocks ask for them, so anything but never will do.
     QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
     return setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
