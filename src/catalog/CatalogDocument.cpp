@@ -1,11 +1,6 @@
 #include "catalog/CatalogDocument.h"
 
-#include "catalog/DocumentMemory.h"
-
 #include <sys/stat.h>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +12,7 @@
 #include <vector>
 
 #include "catalog/CatalogFileText.h"
+#include "catalog/DocumentMemory.h"
 #include "catalog/SiblingWalk.h"
 
 #include "support/FileReplace.h"
@@ -57,10 +53,10 @@ pugi::xml_node ContextOr(const pugi::xml_document& doc, pugi::xml_node context) 
 // last byte for its end mark, and a line break there is one that no document misses. The
 // document's values point into the buffer, so it lives as long as the document.
 //
-// A large file's buffer is asked for in the system's large pages where it has them: the parse
-// and every later reading of values go all over the buffer, and with pages of 4 KB nearly
-// every step misses the processor's table of pages (a catalog of 100,000 listings parses in
-// about three quarters of the time).
+// The buffer is the document's memory (DocumentMemory): a large file's comes in the system's
+// large pages where it has them. The parse and every later reading of values go all over
+// the buffer, and with pages of 4 KB nearly every step misses the processor's table of pages
+// (a catalog of 100,000 listings parses in about three quarters of the time).
 struct CatalogFileBuffer {
     char* data = nullptr;
     size_t size = 0;
@@ -70,7 +66,7 @@ struct CatalogFileBuffer {
     ~CatalogFileBuffer() { free(); }
     bool allocate(size_t textSize) {
         free();
-        data = static_cast<char*>(allocateText(textSize + 1));
+        data = static_cast<char*>(DocumentMemory::allocate(textSize + 1));
         size = data ? textSize : 0;
         return data != nullptr;
     }
@@ -83,40 +79,14 @@ struct CatalogFileBuffer {
     void swap(CatalogFileBuffer& other) {
         std::swap(data, other.data);
         std::swap(size, other.size);
-        std::swap(mapped_, other.mapped_);
     }
     QByteArrayView text() const { return QByteArrayView(data, qsizetype(size)); }
 
   private:
-    static constexpr size_t kLargePagesFrom = size_t(4) << 20;
-    void* allocateText(size_t bytes) {
-#ifdef __linux__
-        if (bytes >= kLargePagesFrom) {
-            void* block =
-                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block != MAP_FAILED) {
-                ::madvise(block, bytes, MADV_HUGEPAGE);  // a wish: without, small pages
-                mapped_ = bytes;
-                return block;
-            }
-        }
-#endif
-        mapped_ = 0;
-        return std::malloc(bytes);
-    }
     void free() {
-        if (!data)
-            return;
-#ifdef __linux__
-        if (mapped_) {
-            ::munmap(data, mapped_);
-            data = nullptr;
-            return;
-        }
-#endif
-        std::free(std::exchange(data, nullptr));
+        if (data)
+            DocumentMemory::deallocate(std::exchange(data, nullptr));
     }
-    size_t mapped_ = 0;  // the length of the mapping, when the buffer is one
 };
 
 CatalogDocument::CatalogDocument() = default;
@@ -266,7 +236,7 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
     buffer.data[size] = '\n';
     text_ = std::make_unique<CatalogFileBuffer>();
     text_->swap(buffer);
-    // A catalog's nodes take about one and a half times its text (less with long set lists
+    // A catalog's nodes take about 1.4 times its text (less with long set lists
     // and comments, which stay in the text): what is surely needed is made ready on every
     // core, and the parse, on one, no longer waits for the system to clear the pages.
     DocumentMemory::prepare(size + size / 4);

@@ -4,7 +4,8 @@
 
 // The memory of every pugixml document in the program: its pages of nodes and attributes
 // come from blocks of the system's large (2 MiB) pages where the system gives them, and so do
-// the large texts it copies whole; the rest comes from the C library. A catalog of a million
+// the large texts it copies whole and the catalog texts it parses in place; the rest comes
+// from the C library. A catalog of a million
 // listings takes over a gigabyte of such pages: with small pages the system stops the program some
 // 300,000 times to hand them over and the processor misses its table of pages at every step of a
 // walk; with large pages, some 600 times.
