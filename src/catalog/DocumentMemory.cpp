@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <pugixml.hpp>
+#include <utility>
 #include <vector>
 
 #include "support/ParallelFor.h"
@@ -23,6 +24,29 @@ namespace {
 
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kPagesPerBlock = kBlockBytes / kPageBytes;
+
+// The system clears each page as it is first touched. A gigabyte cleared on one core takes
+// three to four times as long as on all of them (under a hypervisor, whose own first touch
+// comes with it, longer still): the memory a large document is about to fill is touched
+// here, one byte of each large page, side by side. Each span is whole large pages.
+void TouchSideBySide(const std::vector<std::pair<char*, size_t>>& spans) {
+    std::vector<int> firstPages;  // the index of each span's first large page
+    int pages = 0;
+    for (const auto& span : spans) {
+        firstPages.push_back(pages);
+        pages += int(span.second / kLargePage);
+    }
+    ParallelFor(pages, RangeCount(pages, 4), [&](int, int begin, int end) {
+        size_t span = size_t(std::upper_bound(firstPages.begin(), firstPages.end(), begin) -
+                             firstPages.begin() - 1);
+        for (int page = begin; page < end; ++page) {
+            while (span + 1 < spans.size() && page >= firstPages[span + 1])
+                ++span;
+            char* at = spans[span].first + size_t(page - firstPages[span]) * kLargePage;
+            *static_cast<volatile char*>(at) = 0;
+        }
+    });
+}
 
 // A block of large pages, handed out a page at a time: first in order, then the pages given
 // back. Its pages are all alike, so any free one will do.
@@ -56,7 +80,7 @@ class Blocks {
     }
 
     // A text pugixml copies whole (a part of a catalog parsed from a copy, listings appended)
-    // is mapped on its own.
+    // is mapped on its own, and touched before the copy fills it.
     void* takeLarge(size_t bytes) {
 #ifdef __linux__
         const size_t mapped = (bytes + kLargePage - 1) & ~(kLargePage - 1);
@@ -65,6 +89,7 @@ class Blocks {
         if (memory == MAP_FAILED)
             return nullptr;
         ::madvise(memory, mapped, MADV_HUGEPAGE);
+        TouchSideBySide({{static_cast<char*>(memory), mapped}});
         const std::lock_guard<std::mutex> lock(mutex_);
         large_.emplace(reinterpret_cast<uintptr_t>(memory), mapped);
         return memory;
@@ -119,9 +144,8 @@ class Blocks {
         return Usage{int(byBase_.size()), pages_, int(large_.size())};
     }
 
-    // Blocks enough for `bytes` more, their pages touched on every core: the system clears
-    // each page as it is first touched, which would otherwise fall to the one thread that
-    // builds a large document.
+    // Blocks enough for `bytes` more, their pages touched on every core, which would
+    // otherwise fall to the one thread that builds a large document.
     void prepare(size_t bytes) {
         size_t room = 0;
         {
@@ -132,23 +156,15 @@ class Blocks {
         if (bytes <= room)
             return;
         const size_t count = (bytes - room + kBlockBytes - 1) / kBlockBytes;
-        std::vector<char*> bases;
+        std::vector<std::pair<char*, size_t>> blocks;
         for (size_t i = 0; i < count; ++i)
             if (char* base = mapBlock())
-                bases.push_back(base);
+                blocks.emplace_back(base, kBlockBytes);
         // Out of every list until touched: no page of theirs is handed out meanwhile.
-        constexpr size_t kLargePagesPerBlock = kBlockBytes / kLargePage;
-        const int pages = int(bases.size() * kLargePagesPerBlock);
-        ParallelFor(pages, RangeCount(pages, 4), [&](int, int begin, int end) {
-            for (int page = begin; page < end; ++page) {
-                char* at = bases[size_t(page) / kLargePagesPerBlock] +
-                           (size_t(page) % kLargePagesPerBlock) * kLargePage;
-                *static_cast<volatile char*>(at) = 0;
-            }
-        });
+        TouchSideBySide(blocks);
         const std::lock_guard<std::mutex> lock(mutex_);
-        for (char* base : bases)
-            addBlock(base);
+        for (const auto& block : blocks)
+            addBlock(block.first);
     }
 
   private:

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/DocumentMemory.h"
 #include "catalog/ItemOperations.h"
 #include "catalog/SameRecording.h"
 #include "catalog/modXMLSubs.h"
@@ -564,9 +565,10 @@ QByteArray WithIdentifiers(const CsvImportPlan::Batch& batch, qint64 first) {
 void AppendXml(pugi::xml_node catalog, const QByteArray& xml, pugi::xml_node before) {
     if (!catalog.append_buffer(xml.constData(), size_t(xml.size()), kFragmentOptions,
                                pugi::encoding_utf8)) {
-        // Out of memory: the catalog is left as it was.
+        // Out of memory: the catalog is left as it was, and what was made ready goes back.
         while (catalog.last_child() != before)
             catalog.remove_child(catalog.last_child());
+        DocumentMemory::trim();
         throw std::bad_alloc();
     }
 }
@@ -584,6 +586,13 @@ QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocumen
     const qint64 first = GetNextID(document);
     const qsizetype count = plan.listingCount();
     QVector<pugi::xml_node> added(count);
+    // The listings' nodes take about 1.6 times their text: what they surely need is made
+    // ready on every core, and the appends on one thread do not wait for the system to
+    // clear the pages.
+    size_t textSize = 0;
+    for (const CsvImportPlan::Batch& batch : plan.batches)
+        textSize += size_t(batch.xml.size());
+    DocumentMemory::prepare(textSize + textSize / 2);
     if (first + count - 1 <= std::numeric_limits<qint32>::max()) {
         // The identifiers count on from the largest: each batch's are written into its XML,
         // the batches side by side.

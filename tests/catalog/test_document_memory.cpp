@@ -3,6 +3,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/DocumentMemory.h"
@@ -97,6 +101,26 @@ class DocumentMemoryTest : public QObject {
         DocumentMemory::deallocate(fromLibrary);
         DocumentMemory::setLargePages(true);
         QCOMPARE(usage().pages, before.pages);
+    }
+
+    // A large text is in memory when it is handed out: each of its large pages was touched
+    // (on several threads), so the copy into it does not wait for the system to clear them.
+    void largeTextsAreTouchedBeforeUse() {
+#ifdef __linux__
+        const size_t largePage = size_t(2) << 20;
+        const size_t bytes = 16 * largePage + 100;
+        auto* large = static_cast<char*>(DocumentMemory::allocate(bytes));
+        QVERIFY(large);
+        unsigned char resident = 0;
+        for (size_t offset = 0; offset < bytes; offset += largePage) {
+            QCOMPARE(mincore(large + offset, 1, &resident), 0);
+            QVERIFY2(resident & 1, qPrintable(QString::number(offset / largePage)));
+        }
+        QCOMPARE(large[bytes - 1], '\0');
+        DocumentMemory::deallocate(large);
+#else
+        QSKIP("large pages are made ready on Linux only");
+#endif
     }
 
     // A large catalog read as a whole, or parsed in parts side by side, while small documents
