@@ -25,10 +25,10 @@ namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kPagesPerBlock = kBlockBytes / kPageBytes;
 
-// The system clears each page as it is first touched. A gigabyte cleared on one core takes
-// three to four times as long as on all of them (under a hypervisor, whose own first touch
-// comes with it, longer still): the memory a large document is about to fill is touched
-// here, one byte of each large page, side by side. Each span is whole large pages.
+// The system clears each page as it is first touched. A gigabyte cleared on one core took
+// three to four times as long as on fifteen, on a machine under a hypervisor five times as
+// long again the first time: the memory a large document is about to fill is touched here,
+// one byte of each large page, side by side. Each span is whole large pages.
 void TouchSideBySide(const std::vector<std::pair<char*, size_t>>& spans) {
     std::vector<int> firstPages;  // the index of each span's first large page
     int pages = 0;
