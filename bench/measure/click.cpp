@@ -49,9 +49,14 @@ double MeasureClick(BenchContext& context) {
 }
 
 // The same click as the first after an open: the catalog's index of listings by ID is made
-// by the first look-up (here it is let go before each).
+// at the first look-up, from the listings the open walked. Here the index is let go before
+// each click and the listings are handed over again as the open hands them (untimed: the
+// walk is the open's).
 double MeasureFirstClick(BenchContext& context) {
     BenchWindow& window = context.openWindow();
-    return TimeClicks(context, context.repeat,
-                      [&] { window.main().session().document().itemsRemoved(); });
+    return TimeClicks(context, context.repeat, [&] {
+        const CatalogDocument& document = window.main().session().document();
+        document.itemsRemoved();
+        document.setListingsForIndex(document.listings());
+    });
 }

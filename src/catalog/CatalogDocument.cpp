@@ -698,20 +698,29 @@ pugi::xml_node CatalogDocument::scanForItem(const char* id) const {
 
 void CatalogDocument::indexItems() const {
     // The first of an identifier is the one looked for.
-    itemsById_.fill(listings());
+    const QVector<pugi::xml_node> walked = std::exchange(listingsForIndex_, {});
+    itemsById_.fill(walked.isEmpty() ? listings() : walked);
     itemsIndexed_ = true;
+}
+
+void CatalogDocument::setListingsForIndex(QVector<pugi::xml_node> listings) const {
+    if (!itemsIndexed_)
+        listingsForIndex_ = std::move(listings);
 }
 
 void CatalogDocument::itemsRemoved() const {
     itemsById_.clear();
     itemsIndexed_ = false;
+    listingsForIndex_.clear();
 }
 
 void CatalogDocument::itemRemoving(pugi::xml_node item) const {
+    listingsForIndex_.clear();  // it may be among them
     itemsById_.removeIf(IdIndex::Hash(item.attribute("ID").value()), item);
 }
 
 void CatalogDocument::itemAdded(pugi::xml_node item) const {
+    listingsForIndex_.clear();  // they would lack it
     if (!itemsIndexed_ || !item)
         return;
     // An identifier that is known already keeps its first listing.

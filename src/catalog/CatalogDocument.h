@@ -111,6 +111,10 @@ class CatalogDocument {
     // Whoever puts an `Item` (back) into the catalog may tell it here, so that finding it
     // by its `ID` needs no search through the listings.
     void itemAdded(pugi::xml_node item) const;
+    // The listings in document order, as a walk of the whole catalog has just found them
+    // (the open's): the index is made from them at the first look-up instead of from a walk
+    // of its own, unless a listing is added or removed (and told so, above) before.
+    void setListingsForIndex(QVector<pugi::xml_node> listings) const;
 
   private:
     bool loadBuffer(CatalogFileBuffer& buffer, const std::function<QByteArray()>& fileBytes);
@@ -135,6 +139,7 @@ class CatalogDocument {
     // Listings by their `ID` (the first of each in document order).
     mutable IdIndex itemsById_;
     mutable bool itemsIndexed_ = false;
+    mutable QVector<pugi::xml_node> listingsForIndex_;  // until the index is made
 };
 
 // Turns any text into an XPath 1.0 string literal denoting exactly that text.

@@ -168,17 +168,23 @@ bool CatalogSession::load(const QString& path) {
     std::optional<CatalogPreload::Result> read;
     if (CatalogPreload* preload = std::exchange(preload_, nullptr))
         read = preload->take(path);
-    if (!read) {
-        const bool loaded = document_->load(path);
+    bool loaded;
+    if (read) {
+        document_ = std::move(read->document);
+        opened_ = {std::move(read->contents), std::move(read->summaries), read->loaded};
+        loaded = read->loaded;
+    } else {
+        loaded = document_->load(path);
         if (loaded && document_->catalog() && contentsWanted_) {
-            SummarizedContents read = ReadSummarizedContents(document_->catalog());
-            opened_ = {std::move(read.contents), std::move(read.summaries), true};
+            SummarizedContents summarized = ReadSummarizedContents(document_->catalog());
+            opened_ = {std::move(summarized.contents), std::move(summarized.summaries), true};
         }
-        return loaded;
     }
-    document_ = std::move(read->document);
-    opened_ = {std::move(read->contents), std::move(read->summaries), read->loaded};
-    return read->loaded;
+    // The walk that found the listings is not made again for the index of their IDs (a
+    // million listings: some 80 ms at the first click).
+    if (opened_.valid)
+        document_->setListingsForIndex(opened_.contents.listings);
+    return loaded;
 }
 
 CatalogSession::OpenedContents CatalogSession::takeOpenedContents() {

@@ -8,6 +8,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHelpers.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/ItemOperations.h"
 #include "support/clsINI.h"
 
 // The catalog document: loading every encoding old and new catalogs come in, saving so that
@@ -549,6 +550,50 @@ class DocumentTest : public QObject {
         QCOMPARE(AttributeText(found[0], "Venue"), QStringLiteral("first"));
         QCOMPARE(AttributeText(found[1], "Venue"), QStringLiteral("first"));
         QVERIFY(!found[2]);
+    }
+
+    // The index of IDs made from the listings the open walked: the first of an ID is found,
+    // and listings that came or went before the first look-up are found as the document
+    // holds them now.
+    void indexIsMadeFromTheListingsTheOpenWalked_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("none") << QStringLiteral("none");
+        QTest::newRow("the first of an ID removed") << QStringLiteral("removed");
+        QTest::newRow("one added") << QStringLiteral("added");
+        QTest::newRow("thousands cleaned away") << QStringLiteral("cleaned");
+    }
+    void indexIsMadeFromTheListingsTheOpenWalked() {
+        QFETCH(QString, change);
+        QByteArray bytes = "<Catalog>";
+        for (int i = 0; i < 20000; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i % 10000) + "\" Venue=\"" +
+                     (i < 10000 ? "first" : "second") + "\"/>";
+        for (int i = 0; i < 5000; ++i)
+            bytes += "<Item/>";  // the cleaning before a save removes them
+        CatalogDocument doc;
+        QVERIFY(doc.loadBytes(bytes + "</Catalog>"));
+        doc.setListingsForIndex(doc.listings());
+        QString fiveIs = QStringLiteral("first");
+        if (change == QStringLiteral("removed")) {
+            const pugi::xml_node five = doc.catalog().find_child_by_attribute("Item", "ID", "5");
+            doc.itemRemoving(five);
+            doc.catalog().remove_child(five);
+            fiveIs = QStringLiteral("second");
+        } else if (change == QStringLiteral("added")) {
+            pugi::xml_node added = doc.catalog().append_child("Item");
+            added.append_attribute("ID") = "77777";
+            added.append_attribute("Venue") = "new";
+            doc.itemAdded(added);
+        } else if (change == QStringLiteral("cleaned")) {
+            CleanXML(doc);
+            QCOMPARE(doc.listings().size(), 20000);
+        }
+        QCOMPARE(AttributeText(doc.findItem(QStringLiteral("5")), "Venue"), fiveIs);
+        for (const char* id : {"0", "4321", "9999"})
+            QCOMPARE(AttributeText(doc.findItem(QString::fromLatin1(id)), "Venue"),
+                     QStringLiteral("first"));
+        QCOMPARE(AttributeText(doc.findItem(QStringLiteral("77777")), "Venue"),
+                 change == QStringLiteral("added") ? QStringLiteral("new") : QString());
     }
 
     // A large file is read in parts side by side: every byte must land where it belongs,
