@@ -7,11 +7,15 @@
 // listing's a few hundred bytes after the one before, but nothing tells the processor so: a
 // plain walk waits for memory at every step (a million listings: about 130 ms, against 40 ms
 // with the memory ahead asked for). Asking for memory that holds no sibling costs nothing.
+// A walk beside threads that read the same memory (the recovery file's, with fourteen
+// printing) gains from looking further ahead: at a million listings 55 to 73 ms with 2 KB
+// asked for 4 KB ahead, against 86 to 93 ms with 1 KB 2 KB ahead; the other walks did not
+// change.
 
 namespace sibling_walk {
 
-constexpr int kAhead = 2048;  // bytes: a few listings
-constexpr int kLines = 16;    // of 64 bytes, asked for at every step
+constexpr int kAhead = 4096;  // bytes: a few listings
+constexpr int kLines = 32;    // of 64 bytes, asked for at every step
 
 inline void FetchAround(pugi::xml_node node, int offset) {
 #if defined(__GNUC__) || defined(__clang__)
