@@ -4,11 +4,11 @@
 
 // The memory of every pugixml document in the program: its pages of nodes and attributes
 // come from blocks of the system's large (2 MiB) pages where the system gives them, and so do
-// the large texts it copies whole and the catalog texts it parses in place; the rest comes
-// from the C library. A catalog of a million
-// listings takes over a gigabyte of such pages: with small pages the system stops the program some
-// 300,000 times to hand them over and the processor misses its table of pages at every step of a
-// walk; with large pages, some 600 times.
+// the large texts it copies whole and the catalog texts it parses in place (each touched on
+// several cores before it is handed out); the rest comes from the C library. A catalog of a
+// million listings takes over a gigabyte of such pages: with small pages the system stops
+// the program some 300,000 times to hand them over and the processor misses its table of
+// pages at every step of a walk; with large pages, some 600 times.
 namespace DocumentMemory {
 
 // Makes pugixml take its memory from here; once, before the first document is made. False
@@ -21,9 +21,11 @@ bool install();
 void setLargePages(bool on);
 
 // Makes ready pages for about `bytes` of documents about to be built, on every core (see
-// CatalogDocument's load): the blocks beyond those open are mapped and touched side by side.
+// CatalogDocument's load and a CSV import's append): the blocks beyond those open are mapped
+// and touched side by side.
 void prepare(size_t bytes);
-// Gives back what was made ready and not used (a file that did not parse).
+// Gives back what was made ready and not used (a file that did not parse, an append that
+// failed).
 void trim();
 
 // The blocks held now, and the pages handed out from them: what the tests check.
