@@ -12,6 +12,7 @@
 #include "Bench.h"
 #include "Report.h"
 #include "catalog/DocumentMemory.h"
+#include "support/modGlobalUi.h"
 
 int PrintPeakMemoryOfOpening(const QString& catalog);
 
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DocumentMemory::install();  // as the program does
     QApplication app(argc, argv);
+    DrawWithOneHelperThread();  // as the program does
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--peak-memory-of-opening"))
         return PrintPeakMemoryOfOpening(args[2]);

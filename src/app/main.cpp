@@ -11,6 +11,7 @@
 #include "support/QtDialogs.h"
 #include "support/QtShell.h"
 #include "support/modGlobal.h"
+#include "support/modGlobalUi.h"
 
 namespace {
 // The catalog the command line names by its full path is read on a worker while Qt and the
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
                                             .arg(TAPESHELF_VERSION_MINOR)
                                             .arg(TAPESHELF_VERSION_PATCH));
     QApplication::setDesktopFileName(QStringLiteral("tapeshelf"));
+    DrawWithOneHelperThread();
 
     const ProgramLocation location = ResolveThisProgramLocation();
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QThreadPool>
 
 namespace {
 
@@ -53,4 +54,14 @@ void SetRedraw(QWidget* window, bool on) {
     window->setUpdatesEnabled(on);
     if (on)
         window->update();
+}
+
+void DrawWithOneHelperThread() {
+    // Qt's raster engine fills a gradient of more than about a hundred lines (a scroll bar's
+    // groove, say) in pieces on the threads of the global pool, one piece each, and waits for
+    // them. Waking a dozen threads for a few thousand pixels can take longer than the fill: on
+    // a virtual machine of 15 cores, the undo of a typed venue in a million listings (the tree
+    // scrolled and drawn again, its scroll bar too) took 4.1 to 4.7 ms with one thread against
+    // 5.6 to 6.3 ms with fifteen. The program starts no work of its own on that pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }

@@ -14,3 +14,5 @@ void FillDateBoxes(QComboBox* year, QComboBox* month, QComboBox* day, const QDat
 void MakeUpperCase(QLineEdit* box);
 // Drawing of the window off (false) or on (true).
 void SetRedraw(QWidget* window, bool on);
+// Once, at the start: Qt draws with one helper thread (see the definition).
+void DrawWithOneHelperThread();
