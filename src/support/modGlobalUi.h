@@ -14,5 +14,6 @@ void FillDateBoxes(QComboBox* year, QComboBox* month, QComboBox* day, const QDat
 void MakeUpperCase(QLineEdit* box);
 // Drawing of the window off (false) or on (true).
 void SetRedraw(QWidget* window, bool on);
-// Once, at the start: Qt draws with one helper thread (see the definition).
+// Once, at the start: Qt's global thread pool gets one thread, on which the raster engine
+// fills a large gradient's pieces one after another instead of waking a thread for each.
 void DrawWithOneHelperThread();
