@@ -21,6 +21,7 @@ double MeasureMd5sumOfLargeShow(BenchContext&);
 double MeasureVerifyLargeShow(BenchContext&);
 double MeasureScanCollection(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
+double MeasureRecoverySnapshotTurns(BenchContext&);
 double MeasureUndoOneListing(BenchContext&);
 double MeasureRemoveType(BenchContext&);
 double MeasureUndoRemovedType(BenchContext&);
@@ -103,9 +104,11 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("undo of a removed type"),
          {QStringLiteral("remove a type (list setup, tree built again)"), 1},
          MeasureUndoRemovedType},
-        {QStringLiteral("recovery file, whole catalog (UI thread's part)"),
+        {QStringLiteral("recovery file, whole catalog (UI thread's longest turn)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoverySnapshot},
+        {QStringLiteral("recovery file, whole catalog (all turns, until the write starts)"),
+         kNoGoal, MeasureRecoverySnapshotTurns},
         {QStringLiteral("recovery file after a venue typed (UI thread's part)"),
          {QString(), 50, 100000, QString()},
          MeasureRecoveryAfterTyping},

@@ -1,5 +1,8 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <algorithm>
+#include <vector>
 
 #include "Bench.h"
 #include "BenchWindow.h"
@@ -18,34 +21,59 @@ void WaitForRecoveryFile(RecoveryWriter& writer) {
     QCoreApplication::processEvents();
 }
 
-}  // namespace
+// A whole snapshot, as for the first file after an open or a save, or after a step that adds,
+// removes or replaces listings: it is taken in turns between the window's events, and its
+// write starts on a worker once it is taken. Each round times the longest turn (what holds
+// up the user, with whatever else the event loop did in that turn) and the whole taking.
+struct WholeSnapshotTimes {
+    std::vector<double> longestTurn;
+    std::vector<double> whole;
+};
 
-// The part of a recovery file's write that holds up the user: the snapshot of the open
-// catalog taken on the user-interface thread and the worker started (which then writes it).
-// Here the whole catalog is printed, as for the first file after an open or a save, or
-// after a step that adds, removes or replaces listings.
-double MeasureRecoverySnapshot(BenchContext& context) {
+WholeSnapshotTimes TakeWholeSnapshots(BenchContext& context) {
     BenchWindow& window = context.openWindow();
     RecoveryWriter& writer = window.main().session().recovery();
     writer.setDelay(kNoTimer);
     bool started = true;
-    const double median = Measure(
-        context.repeat,
-        [&] {
-            WaitForRecoveryFile(writer);
-            writer.changed();  // anything may have changed: nothing is copied from the file
-        },
-        [&] { started &= writer.writeNow(); });
+    WholeSnapshotTimes times;
+    for (int round = 0; round < context.repeat; ++round) {
+        WaitForRecoveryFile(writer);
+        writer.changed();  // anything may have changed: nothing is copied from the file
+        Settle();
+        QElapsedTimer whole, turn;
+        whole.start();
+        turn.start();
+        started &= writer.writeNow();
+        double longest = turn.nsecsElapsed() / 1e6;
+        while (writer.isTakingInTurns()) {
+            turn.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        }
+        times.whole.push_back(whole.nsecsElapsed() / 1e6);
+        times.longestTurn.push_back(longest);
+    }
     WaitForRecoveryFile(writer);
     writer.discard();  // the catalog has no unsaved changes: no recovery file stays
     writer.setDelay(RecoveryWriter::kDefaultDelayMs);
     if (!started)
         context.addQuestions(1);
-    return median;
+    return times;
 }
 
-// The same after a venue was typed in the panel, the file before written: only the piece of
-// the catalog holding the listing is printed, the rest is copied from that file.
+}  // namespace
+
+double MeasureRecoverySnapshot(BenchContext& context) {
+    return Median(TakeWholeSnapshots(context).longestTurn);
+}
+
+double MeasureRecoverySnapshotTurns(BenchContext& context) {
+    return Median(TakeWholeSnapshots(context).whole);
+}
+
+// The part of a recovery file's write that holds up the user when a venue was typed in the
+// panel, the file before written: only the piece of the catalog holding the listing is
+// printed on the user-interface thread, the rest is copied from that file by the worker.
 double MeasureRecoveryAfterTyping(BenchContext& context) {
     BenchWindow& window = context.openWindow();
     RecoveryWriter& writer = window.main().session().recovery();

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -40,30 +41,47 @@ std::string Head(pugi::xml_node root) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + StartTagOf(root);
 }
 
+}  // namespace
+
 // The walk along the root's children (a linked list) cannot be shared out, but printing
 // can: the calling thread cuts the list into pieces and workers print them as they come,
 // then the calling thread helps with what is left. The walk also notes the children in
-// order, for later snapshots taken from this one.
+// order, for later snapshots taken from this one. It goes in turns: each ends at a time
+// given, with at least one piece cut and one printed, and the next goes on from there.
 class PiecePrinter {
   public:
-    PiecePrinter(std::deque<Piece>& pieces, std::vector<pugi::xml_node>& children)
-        : pieces_(pieces), children_(children) {}
+    using Deadline = std::chrono::steady_clock::time_point;
 
-    void run(pugi::xml_node root) {
+    PiecePrinter(pugi::xml_node root, std::deque<Piece>& pieces,
+                 std::vector<pugi::xml_node>& children)
+        : next_(root.first_child()), pieces_(pieces), children_(children) {}
+
+    // True once every child is cut and printed.
+    bool turn(Deadline deadline) {
+        deadline_ = deadline;
+        walked_ = false;
         const int mostWorkers = std::clamp(QThread::idealThreadCount() - 1, 0, 14);
-        for (pugi::xml_node node = root.first_child(); node;) {
-            Start start{node, int(children_.size()), 0};
-            for (; node && start.count < kPieceNodes;
-                 node = NextSiblingFetchingAhead(node), ++start.count)
-                children_.push_back(node);
+        std::vector<std::thread> workers;
+        const auto startWorkers = [&] {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            while (int(workers.size()) < mostWorkers && waiting() > workers.size())
+                startWorker(workers);
+        };
+        startWorkers();  // for the pieces an earlier turn cut and did not print
+        while (next_) {
+            Start start{next_, int(children_.size()), 0};
+            for (; next_ && start.count < kPieceNodes;
+                 next_ = NextSiblingFetchingAhead(next_), ++start.count)
+                children_.push_back(next_);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 starts_.push_back(start);
                 pieces_.emplace_back();
             }
             more_.notify_one();
-            if (int(workers_.size()) < mostWorkers && starts_.size() > workers_.size())
-                startWorker();
+            startWorkers();
+            if (Now() >= deadline)
+                break;
         }
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -71,8 +89,9 @@ class PiecePrinter {
         }
         more_.notify_all();
         print();
-        for (std::thread& worker : workers_)
+        for (std::thread& worker : workers)
             worker.join();
+        return !next_ && printed_ == starts_.size();
     }
 
   private:
@@ -82,9 +101,12 @@ class PiecePrinter {
         int count;
     };
 
-    void startWorker() {
+    static Deadline Now() { return std::chrono::steady_clock::now(); }
+    size_t waiting() const { return starts_.size() - printed_; }
+
+    void startWorker(std::vector<std::thread>& workers) {
         try {
-            workers_.emplace_back([this] { print(); });
+            workers.emplace_back([this] { print(); });
         } catch (const std::system_error&) {
             // No thread to spare: the calling thread prints what the others do not.
         }
@@ -93,10 +115,10 @@ class PiecePrinter {
     void print() {
         for (;;) {
             std::unique_lock<std::mutex> lock(mutex_);
-            more_.wait(lock, [&] { return next_ < starts_.size() || walked_; });
-            if (next_ >= starts_.size())
+            more_.wait(lock, [&] { return waiting() > 0 || walked_; });
+            if (waiting() == 0)
                 return;
-            const size_t index = next_++;
+            const size_t index = printed_++;
             const Start start = starts_[index];
             Piece& piece = pieces_[index];
             lock.unlock();
@@ -106,37 +128,108 @@ class PiecePrinter {
             for (int i = 0; i < start.count; ++i, node = NextSiblingFetchingAhead(node))
                 PrintNode(node, piece.text);
             piece.size = qint64(piece.text.size());
+            if (Now() >= deadline_)
+                return;
         }
     }
 
+    pugi::xml_node next_;  // the first child not cut into a piece yet
     std::deque<Piece>& pieces_;
     std::vector<pugi::xml_node>& children_;
     std::deque<Start> starts_;
-    std::vector<std::thread> workers_;
+    size_t printed_ = 0;  // the pieces handed out to print
+    Deadline deadline_;
     std::mutex mutex_;
     std::condition_variable more_;
-    size_t next_ = 0;
-    bool walked_ = false;
+    bool walked_ = false;  // no more pieces are cut in this turn
 };
+
+namespace {
+
+// How many of `changed` (sorted) each piece holds, looked for side by side.
+std::vector<int> ChangedInPieces(const std::deque<Piece>& pieces,
+                                 const std::vector<pugi::xml_node>& children,
+                                 const std::vector<pugi::xml_node>& changed) {
+    const int pieceCount = int(pieces.size());
+    std::vector<int> found(pieces.size(), 0);
+    ParallelFor(pieceCount, RangeCount(pieceCount, 64), [&](int, int begin, int end) {
+        for (int p = begin; p < end; ++p) {
+            const Piece& piece = pieces[size_t(p)];
+            for (int i = piece.first; i < piece.first + piece.count; ++i)
+                found[size_t(p)] +=
+                    std::binary_search(changed.begin(), changed.end(), children[size_t(i)]);
+        }
+    });
+    return found;
+}
+
+// Prints the pieces `which` anew, side by side.
+void PrintPieces(std::deque<Piece>& pieces, const std::vector<int>& which,
+                 const std::vector<pugi::xml_node>& children) {
+    const int count = int(which.size());
+    ParallelFor(count, RangeCount(count, 1), [&](int, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Piece& piece = pieces[size_t(which[size_t(i)])];
+            piece.fileOffset = -1;
+            piece.text.clear();
+            for (int c = piece.first; c < piece.first + piece.count; ++c)
+                PrintNode(children[size_t(c)], piece.text);
+            piece.size = qint64(piece.text.size());
+        }
+    });
+}
+
+std::vector<pugi::xml_node> SortedOnce(std::vector<pugi::xml_node> nodes) {
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    return nodes;
+}
 
 }  // namespace
 
-CatalogSnapshot CatalogSnapshot::take(const pugi::xml_document& document) {
-    CatalogSnapshot snapshot;
-    const pugi::xml_node root = document.document_element();
-    if (!root)
-        return snapshot;
-    snapshot.head_ = Head(root);
-    auto children = std::make_shared<std::vector<pugi::xml_node>>();
-    PiecePrinter(snapshot.pieces_, *children).run(root);
-    snapshot.children_ = std::move(children);
-    snapshot.tail_ = std::string("</") + root.name() + ">\n";
-    return snapshot;
+SnapshotInTurns::SnapshotInTurns(const pugi::xml_document& document)
+    : document_(document), children_(std::make_shared<std::vector<pugi::xml_node>>()) {
+    if (const pugi::xml_node root = document.document_element())
+        printer_ = std::make_unique<PiecePrinter>(root, snapshot_.pieces_, *children_);
 }
 
-CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
-                                             const CatalogSnapshot& written,
-                                             std::vector<pugi::xml_node> changed, int appended) {
+SnapshotInTurns::~SnapshotInTurns() = default;
+
+bool SnapshotInTurns::takeTurn(std::chrono::steady_clock::time_point deadline) {
+    return !printer_ || printer_->turn(deadline);
+}
+
+CatalogSnapshot SnapshotInTurns::finish(std::vector<pugi::xml_node> changed) {
+    const pugi::xml_node root = document_.document_element();
+    if (!root || !printer_)
+        return {};
+    if (!changed.empty()) {
+        changed = SortedOnce(std::move(changed));
+        const std::vector<int> found = ChangedInPieces(snapshot_.pieces_, *children_, changed);
+        if (std::accumulate(found.begin(), found.end(), 0) != int(changed.size()))
+            return CatalogSnapshot::take(document_);
+        std::vector<int> toPrint;
+        for (int p = 0; p < int(found.size()); ++p)
+            if (found[size_t(p)] > 0)
+                toPrint.push_back(p);
+        PrintPieces(snapshot_.pieces_, toPrint, *children_);
+    }
+    snapshot_.head_ = Head(root);
+    snapshot_.tail_ = std::string("</") + root.name() + ">\n";
+    snapshot_.children_ = std::move(children_);
+    return std::move(snapshot_);
+}
+
+CatalogSnapshot CatalogSnapshot::take(const pugi::xml_document& document) {
+    SnapshotInTurns taking(document);
+    taking.takeTurn(std::chrono::steady_clock::time_point::max());
+    return taking.finish({});
+}
+
+std::optional<CatalogSnapshot> CatalogSnapshot::takeChanged(const pugi::xml_document& document,
+                                                            const CatalogSnapshot& written,
+                                                            std::vector<pugi::xml_node> changed,
+                                                            int appended) {
     const pugi::xml_node root = document.document_element();
     const std::vector<pugi::xml_node>* before = written.children_.get();
     // A child added or removed at either end is seen here; every other change of the
@@ -144,7 +237,7 @@ CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
     if (!root || !written.copiesFromFile() || !before || before->empty() ||
         root.first_child() != before->front() ||
         (appended == 0 && root.last_child() != before->back()))
-        return take(document);
+        return std::nullopt;
     // The listings added follow the last child that was: exactly as many as were added.
     auto children = std::make_shared<std::vector<pugi::xml_node>>();
     if (appended > 0) {
@@ -153,11 +246,11 @@ CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
         for (pugi::xml_node node = before->back().next_sibling(); node;
              node = node.next_sibling()) {
             if (int(children->size() - before->size()) == appended)
-                return take(document);
+                return std::nullopt;
             children->push_back(node);
         }
         if (int(children->size() - before->size()) != appended)
-            return take(document);
+            return std::nullopt;
     }
     const std::vector<pugi::xml_node>& now = appended > 0 ? *children : *before;
 
@@ -174,19 +267,10 @@ CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
         }
     }
 
-    // The pieces that hold a changed listing, found side by side.
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // The pieces that hold a changed listing.
+    changed = SortedOnce(std::move(changed));
     const int pieceCount = int(pieces.size());
-    std::vector<int> found(pieces.size(), 0);  // changed listings in each piece
-    ParallelFor(pieceCount, RangeCount(pieceCount, 64), [&](int, int begin, int end) {
-        for (int p = begin; p < end; ++p) {
-            const Piece& piece = pieces[size_t(p)];
-            for (int i = piece.first; i < piece.first + piece.count; ++i)
-                found[size_t(p)] +=
-                    std::binary_search(changed.begin(), changed.end(), now[size_t(i)]);
-        }
-    });
+    const std::vector<int> found = ChangedInPieces(pieces, now, changed);
     std::vector<int> toPrint;
     for (int p = 0; p < pieceCount; ++p)
         if (found[size_t(p)] > 0 || pieces[size_t(p)].fileOffset < 0)
@@ -194,26 +278,18 @@ CatalogSnapshot CatalogSnapshot::takeChanged(const pugi::xml_document& document,
     const int printCount = int(toPrint.size());
     if (std::accumulate(found.begin(), found.end(), 0) != int(changed.size()) ||
         printCount * 2 > pieceCount)
-        return take(document);
+        return std::nullopt;
 
     CatalogSnapshot snapshot;
     snapshot.head_ = Head(root);
     if (snapshot.head_ != written.head_)
-        return take(document);
+        return std::nullopt;
     snapshot.tail_ = written.tail_;
     snapshot.children_ = appended > 0 ? std::move(children) : written.children_;
     snapshot.basisSize_ = written.size();
     snapshot.basisModified_ = written.basisModified_;
     snapshot.pieces_ = std::move(pieces);
-    ParallelFor(printCount, RangeCount(printCount, 1), [&](int, int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            Piece& piece = snapshot.pieces_[size_t(toPrint[size_t(i)])];
-            piece.fileOffset = -1;
-            for (int c = piece.first; c < piece.first + piece.count; ++c)
-                PrintNode(now[size_t(c)], piece.text);
-            piece.size = qint64(piece.text.size());
-        }
-    });
+    PrintPieces(snapshot.pieces_, toPrint, now);
     return snapshot;
 }
 

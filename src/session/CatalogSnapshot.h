@@ -3,13 +3,16 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 class QIODevice;
+class PiecePrinter;
 
 // The catalog as the bytes of a file, taken on the user-interface thread so that a worker
 // can write them while the user goes on editing. Taking it only prints the elements (on
@@ -27,14 +30,15 @@ class CatalogSnapshot {
     // The document again, where since `written` was taken nothing changed but the attributes
     // and elements within the listings `changed` (which are still in the document), and
     // `appended` listings were added after the root's last child. `written` is as its file
-    // holds it (asWritten()), and the new snapshot is to replace that file. When the root's
-    // first child (or, with nothing appended, its last) is not the one `written` saw, or not
-    // exactly `appended` children follow the last one it saw, or a listing of `changed` is
-    // not among the children, or most pieces would be printed again, the whole document is
-    // printed, as by take().
-    static CatalogSnapshot takeChanged(const pugi::xml_document& document,
-                                       const CatalogSnapshot& written,
-                                       std::vector<pugi::xml_node> changed, int appended = 0);
+    // holds it (asWritten()), and the new snapshot is to replace that file. Nothing when the
+    // whole document is to be printed: the root's first child (or, with nothing appended,
+    // its last) is not the one `written` saw, or not exactly `appended` children follow the
+    // last one it saw, or a listing of `changed` is not among the children, or most pieces
+    // would be printed again.
+    static std::optional<CatalogSnapshot> takeChanged(const pugi::xml_document& document,
+                                                      const CatalogSnapshot& written,
+                                                      std::vector<pugi::xml_node> changed,
+                                                      int appended = 0);
     // This snapshot as its file holds it, once written (the file last modified at
     // `modified`): the pieces' texts are let go, and a snapshot taken from it copies them
     // from the file.
@@ -65,6 +69,7 @@ class CatalogSnapshot {
     };
 
   private:
+    friend class SnapshotInTurns;
     // Whether a piece is to be copied from the file being replaced.
     bool copiesFromFile() const;
 
@@ -76,4 +81,31 @@ class CatalogSnapshot {
     // The file the pieces not printed are copied from, as it was written.
     qint64 basisSize_ = -1;
     QDateTime basisModified_;
+};
+
+// The whole document taken as by CatalogSnapshot::take(), a little at a time, so that the
+// calling thread (the window's) can go on with other work between turns. Between turns the
+// document may change only within listings, and those changed are named to finish(); after
+// any other change, what was taken is no good, and the snapshot is to be taken anew.
+class SnapshotInTurns {
+  public:
+    explicit SnapshotInTurns(const pugi::xml_document& document);
+    ~SnapshotInTurns();
+    SnapshotInTurns(const SnapshotInTurns&) = delete;
+    SnapshotInTurns& operator=(const SnapshotInTurns&) = delete;
+
+    // Takes on until `deadline`, doing some work however late it is; true once all is
+    // taken.
+    bool takeTurn(std::chrono::steady_clock::time_point deadline);
+    // Once takeTurn() returned true: the snapshot, with the pieces that hold the listings
+    // `changed` since the first turn printed again (the whole document printed again at
+    // once when one of them is not among the root's children). Empty when the document has
+    // no root element.
+    CatalogSnapshot finish(std::vector<pugi::xml_node> changed);
+
+  private:
+    const pugi::xml_document& document_;
+    CatalogSnapshot snapshot_;
+    std::shared_ptr<std::vector<pugi::xml_node>> children_;
+    std::unique_ptr<PiecePrinter> printer_;
 };

@@ -71,10 +71,15 @@ RecoveryWriter::RecoveryWriter(Dialogs& dialogs, QObject* parent)
     timer_.setSingleShot(true);
     timer_.setInterval(kDefaultDelayMs);
     connect(&timer_, &QTimer::timeout, this, &RecoveryWriter::onTimer);
+    nextTurn_.setSingleShot(true);
+    nextTurn_.setInterval(0);
+    connect(&nextTurn_, &QTimer::timeout, this,
+            [this] { takeTurn(std::chrono::steady_clock::now() + turnLength_); });
 }
 
 RecoveryWriter::~RecoveryWriter() {
-    waitForWrite();
+    taking_.reset();
+    joinWorker();
 }
 
 void RecoveryWriter::watch(const QString& recoveryPath, const pugi::xml_document* document) {
@@ -136,14 +141,22 @@ void RecoveryWriter::discard() {
 
 void RecoveryWriter::stopWriting() {
     timer_.stop();
+    nextTurn_.stop();
+    taking_.reset();
     ++generation_;  // a result still on its way belongs to a write nobody waits for
     if (cancel_)
         cancel_->store(true);
-    waitForWrite();
+    joinWorker();
     forgetFile();
 }
 
 void RecoveryWriter::waitForWrite() {
+    while (taking_)
+        takeTurn(std::chrono::steady_clock::time_point::max());
+    joinWorker();
+}
+
+void RecoveryWriter::joinWorker() {
     if (worker_.joinable())
         worker_.join();
 }
@@ -151,26 +164,66 @@ void RecoveryWriter::waitForWrite() {
 void RecoveryWriter::onTimer() {
     if (!hasUnwrittenChanges())
         return;
-    if (!writing_.load())
-        writeNow();  // otherwise the write under way starts the delay again when it ends
+    // Otherwise the write under way starts the delay again when it ends.
+    if (!writing_.load() && !taking_)
+        writeNow();
 }
 
 bool RecoveryWriter::writeNow() {
     if (path_.isEmpty() || !document_ || !document_->document_element())
         return false;
-    if (writing_.load())
+    if (writing_.load() || taking_)
         return false;
-    waitForWrite();  // the last worker has finished; its thread is joined here
-    auto snapshot = std::make_shared<const CatalogSnapshot>(
-        inFile_ && !otherChanges_
-            ? CatalogSnapshot::takeChanged(*document_, *inFile_, std::move(changedListings_),
-                                           appended_)
-            : CatalogSnapshot::take(*document_));
-    taken_ = snapshot;
-    inFile_.reset();  // the file is being replaced
+    joinWorker();  // the last worker has finished
+    std::optional<CatalogSnapshot> changedOnly;
+    if (inFile_ && !otherChanges_)
+        changedOnly = CatalogSnapshot::takeChanged(*document_, *inFile_,
+                                                   std::move(changedListings_), appended_);
+    if (!changedOnly) {
+        startTaking();
+        takeTurn(std::chrono::steady_clock::now() + turnLength_);
+        return true;
+    }
     otherChanges_ = false;
     changedListings_.clear();
     appended_ = 0;
+    startWriting(std::make_shared<const CatalogSnapshot>(std::move(*changedOnly)));
+    return true;
+}
+
+void RecoveryWriter::startTaking() {
+    // The changes are counted from here on: the listings' fields changed meanwhile are
+    // printed again when the snapshot is complete.
+    otherChanges_ = false;
+    changedListings_.clear();
+    appended_ = 0;
+    taking_ = std::make_unique<SnapshotInTurns>(*document_);
+}
+
+void RecoveryWriter::takeTurn(std::chrono::steady_clock::time_point deadline) {
+    if (!taking_)
+        return;
+    // Between turns the children of the root changed: what was taken is no good.
+    if (otherChanges_ || appended_ > 0) {
+        taking_.reset();
+        if (!document_->document_element())
+            return;  // nothing to write; the next change starts the delay again
+        startTaking();
+    }
+    if (!taking_->takeTurn(deadline)) {
+        nextTurn_.start();
+        return;
+    }
+    auto snapshot =
+        std::make_shared<const CatalogSnapshot>(taking_->finish(std::move(changedListings_)));
+    taking_.reset();
+    changedListings_.clear();
+    startWriting(std::move(snapshot));
+}
+
+void RecoveryWriter::startWriting(std::shared_ptr<const CatalogSnapshot> snapshot) {
+    taken_ = snapshot;
+    inFile_.reset();  // the file is being replaced
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     writing_.store(true);
     const quint64 generation = generation_;
@@ -200,7 +253,6 @@ bool RecoveryWriter::writeNow() {
             },
             Qt::QueuedConnection);
     });
-    return true;
 }
 
 void RecoveryWriter::retakeWhole() {

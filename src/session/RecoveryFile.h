@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <pugixml.hpp>
 #include <thread>
@@ -12,6 +13,7 @@
 
 class BackupStore;
 class CatalogSnapshot;
+class SnapshotInTurns;
 class Dialogs;
 
 // Unsaved changes are kept in a recovery file in the catalog's backup folder, so that a
@@ -30,6 +32,9 @@ QString OfferRecovery(const BackupStore& store, const QString& catalogPath, Dial
 // user-interface thread, which owns the document); the writing runs on a worker, through
 // the safe replace. When only listings' fields changed since the last snapshot went into the
 // file, only the pieces holding them are printed, and the rest is copied from that file.
+// Otherwise the whole document is printed, in turns between the window's events, so that a
+// large catalog does not hold the window up: listings' fields changed meanwhile are printed
+// again at the end, and any other change starts the snapshot anew.
 class RecoveryWriter : public QObject {
     Q_OBJECT
   public:
@@ -55,13 +60,20 @@ class RecoveryWriter : public QObject {
     // the changes were declined): the recovery file is removed and nothing more written.
     void discard();
 
-    // Takes the snapshot now and starts writing it; false when there is nothing to write.
+    // Takes the snapshot now, or begins to take it in turns, and writes it once taken; false
+    // when there is nothing to write.
     bool writeNow();
-    // Waits (processing no events) until no write is under way; the result of the last one
-    // is reported by the next turn of the event loop.
+    // Waits (processing no events) until no write is under way, a snapshot being taken in
+    // turns first taken at once; the result of the last write is reported by the next turn
+    // of the event loop.
     void waitForWrite();
     bool hasUnwrittenChanges() const { return changes_ != written_; }
+    // A whole snapshot is being taken in turns.
+    bool isTakingInTurns() const { return bool(taking_); }
     void setDelay(int milliseconds) { timer_.setInterval(milliseconds); }
+    // How long each turn of a whole snapshot holds the calling thread, about.
+    void setTurnLength(std::chrono::milliseconds length) { turnLength_ = length; }
+    static constexpr std::chrono::milliseconds kDefaultTurnLength{10};
 
   signals:
     void written(const QString& path);
@@ -70,6 +82,11 @@ class RecoveryWriter : public QObject {
   private:
     void countChange();
     void onTimer();
+    void startTaking();
+    // A turn of the whole snapshot; once it is taken, its write starts.
+    void takeTurn(std::chrono::steady_clock::time_point deadline);
+    void startWriting(std::shared_ptr<const CatalogSnapshot> snapshot);
+    void joinWorker();
     // The write of `changes` ended: the file went in (last modified at `modified`) or not.
     void finished(quint64 changes, const QDateTime* modified, const QString& error);
     void stopWriting();
@@ -91,6 +108,11 @@ class RecoveryWriter : public QObject {
     std::vector<pugi::xml_node> changedListings_;
     int appended_ = 0;  // listings added after the last child since the last snapshot
     bool otherChanges_ = true;
+    // The whole snapshot being taken in turns (the changes above then count from its first
+    // turn), and the timer that runs the next turn once the window's events are handled.
+    std::unique_ptr<SnapshotInTurns> taking_;
+    QTimer nextTurn_;
+    std::chrono::milliseconds turnLength_ = kDefaultTurnLength;
     std::thread worker_;
     std::atomic<bool> writing_{false};
     std::shared_ptr<std::atomic<bool>> cancel_;

@@ -150,10 +150,13 @@ class RecoveryTest : public QObject {
             SetAttributeText(root.insert_child_before("Item", items[100]), "ID",
                              QStringLiteral("9001"));
         }
-        const CatalogSnapshot second = CatalogSnapshot::takeChanged(
+        const std::optional<CatalogSnapshot> changedOnly = CatalogSnapshot::takeChanged(
             document.document(), first.asWritten(Modified(path)), changed, appended);
-        const int all = CatalogSnapshot::take(document.document()).printedPieces();
-        QCOMPARE(second.printedPieces(), printed < 0 ? all : printed);
+        QCOMPARE(changedOnly.has_value(), printed >= 0);
+        const CatalogSnapshot second =
+            changedOnly ? *changedOnly : CatalogSnapshot::take(document.document());
+        if (changedOnly)
+            QCOMPARE(second.printedPieces(), printed);
         QVERIFY(second.canCopyFrom(path));
         QVERIFY(second.writeFile(path));
         QCOMPARE(QFileInfo(path).size(), second.size());
@@ -163,16 +166,20 @@ class RecoveryTest : public QObject {
 
         // Taken again from that file, with the pieces' places moved by the change.
         SetAttributeText(items[3000], "Venue", QStringLiteral("Stadium"));
-        const CatalogSnapshot third = CatalogSnapshot::takeChanged(
-            document.document(), second.asWritten(Modified(path)), {items[3000]});
+        const CatalogSnapshot third =
+            CatalogSnapshot::takeChanged(document.document(), second.asWritten(Modified(path)),
+                                         {items[3000]})
+                .value();
         QCOMPARE(third.printedPieces(), 1);
         QVERIFY(third.writeFile(path));
         QVERIFY(read.load(path));
         QCOMPARE(read.toBytes(), document.toBytes());
 
         // A file that another program wrote is no file to copy from.
-        const CatalogSnapshot fourth = CatalogSnapshot::takeChanged(
-            document.document(), third.asWritten(Modified(path)), {items[1]});
+        const CatalogSnapshot fourth =
+            CatalogSnapshot::takeChanged(document.document(), third.asWritten(Modified(path)),
+                                         {items[1]})
+                .value();
         QVERIFY(fourth.canCopyFrom(path));
         Write(path, ReadFileBytes(path).replace("Stadium", "Stadion"));
         SetModified(path, at_);
@@ -325,6 +332,59 @@ class RecoveryTest : public QObject {
         writer.listingChanged(item);
         writtenAsTheDocument();
         QVERIFY(!writer.hasUnwrittenChanges());
+        QCOMPARE(w.dialogs.asked().size(), 0);
+    }
+
+    // A whole snapshot is taken in turns between the window's events: listings typed into
+    // meanwhile are printed again at the end, and a listing removed meanwhile starts it anew.
+    void aWholeSnapshotTakenInTurnsIsTheDocument() {
+        Watched w(4321, 60000);  // five pieces, written when the test says
+        QVERIFY(w.loaded);
+        RecoveryWriter& writer = w.writer;
+        writer.setTurnLength(std::chrono::milliseconds(0));  // a piece at a time
+        const QVector<pugi::xml_node> items = w.document.listings();
+        const auto type = [&](int listing, const char* venue) {
+            SetAttributeText(items[listing], "Venue", QString::fromLatin1(venue));
+            writer.listingChanged(items[listing]);
+        };
+        const auto fileIsTheDocument = [&](const char* after) {
+            QVERIFY2(w.written.wait(5000), after);
+            QVERIFY2(!writer.isTakingInTurns(), after);
+            CatalogDocument read;
+            QVERIFY2(read.load(w.path), after);
+            QVERIFY2(read.toBytes() == w.document.toBytes(), after);
+        };
+
+        writer.changed();
+        QVERIFY(writer.writeNow());
+        QVERIFY(writer.isTakingInTurns());
+        type(10, "Printed before");  // in the piece the first turn took
+        QCoreApplication::processEvents();
+        QVERIFY(writer.isTakingInTurns());
+        type(10, "Printed before, twice");
+        type(4000, "Not printed yet");
+        fileIsTheDocument("typed between turns");
+
+        type(2000, "Taken from the file");  // the snapshot in turns noted the children
+        QVERIFY(writer.writeNow());
+        QVERIFY(!writer.isTakingInTurns());
+        fileIsTheDocument("typed after");
+
+        writer.changed();
+        QVERIFY(writer.writeNow());
+        QCoreApplication::processEvents();
+        w.document.catalog().remove_child(items[500]);  // a piece taken already
+        writer.changed();
+        type(20, "After the removal");
+        fileIsTheDocument("removed between turns");
+
+        // Waiting for the write takes what is left of the snapshot at once.
+        writer.changed();
+        QVERIFY(writer.writeNow());
+        type(30, "Before the wait");
+        writer.waitForWrite();
+        QVERIFY(!writer.isTakingInTurns());
+        fileIsTheDocument("waited for");
         QCOMPARE(w.dialogs.asked().size(), 0);
     }
 
