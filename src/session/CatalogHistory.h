@@ -34,7 +34,9 @@ class CatalogHistory : public QObject {
     // True while a step is being undone or redone.
     bool replaying() const { return replaying_; }
 
-    // Used by the steps when they are undone or redone.
+    // Used by the steps: before each run (done, undone or redone), and when they are undone
+    // or redone.
+    void notifyStepStarting() { emit stepStarting(); }
     void notifyListingChanged(const QString& id) { emit listingChanged(id); }
     void notifyListingAdded(const QString& id) { emit listingAdded(id); }
     void notifyListingRemoving(const QString& id) { emit listingRemoving(id); }
@@ -53,6 +55,9 @@ class CatalogHistory : public QObject {
     }
 
   signals:
+    // A step is about to change the catalog; the stack's indexChanged follows once it and
+    // whatever its signals set off are done (at the end of a macro, for a step within one).
+    void stepStarting();
     // The listing's fields are back as they were: its node and the panel follow.
     void listingChanged(const QString& id);
     void listingAdded(const QString& id);

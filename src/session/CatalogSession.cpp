@@ -37,11 +37,16 @@ CatalogSession::CatalogSession(Dialogs& dialogs, QString programFolder, QObject*
     QUndoStack& stack = history_.stack();
     connect(&stack, &QUndoStack::cleanChanged, this, [this] { updateModified(); });
     // Every step done, undone, redone or merged (typing) is a change for the recovery file.
+    // While one runs, the writer takes no snapshot: the step may free elements that a
+    // snapshot being taken holds, and a question the step's signals set off (the tree built
+    // again) runs the event loop before the writer is told.
+    connect(&history_, &CatalogHistory::stepStarting, this, [this] { recovery_.hold(); });
     connect(&stack, &QUndoStack::indexChanged, this, [this](int index) {
         updateModified();  // the stack tells the index before the clean state
         if (modified_)
             tellRecovery(index);
         historyIndex_ = index;
+        recovery_.release();
     });
 }
 

@@ -11,6 +11,7 @@ CatalogStep::CatalogStep(CatalogHistory& history, const QString& text, bool alre
     : QUndoCommand(text), history_(history), alreadyDone_(alreadyDone) {}
 
 void CatalogStep::redo() {
+    history_.notifyStepStarting();
     if (firstRun_) {
         firstRun_ = false;
         if (!alreadyDone_)
@@ -21,6 +22,7 @@ void CatalogStep::redo() {
 }
 
 void CatalogStep::undo() {
+    history_.notifyStepStarting();
     history_.replay([&] { apply(false, true); });
 }
 

@@ -73,8 +73,10 @@ RecoveryWriter::RecoveryWriter(Dialogs& dialogs, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, &RecoveryWriter::onTimer);
     nextTurn_.setSingleShot(true);
     nextTurn_.setInterval(0);
-    connect(&nextTurn_, &QTimer::timeout, this,
-            [this] { takeTurn(std::chrono::steady_clock::now() + turnLength_); });
+    connect(&nextTurn_, &QTimer::timeout, this, [this] {
+        if (!held_)  // release() starts the next turn
+            takeTurn(std::chrono::steady_clock::now() + turnLength_);
+    });
 }
 
 RecoveryWriter::~RecoveryWriter() {
@@ -86,6 +88,7 @@ void RecoveryWriter::watch(const QString& recoveryPath, const pugi::xml_document
     stopWriting();
     path_ = recoveryPath;
     document_ = document;
+    held_ = false;
     changes_ = written_ = 0;
     failureReported_ = false;
 }
@@ -112,6 +115,12 @@ void RecoveryWriter::listingChanged(pugi::xml_node item) {
 void RecoveryWriter::listingsAppended(int count) {
     appended_ += count;
     countChange();
+}
+
+void RecoveryWriter::release() {
+    held_ = false;
+    if (taking_)
+        nextTurn_.start();
 }
 
 void RecoveryWriter::forgetFile() {
@@ -164,15 +173,17 @@ void RecoveryWriter::joinWorker() {
 void RecoveryWriter::onTimer() {
     if (!hasUnwrittenChanges())
         return;
+    if (held_)
+        timer_.start();  // a step is under way: once more after another delay
     // Otherwise the write under way starts the delay again when it ends.
-    if (!writing_.load() && !taking_)
+    else if (!writing_.load() && !taking_)
         writeNow();
 }
 
 bool RecoveryWriter::writeNow() {
     if (path_.isEmpty() || !document_ || !document_->document_element())
         return false;
-    if (writing_.load() || taking_)
+    if (writing_.load() || taking_ || held_)
         return false;
     joinWorker();  // the last worker has finished
     std::optional<CatalogSnapshot> changedOnly;

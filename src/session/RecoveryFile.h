@@ -56,6 +56,10 @@ class RecoveryWriter : public QObject {
     // Only `count` listings were added after the catalog's last child: it is written within
     // the delay.
     void listingsAppended(int count);
+    // The document is being changed by a step: no snapshot is taken, nor a turn of one,
+    // until release(), by which time the writer was told what the step changed.
+    void hold() { held_ = true; }
+    void release();
     // The document has no changes any more that the catalog file lacks (it was saved, or
     // the changes were declined): the recovery file is removed and nothing more written.
     void discard();
@@ -113,6 +117,7 @@ class RecoveryWriter : public QObject {
     std::unique_ptr<SnapshotInTurns> taking_;
     QTimer nextTurn_;
     std::chrono::milliseconds turnLength_ = kDefaultTurnLength;
+    bool held_ = false;
     std::thread worker_;
     std::atomic<bool> writing_{false};
     std::shared_ptr<std::atomic<bool>> cancel_;

@@ -8,6 +8,7 @@
 #include "catalog/ItemOperations.h"
 #include "session/CatalogSession.h"
 #include "session/CatalogSteps.h"
+#include "session/RecoveryFile.h"
 #include "support/clsINI.h"
 
 // What keeps the user's work safe in the session: the backups Save keeps, the recovery
@@ -249,6 +250,43 @@ class SessionSafetyTest : public QObject {
         QVERIFY(!document.findItem(QStringLiteral("2500")).attribute("Venue"));
         type("20", QStringLiteral("Pub"));
         recoveryIsTheCatalog("typed after a failed save");
+    }
+
+    // A whole snapshot is taken in turns between the window's events; a step whose signals
+    // run the event loop (a question while the tree is built again) must not let a turn
+    // see the catalog before the writer is told what the step changed.
+    void noSnapshotIsTakenWhileAStepRuns() {
+        Fixture f;
+        QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
+        for (int i = 1; i <= 4321; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>";
+        f.path = f.folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        RecoveryWriter& writer = f.session.recovery();
+        writer.setDelay(60000);
+        writer.setTurnLength(std::chrono::milliseconds(0));  // a piece at a time
+        QSignalSpy written(&writer, &RecoveryWriter::written);
+        CatalogHistory& history = f.session.history();
+        CatalogDocument& document = f.session.document();
+        f.setVenue(QStringLiteral("Arena"));  // the undo below leaves changes to recover
+        history.push(new ListingPresenceStep(history, document.findItem(QStringLiteral("500")),
+                                             QStringLiteral("Delete"), false));
+        QVERIFY(writer.writeNow());
+        QVERIFY(writer.isTakingInTurns());
+
+        bool takingDuringTheStep = false;
+        connect(&history, &CatalogHistory::listingAdded, this, [&] {
+            for (int turn = 0; turn < 50; ++turn)
+                QCoreApplication::processEvents();
+            takingDuringTheStep = writer.isTakingInTurns();
+        });
+        history.stack().undo();  // the listing back among those the first turn took
+        QVERIFY(takingDuringTheStep);
+        QVERIFY(written.wait(5000));
+        CatalogDocument recovered;
+        QVERIFY(recovered.load(f.recoveryFile()));
+        QCOMPARE(recovered.toBytes(), document.toBytes());
+        QVERIFY(recovered.findItem(QStringLiteral("500")));
     }
 
     void recoveredChangesOpenAsUnsaved_data() {
