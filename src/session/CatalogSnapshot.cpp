@@ -47,7 +47,8 @@ std::string Head(pugi::xml_node root) {
 // can: the calling thread cuts the list into pieces and workers print them as they come,
 // then the calling thread helps with what is left. The walk also notes the children in
 // order, for later snapshots taken from this one. It goes in turns: each ends at a time
-// given, with at least one piece cut and one printed, and the next goes on from there.
+// given, with at least one piece cut and one printed, and the next goes on from there. The
+// workers wait between turns, touching nothing.
 class PiecePrinter {
   public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -56,17 +57,26 @@ class PiecePrinter {
                  std::vector<pugi::xml_node>& children)
         : next_(root.first_child()), pieces_(pieces), children_(children) {}
 
+    ~PiecePrinter() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        more_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+
     // True once every child is cut and printed.
     bool turn(Deadline deadline) {
-        deadline_ = deadline;
-        walked_ = false;
-        const int mostWorkers = std::clamp(QThread::idealThreadCount() - 1, 0, 14);
-        std::vector<std::thread> workers;
-        const auto startWorkers = [&] {
+        {
             const std::lock_guard<std::mutex> lock(mutex_);
-            while (int(workers.size()) < mostWorkers && waiting() > workers.size())
-                startWorker(workers);
-        };
+            deadline_ = deadline;
+            walked_ = false;
+            open_ = true;
+            ++turn_;
+        }
+        more_.notify_all();
         startWorkers();  // for the pieces an earlier turn cut and did not print
         while (next_) {
             Start start{next_, int(children_.size()), 0};
@@ -83,14 +93,13 @@ class PiecePrinter {
             if (Now() >= deadline)
                 break;
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            walked_ = true;
-        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        walked_ = true;
         more_.notify_all();
-        print();
-        for (std::thread& worker : workers)
-            worker.join();
+        printPieces(lock);
+        // The turn ends when no worker prints any more.
+        open_ = false;
+        idle_.wait(lock, [&] { return busy_ == 0; });
         return !next_ && printed_ == starts_.size();
     }
 
@@ -104,17 +113,38 @@ class PiecePrinter {
     static Deadline Now() { return std::chrono::steady_clock::now(); }
     size_t waiting() const { return starts_.size() - printed_; }
 
-    void startWorker(std::vector<std::thread>& workers) {
-        try {
-            workers.emplace_back([this] { print(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the calling thread prints what the others do not.
+    void startWorkers() {
+        const int mostWorkers = std::clamp(QThread::idealThreadCount() - 1, 0, 14);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        while (int(workers_.size()) < mostWorkers && waiting() > size_t(busy_)) {
+            try {
+                workers_.emplace_back([this] { work(); });
+                ++busy_;  // it takes part in this turn
+            } catch (const std::system_error&) {
+                return;  // no thread to spare: the calling thread prints what the others do not
+            }
         }
     }
 
-    void print() {
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        unsigned seen = turn_;  // started within this turn, counted busy already
         for (;;) {
-            std::unique_lock<std::mutex> lock(mutex_);
+            printPieces(lock);
+            if (--busy_ == 0)
+                idle_.notify_all();
+            more_.wait(lock, [&] { return quit_ || (open_ && turn_ != seen); });
+            if (quit_)
+                return;
+            seen = turn_;
+            ++busy_;
+        }
+    }
+
+    // Prints pieces as they come until all are printed or the turn's time is up; `lock` is
+    // held on entry and on return.
+    void printPieces(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
             more_.wait(lock, [&] { return waiting() > 0 || walked_; });
             if (waiting() == 0)
                 return;
@@ -128,6 +158,7 @@ class PiecePrinter {
             for (int i = 0; i < start.count; ++i, node = NextSiblingFetchingAhead(node))
                 PrintNode(node, piece.text);
             piece.size = qint64(piece.text.size());
+            lock.lock();
             if (Now() >= deadline_)
                 return;
         }
@@ -138,10 +169,16 @@ class PiecePrinter {
     std::vector<pugi::xml_node>& children_;
     std::deque<Start> starts_;
     size_t printed_ = 0;  // the pieces handed out to print
-    Deadline deadline_;
+    std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::condition_variable more_;
+    std::condition_variable more_;  // a piece to print, a turn begun, or the end
+    std::condition_variable idle_;  // no worker prints
+    Deadline deadline_;
+    unsigned turn_ = 0;
+    int busy_ = 0;         // the workers printing in this turn
+    bool open_ = false;    // a turn is under way: a waiting worker may join it
     bool walked_ = false;  // no more pieces are cut in this turn
+    bool quit_ = false;
 };
 
 namespace {
