@@ -272,15 +272,20 @@ bool CatalogSession::save() {
             return false;
         WriteFailure failure;
         bool saved = false;
+        // The cleaning before the write may remove listings that a snapshot being taken
+        // holds: none is taken until the writer is told (a question set off by the panel's
+        // fill after the save would run the event loop).
+        recovery_.hold();
         {
             const BusyScope busy(busy_);
             emit aboutToSave();
             saved = writeCatalog(*document_, path_, &failure);
         }
+        if (!saved)
+            recovery_.changed();  // the cleaning may have changed any listing
         emit saveFinished(saved);
+        recovery_.release();  // after a save the changes are discarded below
         if (!saved) {
-            // The cleaning before the write may have changed any listing.
-            recovery_.changed();
             dialogs_.message(
                 FailedWriteMessage(QStringLiteral("The catalog could not be saved."), path_,
                                    FailureReason(failure, QStringLiteral("catalog")),

@@ -56,8 +56,8 @@ class RecoveryWriter : public QObject {
     // Only `count` listings were added after the catalog's last child: it is written within
     // the delay.
     void listingsAppended(int count);
-    // The document is being changed by a step: no snapshot is taken, nor a turn of one,
-    // until release(), by which time the writer was told what the step changed.
+    // The document is being changed (a step, the save's cleaning): no snapshot is taken, nor
+    // a turn of one, until release(), by which time the writer was told what changed.
     void hold() { held_ = true; }
     void release();
     // The document has no changes any more that the catalog file lacks (it was saved, or

@@ -289,6 +289,43 @@ class SessionSafetyTest : public QObject {
         QVERIFY(recovered.findItem(QStringLiteral("500")));
     }
 
+    // The save cleans the catalog before it writes; a snapshot being taken in turns must not
+    // go on with what the cleaning took out, even when the panel's fill after the save runs
+    // the event loop (as a question would).
+    void aSaveHoldsTheSnapshotWhileItCleans() {
+        Fixture f;
+        QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
+        for (int i = 1; i <= 4321; ++i)
+            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>" +
+                     (i == 500 ? "<Extra/>" : "");
+        f.path = f.folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
+        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        RecoveryWriter& writer = f.session.recovery();
+        writer.setDelay(60000);
+        writer.setTurnLength(std::chrono::milliseconds(0));  // a piece at a time
+        QSignalSpy written(&writer, &RecoveryWriter::written);
+        f.setVenue(QStringLiteral("Arena"));
+        QVERIFY(writer.writeNow());  // the first turn takes the piece with the empty element
+        QVERIFY(writer.isTakingInTurns());
+
+        QVERIFY(QFile::remove(f.path));  // the save fails after the cleaning
+        QVERIFY(QDir().mkdir(f.path));
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        bool takingAfterTheSave = false;
+        connect(&f.session, &CatalogSession::saveFinished, this, [&] {
+            for (int turn = 0; turn < 50; ++turn)
+                QCoreApplication::processEvents();
+            takingAfterTheSave = writer.isTakingInTurns();
+        });
+        QVERIFY(!f.session.save());
+        QVERIFY(takingAfterTheSave);
+        QVERIFY(written.wait(5000));
+        CatalogDocument recovered;
+        QVERIFY(recovered.load(f.recoveryFile()));
+        QCOMPARE(recovered.toBytes(), f.session.document().toBytes());
+        QVERIFY(!recovered.catalog().child("Extra"));
+    }
+
     void recoveredChangesOpenAsUnsaved_data() {
         QTest::addColumn<MsgAnswer>("answer");
         QTest::newRow("yes") << MsgAnswer::Yes;
