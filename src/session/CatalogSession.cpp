@@ -284,7 +284,7 @@ bool CatalogSession::save() {
         if (!saved)
             recovery_.changed();  // the cleaning may have changed any listing
         emit saveFinished(saved);
-        recovery_.release();  // after a save the changes are discarded below
+        recovery_.release();  // a save drops the changes below, and a snapshot being taken
         if (!saved) {
             dialogs_.message(
                 FailedWriteMessage(QStringLiteral("The catalog could not be saved."), path_,

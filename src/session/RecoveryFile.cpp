@@ -174,7 +174,7 @@ void RecoveryWriter::onTimer() {
     if (!hasUnwrittenChanges())
         return;
     if (held_)
-        timer_.start();  // a step is under way: once more after another delay
+        timer_.start();  // the document is being changed: once more after another delay
     // Otherwise the write under way starts the delay again when it ends.
     else if (!writing_.load() && !taking_)
         writeNow();
