@@ -43,6 +43,19 @@ class SessionSafetyTest : public QObject {
             return AttributeText(session.document().findItem(QStringLiteral("1")), "Venue");
         }
         QString recoveryFile() const { return RecoveryPath(session.backups(), path); }
+        // Opens a catalog that a snapshot holds in five pieces, with `afterListing500` after
+        // that listing; its recovery file is written when the test says, a whole snapshot
+        // taken a piece at a time.
+        bool openFivePieces(const QByteArray& afterListing500 = {}) {
+            QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
+            for (int i = 1; i <= 4321; ++i)
+                bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>" +
+                         (i == 500 ? afterListing500 : QByteArray());
+            path = folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
+            session.recovery().setDelay(60000);
+            session.recovery().setTurnLength(std::chrono::milliseconds(0));
+            return session.open(path) == CatalogSession::OpenResult::Opened;
+        }
     };
 
   private slots:
@@ -257,14 +270,8 @@ class SessionSafetyTest : public QObject {
     // see the catalog before the writer is told what the step changed.
     void noSnapshotIsTakenWhileAStepRuns() {
         Fixture f;
-        QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
-        for (int i = 1; i <= 4321; ++i)
-            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>";
-        f.path = f.folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
-        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        QVERIFY(f.openFivePieces());
         RecoveryWriter& writer = f.session.recovery();
-        writer.setDelay(60000);
-        writer.setTurnLength(std::chrono::milliseconds(0));  // a piece at a time
         QSignalSpy written(&writer, &RecoveryWriter::written);
         CatalogHistory& history = f.session.history();
         CatalogDocument& document = f.session.document();
@@ -294,15 +301,8 @@ class SessionSafetyTest : public QObject {
     // the event loop (as a question would).
     void aSaveHoldsTheSnapshotWhileItCleans() {
         Fixture f;
-        QByteArray bytes = "<?xml version=\"1.0\"?>\n<Catalog>";
-        for (int i = 1; i <= 4321; ++i)
-            bytes += "<Item ID=\"" + QByteArray::number(i) + "\" Venue=\"Hall\"/>" +
-                     (i == 500 ? "<Extra/>" : "");
-        f.path = f.folder.write(QStringLiteral("Big.xml"), bytes + "</Catalog>\n");
-        QCOMPARE(f.session.open(f.path), CatalogSession::OpenResult::Opened);
+        QVERIFY(f.openFivePieces("<Extra/>"));
         RecoveryWriter& writer = f.session.recovery();
-        writer.setDelay(60000);
-        writer.setTurnLength(std::chrono::milliseconds(0));  // a piece at a time
         QSignalSpy written(&writer, &RecoveryWriter::written);
         f.setVenue(QStringLiteral("Arena"));
         QVERIFY(writer.writeNow());  // the first turn takes the piece with the empty element
