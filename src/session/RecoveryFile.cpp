@@ -195,19 +195,21 @@ bool RecoveryWriter::writeNow() {
         takeTurn(std::chrono::steady_clock::now() + turnLength_);
         return true;
     }
-    otherChanges_ = false;
-    changedListings_.clear();
-    appended_ = 0;
+    countChangesFromHere();
     startWriting(std::make_shared<const CatalogSnapshot>(std::move(*changedOnly)));
     return true;
 }
 
-void RecoveryWriter::startTaking() {
-    // The changes are counted from here on: the listings' fields changed meanwhile are
-    // printed again when the snapshot is complete.
+void RecoveryWriter::countChangesFromHere() {
     otherChanges_ = false;
     changedListings_.clear();
     appended_ = 0;
+}
+
+void RecoveryWriter::startTaking() {
+    // The listings' fields changed from here on are printed again when the snapshot is
+    // complete.
+    countChangesFromHere();
     taking_ = std::make_unique<SnapshotInTurns>(*document_);
 }
 

@@ -86,6 +86,8 @@ class RecoveryWriter : public QObject {
   private:
     void countChange();
     void onTimer();
+    // The snapshot taken now holds every change so far: the changes are counted anew.
+    void countChangesFromHere();
     void startTaking();
     // A turn of the whole snapshot; once it is taken, its write starts.
     void takeTurn(std::chrono::steady_clock::time_point deadline);
