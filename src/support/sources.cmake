@@ -26,6 +26,7 @@ list(APPEND TAPESHELF_UI_SOURCES
   support/frmError.h support/frmError.cpp
   support/frmSelectCatalog.h support/frmSelectCatalog.cpp
   support/modGlobalUi.h support/modGlobalUi.cpp
+  support/CachedTextDelegate.h support/CachedTextDelegate.cpp
   support/FormPosition.h support/FormPosition.cpp
   support/modComboTypeAhead.h support/modComboTypeAhead.cpp
   support/SizeLimits.h support/SizeLimits.cpp

@@ -12,6 +12,7 @@
 
 #include "catalog/ListingSummary.h"
 #include "formats/ImageList.h"
+#include "support/CachedTextDelegate.h"
 #include "support/ParallelFor.h"
 #include "support/TextOrder.h"
 
@@ -714,6 +715,7 @@ CatalogTree::CatalogTree(const ImageList* images, QWidget* parent)
     setHeaderHidden(true);
     setUniformRowHeights(true);  // lets the view lay out 100,000 rows without measuring
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new CachedTextDelegate(this));
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { emit nodeExpanded(nodes_->node(index)); });
     connect(this, &QTreeView::collapsed, this,

@@ -1,8 +1,11 @@
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <algorithm>
 
+#include "formats/ImageList.h"
 #include "tree/CatalogTree.h"
 
 // The catalog tree's own model and view, without the main window.
@@ -63,6 +66,17 @@ class CatalogTreeTest : public QObject {
         for (const char* text : {"a", "b", "c", "d"})
             model.place(year, model.makeNode(QStringLiteral("s") + text, text, "Unchecked"));
         model.place(albums, model.makeNode("se", "e", "Unchecked"));
+    }
+
+    // The tree's rows as its own delegate draws them, and as the style draws them alone.
+    static std::pair<QImage, QImage> DrawnBothWays(CatalogTree& tree) {
+        QAbstractItemDelegate* own = tree.itemDelegate();
+        const QImage drawn = tree.grab().toImage();
+        QStyledItemDelegate plain;
+        tree.setItemDelegate(&plain);
+        const QImage styled = tree.grab().toImage();
+        tree.setItemDelegate(own);
+        return {drawn, styled};
     }
 
     static QStringList ShownTexts(const CatalogTree& tree) {
@@ -530,6 +544,42 @@ class CatalogTreeTest : public QObject {
         QCOMPARE(tree.currentNode(), nullptr);
         tree.narrow({});
         QVERIFY(!tree.currentIndex().isValid());
+    }
+
+    // The tree keeps its rows' texts laid out between draws; what it draws must be what the
+    // style draws: texts that fit and texts elided, a selected row with the focus, the same
+    // rows again in a narrower tree and after a listing is renamed.
+    void rowsDrawAsTheStyleDrawsThem() {
+        const ImageList images;
+        CatalogTree tree(&images);
+        CatalogTreeModel& model = tree.nodes();
+        TreeNode* year = model.makeNode("y1994", "1994", "Closed");
+        model.place(nullptr, year);
+        const QStringList texts{
+            "1994-05-01 - Hall",
+            "1994-06-12 - Boston Garden, Boston, MA (early and late shows) (AUD > DAT, B+)",
+            "1994-07-04 - <b>Not bold</b> & Co", "1994-08-19 - Ludwigsburg (Schloß) – « live »"};
+        for (int i = 0; i < texts.size(); ++i)
+            model.place(year, model.makeNode(QStringLiteral("s%1").arg(i), texts[i], "Unchecked"));
+        tree.resize(320, 160);
+        tree.show();
+        tree.expandAll();
+        tree.setFocus();
+        tree.setCurrentNode(year->child(1));
+        QCoreApplication::processEvents();
+
+        for (const int width : {320, 180, 320}) {
+            tree.resize(width, 160);
+            QCoreApplication::processEvents();
+            for (int round = 0; round < 2; ++round) {  // drawn afresh, then from what was kept
+                const auto [drawn, styled] = DrawnBothWays(tree);
+                QCOMPARE(drawn, styled);
+            }
+        }
+        model.setText(year->child(0), "1994-05-01 - Hall (renamed, and long enough to be cut)");
+        QCoreApplication::processEvents();
+        const auto [drawn, styled] = DrawnBothWays(tree);
+        QCOMPARE(drawn, styled);
     }
 };
 
