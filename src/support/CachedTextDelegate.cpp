@@ -17,6 +17,13 @@ bool IsPlainRow(const QStyleOptionViewItem& item) {
            !item.text.contains(QChar::LineSeparator) && !item.text.contains(u'\n');
 }
 
+// The styles known to draw an item's text as Qt's common style does, in the pen below. Others
+// (Windows' native one keeps a selected item's text black, for one) draw their own.
+bool DrawsTextAsTheCommonStyle(const QStyle* style) {
+    const QString name = style->name();
+    return name == QLatin1String("fusion") || name == QLatin1String("windows");
+}
+
 // The pen the style draws an item's text with.
 QColor TextColour(const QStyleOptionViewItem& item) {
     QPalette::ColorGroup group =
@@ -66,7 +73,7 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&item, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    if (!IsPlainRow(item)) {
+    if (!IsPlainRow(item) || !DrawsTextAsTheCommonStyle(style)) {
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         return;
     }

@@ -11,7 +11,8 @@
 // tree takes to draw a screen of rows. Here a row's text is laid out, and elided, once and
 // kept for the times the row is drawn again (a scroll back, an undo that moves a row away and
 // back, the selection moving). An item of several lines, or aligned or written otherwise than
-// a tree's rows are, the style draws as before.
+// a tree's rows are, and any item in a style other than Fusion or Windows (which draw their
+// items' texts as Qt's common style does), the style draws as before.
 class CachedTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -1,9 +1,11 @@
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 #include "formats/ImageList.h"
 #include "tree/CatalogTree.h"
@@ -548,10 +550,18 @@ class CatalogTreeTest : public QObject {
 
     // The tree keeps its rows' texts laid out between draws; what it draws must be what the
     // style draws: texts that fit and texts elided, a selected row with the focus, the same
-    // rows again in a narrower tree and after a listing is renamed.
+    // rows again in a narrower tree and after a listing is renamed. In every style there is.
+    void rowsDrawAsTheStyleDrawsThem_data() {
+        QTest::addColumn<QString>("styleName");
+        for (const QString& name : QStyleFactory::keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
     void rowsDrawAsTheStyleDrawsThem() {
+        QFETCH(QString, styleName);
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
         const ImageList images;
         CatalogTree tree(&images);
+        tree.setStyle(style.get());
         CatalogTreeModel& model = tree.nodes();
         TreeNode* year = model.makeNode("y1994", "1994", "Closed");
         model.place(nullptr, year);
