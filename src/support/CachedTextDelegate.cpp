@@ -9,12 +9,15 @@
 namespace {
 
 // Only the items a tree shows: one line, left to right, aligned left and centred in height.
+// (A text with U+009C holds variants of itself, which the font's elision below would pick
+// from and the style's does not.)
 bool IsPlainRow(const QStyleOptionViewItem& item) {
     const Qt::Alignment usual = Qt::AlignLeft | Qt::AlignVCenter;
     return item.direction == Qt::LeftToRight && item.displayAlignment == usual &&
            !(item.features & QStyleOptionViewItem::WrapText) &&
            !(item.state & QStyle::State_Editing) && !item.text.isEmpty() &&
-           !item.text.contains(QChar::LineSeparator) && !item.text.contains(u'\n');
+           !item.text.contains(QChar::LineSeparator) && !item.text.contains(u'\n') &&
+           !item.text.contains(QChar(0x9c));
 }
 
 // The styles known to draw an item's text as Qt's common style does, in the pen below. Others

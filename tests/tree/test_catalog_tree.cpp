@@ -550,7 +550,8 @@ class CatalogTreeTest : public QObject {
 
     // The tree keeps its rows' texts laid out between draws; what it draws must be what the
     // style draws: texts that fit and texts elided, a selected row with the focus, the same
-    // rows again in a narrower tree and after a listing is renamed. In every style there is.
+    // rows again in a narrower tree and after a listing is renamed, and a text the style draws
+    // alone. In every style there is.
     void rowsDrawAsTheStyleDrawsThem_data() {
         QTest::addColumn<QString>("styleName");
         for (const QString& name : QStyleFactory::keys())
@@ -568,7 +569,9 @@ class CatalogTreeTest : public QObject {
         const QStringList texts{
             "1994-05-01 - Hall",
             "1994-06-12 - Boston Garden, Boston, MA (early and late shows) (AUD > DAT, B+)",
-            "1994-07-04 - <b>Not bold</b> & Co", "1994-08-19 - Ludwigsburg (Schloß) – « live »"};
+            "1994-07-04 - <b>Not bold</b> & Co", "1994-08-19 - Ludwigsburg (Schloß) – « live »",
+            // Two variants of one text, which the font's elision would choose between.
+            QStringLiteral("1994-09-01 - A first variant, too long to fit in the row\u009cShort")};
         for (int i = 0; i < texts.size(); ++i)
             model.place(year, model.makeNode(QStringLiteral("s%1").arg(i), texts[i], "Unchecked"));
         tree.resize(320, 160);
