@@ -584,7 +584,7 @@ class CatalogTreeTest : public QObject {
         for (const int width : {320, 180, 320}) {
             tree.resize(width, 160);
             QCoreApplication::processEvents();
-            for (int round = 0; round < 2; ++round) {  // drawn afresh, then from what was kept
+            for (int round = 0; round < 2; ++round) {  // the second time from the texts kept
                 const auto [drawn, styled] = DrawnBothWays(tree);
                 QCOMPARE(drawn, styled);
             }
