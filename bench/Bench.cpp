@@ -18,7 +18,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 BenchFolder::BenchFolder(int listings) : dir(std::make_unique<QTemporaryDir>()) {
-    WriteFile(catalog(), GenerateCatalog(listings));
+    const QByteArray text = GenerateCatalog(listings);
+    WriteFile(catalog(), text);
+    WriteFile(generated(), text);
     WriteFile(dir->filePath(QStringLiteral("formats.ini")), GeneratedFormatsIni());
     WriteFile(dir->filePath(QStringLiteral("tapeshelf.html")), "<html></html>");
 }
@@ -31,6 +33,15 @@ QString BenchFolder::path() const {
 
 QString BenchFolder::catalog() const {
     return dir->filePath(QStringLiteral("Bench.xml"));
+}
+
+QString BenchFolder::generated() const {
+    return dir->filePath(QStringLiteral("Generated.xml"));
+}
+
+void BenchFolder::restore() {
+    if (!QFile::remove(catalog()) || !QFile::copy(generated(), catalog()))
+        qFatal("cannot restore %s", qPrintable(catalog()));
 }
 
 BenchContext::BenchContext(int listings, int repeat, BenchFolder& folder)

@@ -36,12 +36,19 @@ struct Goal {
 // The catalog of one size and its folder, which the measurements share: the catalog file,
 // the formats.ini that classifies all its formats and an empty help file, so that the
 // program asks nothing.
-struct BenchFolder {
+class BenchFolder {
+  public:
     explicit BenchFolder(int listings);
     ~BenchFolder();
     QString path() const;     // the folder
     QString catalog() const;  // the catalog file in it
+    // Puts the catalog back as it was generated, for the next pass (Save writes it a few
+    // bytes shorter).
+    void restore();
     std::unique_ptr<QTemporaryDir> dir;
+
+  private:
+    QString generated() const;  // the catalog as generated, kept for restore()
 };
 
 class BenchContext {
@@ -53,8 +60,9 @@ class BenchContext {
     const int repeat;    // how many times to time a thing (the median is taken)
     BenchFolder& folder;
 
-    // The main window with the catalog open, shared by all measurements of this size (made
-    // at first use). A measurement leaves it as it found it: the full tree, "&All" shown.
+    // The main window with the catalog open, shared by all measurements of this size in this
+    // pass (made at first use). A measurement leaves it as it found it: the full tree, "&All"
+    // shown.
     BenchWindow& openWindow();
     // A main window that has just started and is shown, with no catalog yet.
     std::unique_ptr<BenchWindow> newWindow();

@@ -77,7 +77,46 @@ std::optional<Growth> GrowthOf(const Measurement& row, const Results& results, i
     return growth;
 }
 
+// Each floor's figure in every pass, so that the table shows how far the machine drifted
+// during the run.
+void PrintFloorPasses(const Results& results) {
+    QStringList floors;
+    for (const auto& [name, passes] : results.passes) {
+        if (!name.startsWith(QLatin1String("floor")))
+            continue;
+        QStringList sizes;
+        for (int s = 0; s < int(passes.size()); ++s) {
+            QStringList figures;
+            for (const double figure : passes[size_t(s)])
+                figures << Number(figure);
+            if (!figures.isEmpty())
+                sizes << figures.join(QStringLiteral(" and ")) + QStringLiteral(" at ") +
+                             Size(results.sizes[s]);
+        }
+        floors << name + QStringLiteral(": ") + sizes.join(QStringLiteral(", "));
+    }
+    if (!floors.isEmpty())
+        std::printf("The floors in each pass: %s.\n",
+                    qPrintable(floors.join(QStringLiteral("; "))));
+}
+
 }  // namespace
+
+void Results::takeMeans() {
+    values.clear();
+    for (const auto& [name, bySize] : passes) {
+        auto& means = values[name];
+        means.resize(sizes.size());
+        for (size_t s = 0; s < bySize.size(); ++s) {
+            if (bySize[s].empty())
+                continue;
+            double sum = 0;
+            for (const double figure : bySize[s])
+                sum += figure;
+            means[s] = sum / double(bySize[s].size());
+        }
+    }
+}
 
 std::optional<double> Results::at(const QString& row, int sizeIndex) const {
     const auto found = values.find(row);
@@ -162,11 +201,14 @@ bool PrintReport(const std::vector<Measurement>& table, const Results& results, 
         std::printf("| %s |\n", qPrintable(cells.join(QStringLiteral(" | "))));
     }
     std::printf(
-        "\nMedians in milliseconds (memory in MiB) on %d cores; in brackets the figure divided "
-        "by the row its goal names at the same size. Growth from 100,000 listings on may be at "
-        "most 1.1 times the floor's over the same sizes, below 100,000 at most 1.1 times the "
-        "listings' (in brackets: the most allowed).\n",
+        "\nIn milliseconds (memory in MiB) on %d cores: each figure is the median of its "
+        "timings in a pass, averaged over the passes (each pass measures every size, every "
+        "other pass from the largest size down); in brackets the figure divided by the row its "
+        "goal names at the same size. Growth from 100,000 listings on may be at most 1.1 times "
+        "the floor's over the same sizes, below 100,000 at most 1.1 times the listings' (in "
+        "brackets: the most allowed).\n",
         QThread::idealThreadCount());
+    PrintFloorPasses(results);
     if (!missedRows.isEmpty())
         std::printf("Missed: %s.\n", qPrintable(missedRows.join(QStringLiteral("; "))));
     if (questions)

@@ -12,9 +12,13 @@
 
 struct Results {
     QVector<int> sizes;
-    // By row name, one entry per size (empty where not measured).
+    // By row name, one entry per size: the figure of each pass (none where not measured).
+    std::map<QString, std::vector<std::vector<double>>> passes;
+    // By row name, one entry per size: the mean of its passes (empty where not measured).
     std::map<QString, std::vector<std::optional<double>>> values;
 
+    // Fills `values` from `passes`.
+    void takeMeans();
     std::optional<double> at(const QString& row, int sizeIndex) const;
 };
 

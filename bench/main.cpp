@@ -2,12 +2,15 @@
 // beside the floor that pugixml itself sets on the same file.
 //
 //   tapeshelf_bench                      the whole table (what `make bench` runs)
-//   tapeshelf_bench --sizes 100000,1000000 --only open --repeat 3
+//   tapeshelf_bench --sizes 100000,1000000 --only open --repeat 3 --passes 1
 //                                        some figures at some sizes, e.g. under a profiler
 #include <QApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "Bench.h"
 #include "Report.h"
@@ -22,6 +25,7 @@ struct Options {
     QVector<int> sizes{10000, 100000, 1000000};
     QStringList only;  // measure only the figures whose names contain one of these
     int repeat = 0;
+    int passes = 2;  // times each size is measured
 };
 
 Options ReadOptions(const QStringList& args) {
@@ -35,6 +39,8 @@ Options ReadOptions(const QStringList& args) {
             options.only = args[i + 1].split(QLatin1Char(','));
         } else if (args[i] == QLatin1String("--repeat")) {
             options.repeat = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--passes")) {
+            options.passes = std::max(1, args[i + 1].toInt());
         }
     }
     return options;
@@ -65,6 +71,26 @@ int RepeatAt(int listings, const Options& options) {
     return listings >= 1000000 ? 3 : listings >= 100000 ? 5 : 9;
 }
 
+// The order in which the sizes are measured: every size once in each pass, every other pass
+// from the largest down (10,000, 100,000, 1,000,000, then 1,000,000, 100,000, 10,000). This
+// kind of machine (shared, virtual) drifts in speed by a third within minutes; measured in
+// this order, a drift through the run weighs alike on every size, on a figure and on its
+// floor, and on the growth from one size to the next.
+std::vector<int> SizeOrder(int sizes, int passes) {
+    std::vector<int> order;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int i = 0; i < sizes; ++i)
+            order.push_back(pass % 2 ? sizes - 1 - i : i);
+    return order;
+}
+
+double Run(const Measurement& row, BenchContext& context) {
+    std::fprintf(stderr, "  %s", qPrintable(row.name));
+    const double figure = row.run(context);
+    std::fprintf(stderr, ": %.2f\n", figure);
+    return figure;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -82,23 +108,27 @@ int main(int argc, char* argv[]) {
     Results results;
     results.sizes = options.sizes;
     int questions = 0;
-    for (int s = 0; s < options.sizes.size(); ++s) {
+    std::vector<std::unique_ptr<BenchFolder>> folders(size_t(options.sizes.size()));
+    for (const int s : SizeOrder(options.sizes.size(), options.passes)) {
         const int listings = options.sizes[s];
         std::fprintf(stderr, "%d listings...\n", listings);
-        BenchFolder folder(listings);
-        BenchContext context(listings, RepeatAt(listings, options), folder);
+        auto& folder = folders[size_t(s)];
+        if (folder)
+            folder->restore();
+        else
+            folder = std::make_unique<BenchFolder>(listings);
+        // A window of its own for each pass, made anew as in the first.
+        BenchContext context(listings, RepeatAt(listings, options), *folder);
         for (const Measurement& row : table) {
             if (!rows.count(row.name) || (row.largestSize > 0 && listings > row.largestSize))
                 continue;
-            std::fprintf(stderr, "  %s\n", qPrintable(row.name));
-            // A floor is pugixml as it comes, with the C library's memory.
-            DocumentMemory::setLargePages(!row.name.startsWith(QLatin1String("floor")));
-            auto& values = results.values[row.name];
-            values.resize(options.sizes.size());
-            values[s] = row.run(context);
+            auto& passes = results.passes[row.name];
+            passes.resize(options.sizes.size());
+            passes[s].push_back(Run(row, context));
         }
         questions += context.questions();
     }
+    results.takeMeans();
     PrintReport(table, results, questions);
     return questions ? 1 : 0;
 }

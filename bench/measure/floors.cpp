@@ -1,47 +1,43 @@
-// The floors: what pugixml itself takes for the catalog file, measured afresh at each size.
-#include <QCoreApplication>
+// The floors: what pugixml itself takes for the catalog file, measured at each size in each
+// pass in a process that holds pugixml and nothing else (tapeshelf_bench_bare, built beside
+// the benchmark), started anew for each floor. Timed inside the benchmark, a floor of a later
+// pass would parse into memory that the windows before left to the C library, and be faster
+// for it.
 #include <QProcess>
-#include <memory>
-#include <pugixml.hpp>
-#include <string>
+#include <QStringList>
 
 #include "Bench.h"
 
 namespace {
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override {
-        text.append(static_cast<const char*>(data), size);
+// What the floor's process printed; a failed process is counted and measures nothing.
+double RunBare(BenchContext& context, const QStringList& arguments) {
+    QProcess child;
+    child.start(BuildFolder() + QStringLiteral("/tapeshelf_bench_bare"), arguments);
+    const bool finished = child.waitForFinished(600000);
+    bool read = false;
+    const double value = child.readAllStandardOutput().trimmed().toDouble(&read);
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !read) {
+        context.addQuestions(1);
+        return 0;
     }
-};
+    return value;
+}
 }  // namespace
 
-// pugixml's default parse of the file from disk, a fresh document each time (freeing the last
-// one is not part of the parse).
+// pugixml's default parse of the file from disk, a fresh document each time.
 double MeasureParseFloor(BenchContext& context) {
-    const std::string path = context.folder.catalog().toStdString();
-    std::unique_ptr<pugi::xml_document> document;
-    return Measure(
-        context.repeat, [&] { document = std::make_unique<pugi::xml_document>(); },
-        [&] { document->load_file(path.c_str()); });
+    return RunBare(context, {QStringLiteral("--parse"), QString::number(context.repeat),
+                             context.folder.catalog()});
 }
 
 // pugixml's write of the document into memory, with its default indentation.
 double MeasureWriteFloor(BenchContext& context) {
-    pugi::xml_document document;
-    document.load_file(context.folder.catalog().toStdString().c_str());
-    return Measure(context.repeat, nullptr, [&] {
-        StringWriter writer;
-        document.save(writer);
-    });
+    return RunBare(context, {QStringLiteral("--write"), QString::number(context.repeat),
+                             context.folder.catalog()});
 }
 
 // The peak memory of a process that loads the catalog with pugixml and holds nothing else: no
-// Qt, no program (tapeshelf_bench_bare, built beside the benchmark).
+// Qt, no program.
 double MeasureMemoryFloor(BenchContext& context) {
-    QProcess child;
-    child.start(BuildFolder() + QStringLiteral("/tapeshelf_bench_bare"),
-                {context.folder.catalog()});
-    child.waitForFinished(600000);
-    return child.readAllStandardOutput().trimmed().toLong() / 1024.0;
+    return RunBare(context, {context.folder.catalog()}) / 1024.0;
 }

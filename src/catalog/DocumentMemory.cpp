@@ -297,10 +297,6 @@ void trim() {
     TheBlocks().trim();
 }
 
-void setLargePages(bool on) {
-    largePages = on;
-}
-
 Usage usage() {
     return TheBlocks().usage();
 }

@@ -15,11 +15,6 @@ namespace DocumentMemory {
 // where the system has no large pages to offer (then pugixml keeps the C library's).
 bool install();
 
-// Whether new pages come from the large blocks (the default once installed) or from the C
-// library; pages already handed out are given back where they came from either way. The
-// benchmark's floor measures pugixml as it comes.
-void setLargePages(bool on);
-
 // Makes ready pages for about `bytes` of documents about to be built, on every core (see
 // CatalogDocument's load and a CSV import's append): the blocks beyond those open are mapped
 // and touched side by side.

@@ -90,17 +90,6 @@ class DocumentMemoryTest : public QObject {
         DocumentMemory::deallocate(large);
         DocumentMemory::deallocate(nullptr);
         QCOMPARE(usage().large, before.large);
-
-        // Switched off, new pages come from the C library, and those handed out before still
-        // go back to their block.
-        void* page = DocumentMemory::allocate(DocumentMemory::kPageBytes);
-        DocumentMemory::setLargePages(false);
-        void* fromLibrary = DocumentMemory::allocate(DocumentMemory::kPageBytes);
-        QCOMPARE(usage().pages, before.pages + 1);
-        DocumentMemory::deallocate(page);
-        DocumentMemory::deallocate(fromLibrary);
-        DocumentMemory::setLargePages(true);
-        QCOMPARE(usage().pages, before.pages);
     }
 
     // A large text is in memory when it is handed out: each of its large pages was touched
