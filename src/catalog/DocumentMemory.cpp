@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/LargePages.h"
 #include "support/ParallelFor.h"
 
 #ifdef __linux__
@@ -88,7 +89,7 @@ class Blocks {
             ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
             return nullptr;
-        ::madvise(memory, mapped, MADV_HUGEPAGE);
+        PreferLargePages(memory, mapped);
         TouchSideBySide({{static_cast<char*>(memory), mapped}});
         const std::lock_guard<std::mutex> lock(mutex_);
         large_.emplace(reinterpret_cast<uintptr_t>(memory), mapped);
@@ -200,7 +201,7 @@ class Blocks {
             ::munmap(start, size_t(base - start));
         if (char* end = base + kBlockBytes; end < start + mapped)
             ::munmap(end, size_t(start + mapped - end));
-        ::madvise(base, kBlockBytes, MADV_HUGEPAGE);
+        PreferLargePages(base, kBlockBytes);
         return base;
 #else
         return nullptr;

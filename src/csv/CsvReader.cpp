@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "support/LargePages.h"
 #include "support/ParallelFor.h"
 
 namespace {
@@ -407,6 +408,7 @@ std::optional<QByteArray> ReadFileInStretches(const QString& path, QString* erro
     if (stretches > 1) {
         QByteArray bytes(size, Qt::Uninitialized);
         char* const out = bytes.data();
+        PreferLargePages(out, size_t(size));
         std::atomic_bool whole{true};
         ParallelFor(stretches, stretches, [&](int k, int, int) {
             const qint64 from = size * k / stretches, to = size * (k + 1) / stretches;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/LargePages.h"
 #include "support/TextEncoding.h"
 
 // The rows of a CSV file, each cell as UTF-8 text. Rows may have any number of cells (a
@@ -45,6 +46,11 @@ class CsvTable {
         Unfilled() = default;
         template <typename U>
         Unfilled(const Unfilled<U>&) {}
+        T* allocate(size_t n) {
+            T* const cells = std::allocator<T>::allocate(n);
+            PreferLargePages(cells, n * sizeof(T));
+            return cells;
+        }
         template <typename U, typename... Args>
         void construct(U* at, Args&&... args) {
             ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);

@@ -4,6 +4,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/Dialogs.h
   support/Shell.h
   support/ParallelFor.h
+  support/LargePages.h support/LargePages.cpp
   support/ShardedFill.h
   support/ExportWatch.h
   support/BusyPointer.h
