@@ -14,6 +14,7 @@
 #include "catalog/modXMLSubs.h"
 #include "csv/CsvReader.h"
 #include "formats/FormatRegistry.h"
+#include "support/LargePages.h"
 #include "support/ParallelFor.h"
 #include "support/modGlobal.h"
 
@@ -263,8 +264,11 @@ void AppendItem(QByteArray& xml, const std::array<QByteArrayView, kFieldCount + 
     for (int f = 0; f < kFieldCount; ++f)
         most += 6 * values[size_t(f)].size() + 2 * qsizetype(std::strlen(kFieldNames[f])) + 6;
     const qsizetype size = xml.size();
-    if (xml.capacity() < size + most)
+    if (xml.capacity() < size + most) {
+        // A range's batch of a large import grows to tens of megabytes.
         xml.reserve(std::max(2 * xml.capacity(), size + most));
+        PreferLargePages(xml.data() + size, size_t(xml.capacity() - size));
+    }
     xml.resize(size + most);
     char* const begin = xml.data() + size;
     char* out = Write(begin, "<Item");
@@ -547,6 +551,7 @@ namespace {
 QByteArray WithIdentifiers(const CsvImportPlan::Batch& batch, qint64 first) {
     QByteArray xml;
     xml.reserve(batch.xml.size() + qsizetype(batch.items.size()) * 16);
+    PreferLargePages(xml.data(), size_t(xml.capacity()));
     qsizetype copied = 0;
     qint64 id = first;
     for (const qsizetype item : batch.items) {
