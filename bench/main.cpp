@@ -12,6 +12,10 @@
 #include <set>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "Bench.h"
 #include "Report.h"
 #include "catalog/DocumentMemory.h"
@@ -84,6 +88,15 @@ std::vector<int> SizeOrder(int sizes, int passes) {
     return order;
 }
 
+// Each pass of a size starts with nothing left for the disk to write: the files of the pass
+// before (a million listings' catalog saved, its exports) would otherwise still be going to
+// the disk while this pass's Save waits for its own file to get there.
+void WaitForTheDisk() {
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
 double Run(const Measurement& row, BenchContext& context) {
     std::fprintf(stderr, "  %s", qPrintable(row.name));
     const double figure = row.run(context);
@@ -117,6 +130,7 @@ int main(int argc, char* argv[]) {
             folder->restore();
         else
             folder = std::make_unique<BenchFolder>(listings);
+        WaitForTheDisk();
         // A window of its own for each pass, made anew as in the first.
         BenchContext context(listings, RepeatAt(listings, options), *folder);
         for (const Measurement& row : table) {
