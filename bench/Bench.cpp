@@ -1,6 +1,7 @@
 #include "Bench.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,7 +41,8 @@ QString BenchFolder::generated() const {
 }
 
 void BenchFolder::restore() {
-    if (!QFile::remove(catalog()) || !QFile::copy(generated(), catalog()))
+    if (!QFile::remove(catalog()) || !QFile::copy(generated(), catalog()) ||
+        !QDir(dir->filePath(QStringLiteral("Backups"))).removeRecursively())
         qFatal("cannot restore %s", qPrintable(catalog()));
 }
 
