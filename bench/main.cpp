@@ -88,9 +88,10 @@ std::vector<int> SizeOrder(int sizes, int passes) {
     return order;
 }
 
-// Each pass of a size starts with nothing left for the disk to write: the files of the pass
-// before (a million listings' catalog saved, its exports) would otherwise still be going to
-// the disk while this pass's Save waits for its own file to get there.
+// Each pass of a size starts with nothing left for the disk to write: the catalog restored
+// just before (489 MB at a million listings) and the files of the pass before would otherwise
+// still be going to the disk while this pass's rows run, and Save waits for its own file to
+// get there.
 void WaitForTheDisk() {
 #ifdef Q_OS_UNIX
     ::sync();
