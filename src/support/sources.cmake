@@ -3,7 +3,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/Clock.h
   support/Dialogs.h
   support/Shell.h
-  support/ParallelFor.h
+  support/ParallelFor.h support/ParallelFor.cpp
   support/LargePages.h support/LargePages.cpp
   support/ShardedFill.h
   support/ExportWatch.h

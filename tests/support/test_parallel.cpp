@@ -1,6 +1,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "support/ParallelFor.h"
@@ -37,6 +38,30 @@ class ParallelTest : public QObject {
             QVERIFY(rangeOf[size_t(i)] >= 0 && rangeOf[size_t(i)] < ranges);
             if (i > 0)
                 QVERIFY(rangeOf[size_t(i)] >= rangeOf[size_t(i - 1)]);  // ranges are contiguous
+        }
+    }
+
+    // The helper threads are shared: a range that splits its own work, and two threads that
+    // split theirs at once, each get every element worked on once, without waiting forever
+    // for helpers that are busy with the other.
+    void callsWithinRangesAndSideBySideFinish() {
+        constexpr int kOuter = 40, kInner = 500;
+        const auto splitTwice = [&](std::vector<std::atomic<int>>& times) {
+            ParallelFor(kOuter, kOuter, [&](int, int begin, int end) {
+                for (int outer = begin; outer < end; ++outer)
+                    ParallelFor(kInner, 16, [&](int, int first, int last) {
+                        for (int inner = first; inner < last; ++inner)
+                            ++times[size_t(outer * kInner + inner)];
+                    });
+            });
+        };
+        std::vector<std::atomic<int>> mine(kOuter * kInner), other(kOuter * kInner);
+        std::thread second([&] { splitTwice(other); });
+        splitTwice(mine);
+        second.join();
+        for (size_t i = 0; i < mine.size(); ++i) {
+            QCOMPARE(mine[i].load(), 1);
+            QCOMPARE(other[i].load(), 1);
         }
     }
 
