@@ -17,6 +17,7 @@
 
 #include "support/FileReplace.h"
 #include "support/ParallelFor.h"
+#include "support/RoundWriter.h"
 
 namespace {
 
@@ -395,10 +396,20 @@ class FileWriter : public pugi::xml_writer {
   public:
     explicit FileWriter(QIODevice& target) : file_(target) { block_.reserve(kBlock); }
     void write(const void* data, size_t size) override {
+        if (qsizetype(size) >= kLargePiece) {
+            // Copied into the block, a large piece would only cost the time of the copy.
+            flush();
+            if (!failed_ &&
+                file_.write(static_cast<const char*>(data), qsizetype(size)) != qsizetype(size))
+                failed_ = true;
+            return;
+        }
         block_.append(static_cast<const char*>(data), qsizetype(size));
         if (block_.size() >= kBlock)
             flush();
     }
+    // False once something handed over could not be written.
+    bool good() const { return !failed_; }
     // True when everything handed over is in the file.
     bool finish() {
         flush();
@@ -407,6 +418,7 @@ class FileWriter : public pugi::xml_writer {
 
   private:
     static constexpr qsizetype kBlock = 1 << 20;
+    static constexpr qsizetype kLargePiece = 64 << 10;
     void flush() {
         if (!failed_ && !block_.isEmpty() && file_.write(block_) != block_.size())
             failed_ = true;
@@ -474,9 +486,9 @@ QByteArray DocumentBytes(const pugi::xml_document& doc, const SaveLayout& layout
 
 // pugixml writes a document on one thread. The children of an indented catalog are written
 // side by side instead, a run of them at a time, each child as pugixml writes it at its depth
-// (a tab, the child, a line break), and the runs go into the file in order: the bytes are
-// those of pugixml's save. Only for a root that holds elements alone (text beside them
-// changes how pugixml indents the next one): fits() says so.
+// (a tab, the child, a line break), and the runs go into the file in order while the next one
+// is written: the bytes are those of pugixml's save. Only for a root that holds elements alone
+// (text beside them changes how pugixml indents the next one): fits() says so.
 class ChildrenSideBySide {
   public:
     explicit ChildrenSideBySide(const pugi::xml_document& doc) {
@@ -497,21 +509,15 @@ class ChildrenSideBySide {
         const std::string start = StartTagOf(root_);
         writer.write(start.data(), start.size());
         writer.write("\n", 1);
-        const int count = int(children_.size());
-        for (int first = 0; first < count; first += kChildrenAtOnce) {
-            const int end = std::min(count, first + kChildrenAtOnce);
-            const int pieces = (end - first + kPieceChildren - 1) / kPieceChildren;
-            std::vector<ByteArrayWriter> printed(static_cast<size_t>(pieces));
-            ParallelFor(pieces, pieces, [&](int, int begin, int last) {
-                for (int p = begin; p < last; ++p) {
-                    const int from = first + p * kPieceChildren;
-                    for (int c = from; c < std::min(end, from + kPieceChildren); ++c)
-                        children_[c].print(printed[size_t(p)], "\t", pugi::format_indent,
-                                           pugi::encoding_utf8, 1);
-                }
+        {
+            RoundWriter runs([&writer](const QByteArray& piece) {
+                writer.write(piece.constData(), size_t(piece.size()));
+                return writer.good();
             });
-            for (const ByteArrayWriter& piece : printed)
-                writer.write(piece.bytes.constData(), size_t(piece.bytes.size()));
+            const int count = int(children_.size());
+            for (int first = 0; first < count; first += kChildrenAtOnce)
+                if (!runs.start(print(first, std::min(count, first + kChildrenAtOnce))))
+                    break;  // the file is not finished: finish() says so
         }
         const std::string end = std::string("</") + root_.name() + ">\n";
         writer.write(end.data(), end.size());
@@ -519,6 +525,22 @@ class ChildrenSideBySide {
     }
 
   private:
+    // The children [first, end) as pieces of text, printed side by side.
+    std::vector<QByteArray> print(int first, int end) const {
+        const int pieces = (end - first + kPieceChildren - 1) / kPieceChildren;
+        std::vector<QByteArray> printed(static_cast<size_t>(pieces));
+        ParallelFor(pieces, pieces, [&](int, int begin, int last) {
+            for (int p = begin; p < last; ++p) {
+                ByteArrayWriter piece;
+                const int from = first + p * kPieceChildren;
+                for (int c = from; c < std::min(end, from + kPieceChildren); ++c)
+                    children_[c].print(piece, "\t", pugi::format_indent, pugi::encoding_utf8, 1);
+                printed[size_t(p)] = std::move(piece.bytes);
+            }
+        });
+        return printed;
+    }
+
     static constexpr int kPieceChildren = 1000;
     static constexpr int kChildrenAtOnce = 64 * kPieceChildren;  // about 25 MB of catalog
 

@@ -4,8 +4,6 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "catalog/CatalogDocument.h"
@@ -14,6 +12,7 @@
 #include "formats/FormatRegistry.h"
 #include "support/AppError.h"
 #include "support/ParallelFor.h"
+#include "support/RoundWriter.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -425,20 +424,10 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
     // document is only read meanwhile), while a thread of its own writes the round before.
     constexpr int kRound = 16384;
     const int count = int(listings.size());
-    std::vector<QByteArray> writingParts;  // the round the thread writes
-    int writingCount = 0;
-    bool roundWritten = true;
-    std::thread writing;
-    const auto writeParts = [&file](const std::vector<QByteArray>& parts) {
-        for (const QByteArray& part : parts)
-            if (file.write(part) != part.size())
-                return false;
-        return true;
-    };
+    RoundWriter rounds([&file](const QByteArray& part) { return file.write(part) == part.size(); });
+    int writingCount = 0;  // the listings of the round being written
     const auto finishWriting = [&] {
-        if (writing.joinable())
-            writing.join();
-        written = written && roundWritten;
+        written = rounds.wait() && written;
         watch.written(writingCount);
         writingCount = 0;
     };
@@ -462,13 +451,8 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
         written = written && !watch.cancelled();
         if (!written)
             break;
-        writingParts = std::move(round);
+        rounds.start(std::move(round));
         writingCount = size;
-        try {
-            writing = std::thread([&] { roundWritten = writeParts(writingParts); });
-        } catch (const std::system_error&) {
-            roundWritten = writeParts(writingParts);  // no thread to spare: written here
-        }
     }
     finishWriting();
     bytes.clear();

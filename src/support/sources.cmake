@@ -7,6 +7,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/LargePages.h support/LargePages.cpp
   support/ShardedFill.h
   support/ExportWatch.h
+  support/RoundWriter.h support/RoundWriter.cpp
   support/BusyPointer.h
   support/TextOrder.h support/TextOrder.cpp
   support/ErrorReport.h support/ErrorReport.cpp

@@ -350,6 +350,9 @@ class DocumentTest : public QObject {
         QTest::newRow("write fails half way") << false << qint64(4096) << 500;
         // By then the first megabytes are being synced to the disk in the background.
         QTest::newRow("write fails after megabytes") << false << qint64(3 << 20) << 150000;
+        // The listings are written a run at a time while the next is made: here the second.
+        QTest::newRow("write fails in a later run of listings")
+            << false << qint64(5 << 20) << 250000;
     }
     void failedSaveKeepsTheOldFile() {
         QFETCH(bool, readOnlyFolder);
