@@ -15,12 +15,15 @@
 #endif
 
 #include "support/Dialogs.h"
+#include "support/FileRemover.h"
 #include "support/modGlobal.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTakenFormat = QStringLiteral("yyyy-MM-dd HH.mm.ss");
+// Ends the name of a backup that is being removed.
+const QString kSetAside = QStringLiteral(".removing");
 // Far more than a second's worth of saves; stops the search for a free name all the same.
 constexpr int kMostPerName = 10000;
 
@@ -148,11 +151,29 @@ QVector<BackupStore::Backup> BackupStore::list(const QString& catalogPath,
     return backups;
 }
 
-void BackupStore::prune(const QString& catalogPath, int keep) const {
+void BackupStore::prune(const QString& catalogPath, int keep, FileRemover* remover) const {
     const QString folder = folderFor(catalogPath);
     const QVector<NamedBackup> backups = BackupsIn(folder, FileTitle(catalogPath, false));
-    for (int i = std::max(1, keep); i < backups.size(); ++i)
-        QFile::remove(InFolder(folder, backups[i].fileName));
+    if (!remover) {
+        for (int i = std::max(1, keep); i < backups.size(); ++i)
+            QFile::remove(InFolder(folder, backups[i].fileName));
+        return;
+    }
+    // Renamed first, the backups leave the list at once, under names no backup has; so do
+    // those that a program that ended meanwhile had set aside.
+    QStringList setAside;
+    for (const QString& name :
+         QDir(folder).entryList({QLatin1Char('*') + kSetAside}, QDir::Files | QDir::Hidden))
+        setAside << InFolder(folder, name);
+    for (int i = std::max(1, keep); i < backups.size(); ++i) {
+        const QString path = InFolder(folder, backups[i].fileName);
+        const QString aside = InFolder(folder, QLatin1Char('.') + backups[i].fileName + kSetAside);
+        if (QFile::rename(path, aside))
+            setAside << aside;
+        else
+            QFile::remove(path);
+    }
+    remover->remove(setAside);
 }
 
 int CountListings(const QString& path) {
@@ -175,10 +196,10 @@ int CountListings(const QString& path) {
 }
 
 bool BackUpBeforeSave(const BackupStore& store, const QString& catalogPath, int keep,
-                      const QDateTime& now, Dialogs& dialogs) {
+                      const QDateTime& now, Dialogs& dialogs, FileRemover* remover) {
     QString error;
     if (store.backUp(catalogPath, now, nullptr, &error)) {
-        store.prune(catalogPath, keep);
+        store.prune(catalogPath, keep, remover);
         return true;
     }
     const QString text = QStringLiteral("No backup of %1 could be made in %2:")

@@ -268,7 +268,7 @@ bool CatalogSession::save() {
             return false;
         }
         if (!BackUpBeforeSave(backups_, path_, backupsKept(), QDateTime::currentDateTime(),
-                              dialogs_))
+                              dialogs_, &oldBackups_))
             return false;
         WriteFailure failure;
         bool saved = false;

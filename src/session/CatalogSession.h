@@ -10,6 +10,7 @@
 #include "session/CatalogHistory.h"
 #include "session/RecoveryFile.h"
 #include "support/BusyPointer.h"
+#include "support/FileRemover.h"
 
 class CatalogDocument;
 class CatalogPreload;
@@ -160,6 +161,7 @@ class CatalogSession : public QObject {
     QStringList recent_;
     bool unrecorded_ = false;  // a change made outside the history
     BackupStore backups_;
+    FileRemover oldBackups_;  // those beyond the number kept, on their way off the disk
     CatalogHistory history_;
     RecoveryWriter recovery_;
     int historyIndex_ = 0;  // the history's index when last told

@@ -8,6 +8,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/ShardedFill.h
   support/ExportWatch.h
   support/RoundWriter.h support/RoundWriter.cpp
+  support/FileRemover.h support/FileRemover.cpp
   support/BusyPointer.h
   support/TextOrder.h support/TextOrder.cpp
   support/ErrorReport.h support/ErrorReport.cpp

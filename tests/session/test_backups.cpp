@@ -6,6 +6,7 @@
 
 #include "TestHelpers.h"
 #include "session/BackupStore.h"
+#include "support/FileRemover.h"
 #include "support/modGlobal.h"
 
 // The backups Save keeps of the file it replaces.
@@ -132,6 +133,35 @@ class BackupsTest : public QObject {
         // A smaller limit takes effect at the next save; the newest always stays.
         store.prune(catalog, 0);
         QCOMPARE(store.list(catalog).size(), 1);
+    }
+
+    // Save hands the backups beyond those kept to a remover: they leave the list at once and
+    // the disk when the remover is done, with those a program that ended meanwhile had left.
+    void backupsBeyondTheKeptLeaveTheListAtOnce() {
+        ProgramFolder program;
+        QTemporaryDir catalogs;
+        const QString catalog = Write(catalogs.filePath(QStringLiteral("Shows.xml")), Catalog(0));
+        const BackupStore store(program.path());
+        for (int i = 0; i < 6; ++i) {
+            Write(catalog, Catalog(i));
+            QVERIFY(store.backUp(catalog, at_.addSecs(i * 3600)));
+        }
+        const QString folder = store.folderFor(catalog);
+        Write(folder + QStringLiteral("/Shows recovery.xml"), Catalog(1));
+        Write(folder + QStringLiteral("/.Shows 2026-12-17 10.00.00.xml.removing"), Catalog(1));
+        const QStringList newest = Names(store.list(catalog)).mid(0, 2);
+        {
+            FileRemover remover;
+            ScriptedQuestions dialogs;
+            QVERIFY(BackUpBeforeSave(store, catalog, 3, at_.addSecs(6 * 3600), dialogs, &remover));
+            QCOMPARE(Names(store.list(catalog)).mid(1), newest);
+        }
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = Names(store.list(catalog)) << QStringLiteral("Shows recovery.xml");
+        expected.sort();
+        QCOMPARE(left, expected);
+        QCOMPARE(ReadFileBytes(store.list(catalog).first().path), Catalog(5));
     }
 
     void aBackupThatCannotBeMadeIsReported_data() {
