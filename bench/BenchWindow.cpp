@@ -19,7 +19,10 @@ MsgAnswer SilentDialogs::message(const QString& text, const QString&, MsgButtons
     return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::No;
 }
 
-std::optional<QString> SilentDialogs::prompt(const QString&, const QString&, const QString&) {
+std::optional<QString> SilentDialogs::prompt(const QString&, const QString& title, const QString&) {
+    if (type)
+        if (std::optional<QString> typed = type(title))
+            return typed;
     ++questions;
     return std::nullopt;
 }

@@ -28,6 +28,8 @@ class SilentDialogs : public WindowDialogs {
     std::function<QString(FileDialogRequest&)> open;
     // Answers a message a measurement expects (by its text); no answer: the message counts.
     std::function<std::optional<MsgAnswer>(const QString& text)> answer;
+    // Types the answer to a prompt a measurement expects (by its title); none: it counts.
+    std::function<std::optional<QString>(const QString& title)> type;
 
     MsgAnswer message(const QString& text, const QString&, MsgButtons buttons, MsgIcon) override;
     std::optional<QString> prompt(const QString&, const QString&, const QString&) override;
