@@ -15,7 +15,6 @@
 #endif
 
 #include "support/Dialogs.h"
-#include "support/FileRemover.h"
 #include "support/modGlobal.h"
 
 namespace {
@@ -151,29 +150,26 @@ QVector<BackupStore::Backup> BackupStore::list(const QString& catalogPath,
     return backups;
 }
 
-void BackupStore::prune(const QString& catalogPath, int keep, FileRemover* remover) const {
+void BackupStore::prune(const QString& catalogPath, int keep, QStringList* setAside) const {
     const QString folder = folderFor(catalogPath);
     const QVector<NamedBackup> backups = BackupsIn(folder, FileTitle(catalogPath, false));
-    if (!remover) {
+    if (!setAside) {
         for (int i = std::max(1, keep); i < backups.size(); ++i)
             QFile::remove(InFolder(folder, backups[i].fileName));
         return;
     }
-    // Renamed first, the backups leave the list at once, under names no backup has; so do
-    // those that a program that ended meanwhile had set aside.
-    QStringList setAside;
+    // Renamed, the backups leave the list at once, under names no backup has.
     for (const QString& name :
          QDir(folder).entryList({QLatin1Char('*') + kSetAside}, QDir::Files | QDir::Hidden))
-        setAside << InFolder(folder, name);
+        *setAside << InFolder(folder, name);
     for (int i = std::max(1, keep); i < backups.size(); ++i) {
         const QString path = InFolder(folder, backups[i].fileName);
         const QString aside = InFolder(folder, QLatin1Char('.') + backups[i].fileName + kSetAside);
         if (QFile::rename(path, aside))
-            setAside << aside;
+            *setAside << aside;
         else
             QFile::remove(path);
     }
-    remover->remove(setAside);
 }
 
 int CountListings(const QString& path) {
@@ -196,10 +192,10 @@ int CountListings(const QString& path) {
 }
 
 bool BackUpBeforeSave(const BackupStore& store, const QString& catalogPath, int keep,
-                      const QDateTime& now, Dialogs& dialogs, FileRemover* remover) {
+                      const QDateTime& now, Dialogs& dialogs, QStringList* setAside) {
     QString error;
     if (store.backUp(catalogPath, now, nullptr, &error)) {
-        store.prune(catalogPath, keep, remover);
+        store.prune(catalogPath, keep, setAside);
         return true;
     }
     const QString text = QStringLiteral("No backup of %1 could be made in %2:")

@@ -5,7 +5,6 @@
 #include <QVector>
 
 class Dialogs;
-class FileRemover;
 
 // The copies of a catalog's earlier versions that Save keeps, in the folder "Backups" of the
 // program folder: one subfolder per catalog, named after the catalog and told apart by its
@@ -35,9 +34,10 @@ class BackupStore {
                 QString* error = nullptr) const;
     // The catalog's backups, newest first; `withListings` reads each to count its listings.
     QVector<Backup> list(const QString& catalogPath, bool withListings = false) const;
-    // Removes all but the newest `keep` backups of the catalog (at least one is kept). With a
-    // `remover`, they leave the list at once and the remover takes them off the disk.
-    void prune(const QString& catalogPath, int keep, FileRemover* remover = nullptr) const;
+    // Removes all but the newest `keep` backups of the catalog (at least one is kept). With
+    // `setAside`, they only leave the list, renamed, and their new paths are added there for
+    // the caller to remove (with those a program that ended meanwhile had left).
+    void prune(const QString& catalogPath, int keep, QStringList* setAside = nullptr) const;
 
   private:
     QString root_;
@@ -47,11 +47,11 @@ class BackupStore {
 int CountListings(const QString& path);
 
 // What Save does before it replaces the catalog file: keeps the old file as a backup and
-// leaves the newest `keep` (the others go through `remover`, when there is one). When no
-// backup can be made the user is told why and asked whether to save anyway; the answer is
-// returned (true also when the backup was made).
+// leaves the newest `keep` (the others set aside into `setAside`, when given, as by prune).
+// When no backup can be made the user is told why and asked whether to save anyway; the
+// answer is returned (true also when the backup was made).
 bool BackUpBeforeSave(const BackupStore& store, const QString& catalogPath, int keep,
-                      const QDateTime& now, Dialogs& dialogs, FileRemover* remover = nullptr);
+                      const QDateTime& now, Dialogs& dialogs, QStringList* setAside = nullptr);
 
 // The settings key (in section "Settings") of how many backups are kept of each catalog.
 inline const QString kBackupsKeptKey = QStringLiteral("BackupsKept");

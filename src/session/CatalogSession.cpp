@@ -267,8 +267,9 @@ bool CatalogSession::save() {
             setModified(false);
             return false;
         }
+        QStringList oldBackups;
         if (!BackUpBeforeSave(backups_, path_, backupsKept(), QDateTime::currentDateTime(),
-                              dialogs_, &oldBackups_))
+                              dialogs_, &oldBackups))
             return false;
         WriteFailure failure;
         bool saved = false;
@@ -281,6 +282,9 @@ bool CatalogSession::save() {
             emit aboutToSave();
             saved = writeCatalog(*document_, path_, &failure);
         }
+        // Removed only now, while the user goes on: the disk lets go of them meanwhile
+        // rather than while it takes the new file, whose save waits for it.
+        oldBackups_.remove(oldBackups);
         if (!saved)
             recovery_.changed();  // the cleaning may have changed any listing
         emit saveFinished(saved);

@@ -135,8 +135,8 @@ class BackupsTest : public QObject {
         QCOMPARE(store.list(catalog).size(), 1);
     }
 
-    // Save hands the backups beyond those kept to a remover: they leave the list at once and
-    // the disk when the remover is done, with those a program that ended meanwhile had left.
+    // Save sets the backups beyond those kept aside, with those a program that ended
+    // meanwhile had left: they leave the list at once, and the disk through a remover.
     void backupsBeyondTheKeptLeaveTheListAtOnce() {
         ProgramFolder program;
         QTemporaryDir catalogs;
@@ -150,11 +150,16 @@ class BackupsTest : public QObject {
         Write(folder + QStringLiteral("/Shows recovery.xml"), Catalog(1));
         Write(folder + QStringLiteral("/.Shows 2026-12-17 10.00.00.xml.removing"), Catalog(1));
         const QStringList newest = Names(store.list(catalog)).mid(0, 2);
+        ScriptedQuestions dialogs;
+        QStringList setAside;
+        QVERIFY(BackUpBeforeSave(store, catalog, 3, at_.addSecs(6 * 3600), dialogs, &setAside));
+        QCOMPARE(Names(store.list(catalog)).mid(1), newest);
+        QCOMPARE(setAside.size(), 5);
+        for (const QString& path : setAside)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         {
             FileRemover remover;
-            ScriptedQuestions dialogs;
-            QVERIFY(BackUpBeforeSave(store, catalog, 3, at_.addSecs(6 * 3600), dialogs, &remover));
-            QCOMPARE(Names(store.list(catalog)).mid(1), newest);
+            remover.remove(setAside);
         }
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.sort();
