@@ -271,6 +271,8 @@ bool CatalogSession::save() {
         if (!BackUpBeforeSave(backups_, path_, backupsKept(), QDateTime::currentDateTime(),
                               dialogs_, &oldBackups))
             return false;
+        // Out of the list already; the disk lets go of them while it takes the new file.
+        oldBackups_.remove(oldBackups);
         WriteFailure failure;
         bool saved = false;
         // The cleaning before the write may remove listings that a snapshot being taken
@@ -282,9 +284,6 @@ bool CatalogSession::save() {
             emit aboutToSave();
             saved = writeCatalog(*document_, path_, &failure);
         }
-        // Removed only now, while the user goes on: the disk lets go of them meanwhile
-        // rather than while it takes the new file, whose save waits for it.
-        oldBackups_.remove(oldBackups);
         if (!saved)
             recovery_.changed();  // the cleaning may have changed any listing
         emit saveFinished(saved);
