@@ -43,8 +43,8 @@ class BenchFolder {
     QString path() const;     // the folder
     QString catalog() const;  // the catalog file in it
     // Puts the catalog back as it was generated, for the next pass (Save writes it a few
-    // bytes shorter), and removes the backups the saves kept: once ten are kept, each Save
-    // deletes the oldest as well, which the first pass does not.
+    // bytes shorter), and removes the backups the saves kept, so that every pass's saves
+    // find the same.
     void restore();
     std::unique_ptr<QTemporaryDir> dir;
 
