@@ -81,23 +81,29 @@ class Blocks {
     }
 
     // A text pugixml copies whole (a part of a catalog parsed from a copy, listings appended)
-    // is mapped on its own, and touched before the copy fills it.
+    // is mapped on its own, and touched before the copy fills it: one made ready for its size,
+    // or one mapped and touched now.
     void* takeLarge(size_t bytes) {
-#ifdef __linux__
-        const size_t mapped = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-        void* memory =
-            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
+        const size_t mapped = LargeMapping(bytes);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            const auto ready = std::find_if(ready_.begin(), ready_.end(), [&](const auto& text) {
+                return text.second == mapped;
+            });
+            if (ready != ready_.end()) {
+                char* memory = ready->first;
+                ready_.erase(ready);
+                large_.emplace(reinterpret_cast<uintptr_t>(memory), mapped);
+                return memory;
+            }
+        }
+        char* memory = mapLarge(mapped);
+        if (!memory)
             return nullptr;
-        PreferLargePages(memory, mapped);
-        TouchSideBySide({{static_cast<char*>(memory), mapped}});
+        TouchSideBySide({{memory, mapped}});
         const std::lock_guard<std::mutex> lock(mutex_);
         large_.emplace(reinterpret_cast<uintptr_t>(memory), mapped);
         return memory;
-#else
-        (void)bytes;
-        return nullptr;
-#endif
     }
 
     // False when the memory is neither a page of a block nor mapped on its own.
@@ -129,7 +135,7 @@ class Blocks {
     }
 
     // The empty blocks but one go back to the system: those made ready for a document that
-    // did not need them.
+    // did not need them; and the texts made ready and not asked for.
     void trim() {
         const std::lock_guard<std::mutex> lock(mutex_);
         std::vector<Block*> empty;
@@ -138,34 +144,45 @@ class Blocks {
                 empty.push_back(block);
         for (size_t i = 1; i < empty.size(); ++i)
             removeBlock(empty[i]);
+#ifdef __linux__
+        for (const auto& text : ready_)
+            ::munmap(text.first, text.second);
+#endif
+        ready_.clear();
     }
 
     Usage usage() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        return Usage{int(byBase_.size()), pages_, int(large_.size())};
+        return Usage{int(byBase_.size()), pages_, int(large_.size()), int(ready_.size())};
     }
 
-    // Blocks enough for `bytes` more, their pages touched on every core, which would
-    // otherwise fall to the one thread that builds a large document.
-    void prepare(size_t bytes) {
+    // Blocks enough for `bytes` more and the large texts of the sizes `texts`, their pages
+    // touched on every core, which would otherwise fall to the one thread that builds a
+    // large document.
+    void prepare(size_t bytes, const std::vector<size_t>& texts) {
         size_t room = 0;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             for (const Block* block : open_)
                 room += (kPagesPerBlock - block->used) * kPageBytes;
         }
-        if (bytes <= room)
-            return;
-        const size_t count = (bytes - room + kBlockBytes - 1) / kBlockBytes;
-        std::vector<std::pair<char*, size_t>> blocks;
+        const size_t count = bytes > room ? (bytes - room + kBlockBytes - 1) / kBlockBytes : 0;
+        std::vector<std::pair<char*, size_t>> blocks, large;
         for (size_t i = 0; i < count; ++i)
             if (char* base = mapBlock())
                 blocks.emplace_back(base, kBlockBytes);
+        for (const size_t text : texts)
+            if (text >= kLargeBytes)
+                if (char* memory = mapLarge(LargeMapping(text)))
+                    large.emplace_back(memory, LargeMapping(text));
         // Out of every list until touched: no page of theirs is handed out meanwhile.
-        TouchSideBySide(blocks);
+        std::vector<std::pair<char*, size_t>> spans = blocks;
+        spans.insert(spans.end(), large.begin(), large.end());
+        TouchSideBySide(spans);
         const std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& block : blocks)
             addBlock(block.first);
+        ready_.insert(ready_.end(), large.begin(), large.end());
     }
 
   private:
@@ -183,6 +200,25 @@ class Blocks {
         // Below the block being used up, so that it is used up first.
         open_.insert(open_.begin(), block.get());
         byBase_.emplace(reinterpret_cast<uintptr_t>(base), std::move(block));
+    }
+
+    // A large text takes whole large pages.
+    static size_t LargeMapping(size_t bytes) {
+        return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    }
+
+    static char* mapLarge(size_t mapped) {
+#ifdef __linux__
+        void* memory =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+        PreferLargePages(memory, mapped);
+        return static_cast<char*>(memory);
+#else
+        (void)mapped;
+        return nullptr;
+#endif
     }
 
     static char* mapBlock() {
@@ -229,6 +265,7 @@ class Blocks {
     std::map<uintptr_t, std::unique_ptr<Block>> byBase_;
     std::vector<Block*> open_;           // the blocks with a page to hand out, the latest last
     std::map<uintptr_t, size_t> large_;  // the mappings of their own, by address: their lengths
+    std::vector<std::pair<char*, size_t>> ready_;  // texts made ready: address and length
     long long pages_ = 0;
 };
 
@@ -289,9 +326,9 @@ bool install() {
     return installed;
 }
 
-void prepare(size_t bytes) {
+void prepare(size_t bytes, const std::vector<size_t>& texts) {
     if (largePages.load(std::memory_order_relaxed))
-        TheBlocks().prepare(bytes);
+        TheBlocks().prepare(bytes, texts);
 }
 
 void trim() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 // The memory of every pugixml document in the program: its pages of nodes and attributes
 // come from blocks of the system's large (2 MiB) pages where the system gives them, and so do
@@ -17,17 +18,20 @@ bool install();
 
 // Makes ready pages for about `bytes` of documents about to be built, on every core (see
 // CatalogDocument's load and a CSV import's append): the blocks beyond those open are mapped
-// and touched side by side.
-void prepare(size_t bytes);
+// and touched side by side. With them, the texts of the sizes `texts` that pugixml is about
+// to copy whole (each piece of an append): a later request for a large text of such a size
+// takes one of them, already touched, instead of waiting while one is.
+void prepare(size_t bytes, const std::vector<size_t>& texts = {});
 // Gives back what was made ready and not used (a file that did not parse, an append that
-// failed).
+// failed, texts not asked for).
 void trim();
 
 // The blocks held now, and the pages handed out from them: what the tests check.
 struct Usage {
     int blocks = 0;
     long long pages = 0;
-    int large = 0;  // texts mapped on their own
+    int large = 0;       // texts mapped on their own
+    int readyTexts = 0;  // texts made ready and not yet handed out
 };
 Usage usage();
 

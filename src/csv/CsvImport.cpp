@@ -2,10 +2,14 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "catalog/CatalogDocument.h"
 #include "catalog/DocumentMemory.h"
@@ -547,34 +551,150 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
 
 namespace {
 
-// The batch's XML with the identifiers from `first` on written into its listings.
-QByteArray WithIdentifiers(const CsvImportPlan::Batch& batch, qint64 first) {
-    QByteArray xml;
-    xml.reserve(batch.xml.size() + qsizetype(batch.items.size()) * 16);
-    PreferLargePages(xml.data(), size_t(xml.capacity()));
-    qsizetype copied = 0;
-    qint64 id = first;
-    for (const qsizetype item : batch.items) {
-        xml.append(QByteArrayView(batch.xml).sliced(copied, item - copied));
-        xml.append(" ID=\"");
-        xml.append(QByteArray::number(id++));
-        xml.append('"');
+// The listings are appended in pieces of at most this much XML, each a copy of a run of one
+// batch's listings with their identifiers: written, one piece ahead, into memory the piece
+// before last used, while the piece before is appended.
+constexpr qsizetype kPieceBytes = qsizetype(16) << 20;
+
+struct Piece {
+    size_t batch = 0;
+    size_t begin = 0, end = 0;  // the batch's listings [begin, end)
+    qint64 firstId = 0;
+    qsizetype from = 0, to = 0;  // the listings' text in the batch's XML
+    qsizetype size = 0;          // the piece's XML, the identifiers written in
+};
+
+constexpr qsizetype kItemTag = qsizetype(sizeof("<Item") - 1);
+constexpr qsizetype kIdAttribute = qsizetype(sizeof(" ID=\"\"") - 1);
+
+qsizetype Digits(qint64 id) {
+    qsizetype digits = 1;
+    for (; id >= 10; id /= 10)
+        ++digits;
+    return digits;
+}
+
+// The batches' listings in pieces, in order. A piece's copy in pugixml ends in a zero byte:
+// the pieces stay a byte short of kPieceBytes, so that each copy fills whole large pages.
+std::vector<Piece> PiecesOf(const CsvImportPlan& plan, qint64 firstId) {
+    std::vector<Piece> pieces;
+    qint64 id = firstId;
+    for (size_t b = 0; b < plan.batches.size(); ++b) {
+        const CsvImportPlan::Batch& batch = plan.batches[b];
+        const auto textEnd = [&](size_t i) {
+            return i < batch.items.size() ? batch.items[i] - kItemTag : batch.xml.size();
+        };
+        for (size_t begin = 0; begin < batch.items.size();) {
+            Piece piece{b, begin, begin, id, textEnd(begin), 0, 0};
+            while (piece.end < batch.items.size()) {
+                const qsizetype listing =
+                    textEnd(piece.end + 1) - textEnd(piece.end) + kIdAttribute + Digits(id);
+                if (piece.end > piece.begin && piece.size + listing >= kPieceBytes)
+                    break;
+                piece.size += listing;
+                ++piece.end;
+                ++id;
+            }
+            piece.to = textEnd(piece.end);
+            pieces.push_back(piece);
+            begin = piece.end;
+        }
+    }
+    return pieces;
+}
+
+// Writes the piece's XML into `xml`, which keeps its memory from the piece before.
+void WriteWithIdentifiers(const CsvImportPlan& plan, const Piece& piece, QByteArray& xml) {
+    const CsvImportPlan::Batch& batch = plan.batches[piece.batch];
+    xml.resize(piece.size);
+    char* out = xml.data();
+    const char* const text = batch.xml.constData();
+    qsizetype copied = piece.from;
+    qint64 id = piece.firstId;
+    for (size_t i = piece.begin; i < piece.end; ++i) {
+        const qsizetype item = batch.items[i];
+        out = std::copy(text + copied, text + item, out);
+        out = std::copy_n(" ID=\"", 5, out);
+        out = std::to_chars(out, out + 20, id++).ptr;
+        *out++ = '"';
         copied = item;
     }
-    xml.append(QByteArrayView(batch.xml).sliced(copied));
-    return xml;
+    out = std::copy(text + copied, text + piece.to, out);
+    Q_ASSERT(out == xml.constData() + xml.size());
+}
+
+// Hands out the pieces' XML in order, each written on a thread of its own while the piece
+// before is appended.
+class PiecesAhead {
+  public:
+    PiecesAhead(const CsvImportPlan& plan, const std::vector<Piece>& pieces)
+        : plan_(plan), pieces_(pieces) {}
+    PiecesAhead(const PiecesAhead&) = delete;
+    PiecesAhead& operator=(const PiecesAhead&) = delete;
+    ~PiecesAhead() { wait(); }
+
+    // The XML of piece `p`, the pieces taken in order; throws std::bad_alloc when it could not
+    // be written.
+    const QByteArray& take(size_t p) {
+        if (p == 0)
+            written_ = write(0);
+        wait();
+        if (!written_)
+            throw std::bad_alloc();
+        if (p + 1 < pieces_.size()) {
+            try {
+                ahead_ = std::thread([this, p] { written_ = write(p + 1); });
+            } catch (const std::system_error&) {
+                written_ = write(p + 1);  // no thread to spare: written here, before the append
+            }
+        }
+        return buffers_[p % 2];
+    }
+
+  private:
+    bool write(size_t p) noexcept {
+        try {
+            WriteWithIdentifiers(plan_, pieces_[p], buffers_[p % 2]);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    void wait() {
+        if (ahead_.joinable())
+            ahead_.join();
+    }
+    const CsvImportPlan& plan_;
+    const std::vector<Piece>& pieces_;
+    QByteArray buffers_[2];
+    std::thread ahead_;
+    bool written_ = true;
+};
+
+// Out of memory: the catalog is left as it was, what was made ready goes back, and the
+// caller hears of it.
+[[noreturn]] void UndoAppends(pugi::xml_node catalog, pugi::xml_node before) {
+    while (catalog.last_child() != before)
+        catalog.remove_child(catalog.last_child());
+    DocumentMemory::trim();
+    throw std::bad_alloc();
 }
 
 // Appends the XML to the catalog as pugixml reads a catalog file: far faster than building
 // the listings attribute by attribute, and the names and values stay in the text it copies.
 void AppendXml(pugi::xml_node catalog, const QByteArray& xml, pugi::xml_node before) {
     if (!catalog.append_buffer(xml.constData(), size_t(xml.size()), kFragmentOptions,
-                               pugi::encoding_utf8)) {
-        // Out of memory: the catalog is left as it was, and what was made ready goes back.
-        while (catalog.last_child() != before)
-            catalog.remove_child(catalog.last_child());
-        DocumentMemory::trim();
-        throw std::bad_alloc();
+                               pugi::encoding_utf8))
+        UndoAppends(catalog, before);
+}
+
+// The piece's XML; when it could not be written, the appends are undone as above.
+const QByteArray& TakeOrUndo(PiecesAhead& pieces, size_t p, pugi::xml_node catalog,
+                             pugi::xml_node before) {
+    try {
+        return pieces.take(p);
+    } catch (const std::bad_alloc&) {
+        UndoAppends(catalog, before);
     }
 }
 
@@ -597,31 +717,30 @@ QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocumen
     size_t textSize = 0;
     for (const CsvImportPlan::Batch& batch : plan.batches)
         textSize += size_t(batch.xml.size());
-    DocumentMemory::prepare(textSize + textSize / 2);
+    const size_t nodeBytes = textSize + textSize / 2;
     if (first + count - 1 <= std::numeric_limits<qint32>::max()) {
-        // The identifiers count on from the largest: each batch's are written into its XML,
-        // the batches side by side.
+        // The identifiers count on from the largest, written into each piece's XML. pugixml
+        // copies each piece whole, with a zero byte after it: the copies are made ready too.
+        const std::vector<Piece> pieces = PiecesOf(plan, first);
+        std::vector<size_t> copies;
+        for (const Piece& piece : pieces)
+            copies.push_back(size_t(piece.size) + 1);
+        DocumentMemory::prepare(nodeBytes, copies);
+        PiecesAhead xml(plan, pieces);
+        std::vector<pugi::xml_node> firstItems(plan.batches.size());
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            const pugi::xml_node last = catalog.last_child();
+            AppendXml(catalog, TakeOrUndo(xml, p, catalog, before), before);
+            if (pieces[p].begin == 0)
+                firstItems[pieces[p].batch] = last ? last.next_sibling() : catalog.first_child();
+        }
+        DocumentMemory::trim();  // copies made ready and not taken
         const int batches = int(plan.batches.size());
         std::vector<qsizetype> firsts;  // the index of each batch's first listing
         qsizetype index = 0;
         for (const CsvImportPlan::Batch& batch : plan.batches) {
             firsts.push_back(index);
             index += qsizetype(batch.items.size());
-        }
-        std::vector<QByteArray> xml(plan.batches.size());
-        ParallelFor(batches, batches, [&](int, int begin, int end) {
-            for (int b = begin; b < end; ++b)
-                xml[size_t(b)] =
-                    WithIdentifiers(plan.batches[size_t(b)], first + firsts[size_t(b)]);
-        });
-        std::vector<pugi::xml_node> firstItems(plan.batches.size());
-        for (size_t b = 0; b < xml.size(); ++b) {
-            if (plan.batches[b].items.empty())
-                continue;
-            const pugi::xml_node last = catalog.last_child();
-            AppendXml(catalog, xml[b], before);
-            xml[b] = QByteArray();
-            firstItems[b] = last ? last.next_sibling() : catalog.first_child();
         }
         // Each batch's listings follow one another: they are gathered side by side.
         pugi::xml_node* const items = added.data();
@@ -637,6 +756,7 @@ QVector<pugi::xml_node> ApplyCsvImport(const CsvImportPlan& plan, CatalogDocumen
         // Past the largest identifier each is the smallest number not in use: every ID that
         // reads as a number blocks its number, the new listings' included.
         constexpr qint64 kLargestId = std::numeric_limits<qint32>::max();
+        DocumentMemory::prepare(nodeBytes);
         QSet<qint64> inUse;
         for (pugi::xml_node item = catalog.child("Item"); item; item = item.next_sibling("Item"))
             inUse.insert(LeadingNumber(AttributeText(item, "ID")));

@@ -112,6 +112,35 @@ class DocumentMemoryTest : public QObject {
 #endif
     }
 
+    // Texts made ready for their sizes are handed out to requests of those sizes, touched;
+    // a request of another size is mapped anew, and the texts not asked for go back.
+    void textsMadeReadyAreTakenBySize() {
+        const DocumentMemory::Usage before = usage();
+        const size_t first = DocumentMemory::kLargeBytes + 1,
+                     second = 3 * DocumentMemory::kLargeBytes;
+        DocumentMemory::prepare(0, {first, second, 100});  // a small one is never asked for
+        QCOMPARE(usage().readyTexts, before.readyTexts + 2);
+        auto* taken = static_cast<char*>(DocumentMemory::allocate(first));
+        QVERIFY(taken);
+        QCOMPARE(usage().readyTexts, before.readyTexts + 1);
+#ifdef __linux__
+        unsigned char resident = 0;
+        QCOMPARE(mincore(taken, 1, &resident), 0);
+        QVERIFY(resident & 1);
+#endif
+        std::memset(taken, 1, first);
+        void* other = DocumentMemory::allocate(2 * DocumentMemory::kLargeBytes);
+        QVERIFY(other);
+        QCOMPARE(usage().readyTexts, before.readyTexts + 1);
+        QCOMPARE(usage().large, before.large + 2);
+        DocumentMemory::trim();
+        QCOMPARE(usage().readyTexts, 0);
+        QCOMPARE(taken[first - 1], '\1');  // the text handed out stays
+        DocumentMemory::deallocate(taken);
+        DocumentMemory::deallocate(other);
+        QCOMPARE(usage().large, before.large);
+    }
+
     // A large catalog read as a whole, or parsed in parts side by side, while small documents
     // come and go on other threads.
     void documentsAreWholeOnManyThreads_data() {

@@ -256,6 +256,25 @@ class CsvImportTest : public QObject {
         QCOMPARE(catalog.document.catalog().last_child().attribute("ID").as_int(), 6);
     }
 
+    // A large import is appended in pieces of some megabytes: a listing larger than a piece
+    // is one of its own, and the listings around it keep their order, fields and identifiers.
+    void listingLargerThanAPiece() {
+        Catalog catalog("<Catalog><Item ID='7'/></Catalog>");
+        const QByteArray notes(17 << 20, 'n');
+        QByteArray csv = "Venue,Notes\n";
+        for (int row = 1; row <= 9; ++row)
+            csv += "Hall " + QByteArray::number(row) + "," + (row == 5 ? notes : "x") + "\n";
+        Import(catalog, csv);
+        QCOMPARE(catalog.document.listings().size(), 10);
+        for (int row = 1; row <= 9; ++row) {
+            const pugi::xml_node item = catalog.item(row);
+            QCOMPARE(AttributeText(item, "ID"), QString::number(7 + row));
+            QCOMPARE(AttributeText(item, "Venue"), "Hall " + QString::number(row));
+            QCOMPARE(QByteArray(item.child("Notes").text().get()), row == 5 ? notes : "x");
+        }
+        QCOMPARE(catalog.document.findItem(QStringLiteral("16")), catalog.item(9));
+    }
+
     // Once the identifiers reach the largest 32-bit number, each new listing takes the
     // smallest number not in use ("02" uses 2), its own predecessors' included.
     void identifiersPastTheLargest() {
