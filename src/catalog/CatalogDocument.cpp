@@ -237,10 +237,11 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
     buffer.data[size] = '\n';
     text_ = std::make_unique<CatalogFileBuffer>();
     text_->swap(buffer);
-    // A catalog's nodes take about 1.4 times its text (less with long set lists
-    // and comments, which stay in the text): what is surely needed is made ready on every
-    // core, and the parse, on one, no longer waits for the system to clear the pages.
-    DocumentMemory::prepare(size + size / 4);
+    // A catalog's nodes take up to about 1.5 times its text (less with long set lists and
+    // comments, which stay in the text): that much is made ready on every core, so that the
+    // parse, on one, does not wait for the system to clear pages; what it did not need goes
+    // back once it is done.
+    DocumentMemory::prepare(size + size / 2);
     if (partSize_ > 0) {
         const PartedParse parted = parseInParts(size);
         if (parted == PartedParse::Done) {
@@ -260,6 +261,7 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
         return failLoad(CatalogLoadReport::Failure::NotReadable,
                         QStringLiteral("There is not enough memory to read the file."));
     }
+    DocumentMemory::trim();
     if (!result) {
         const QByteArray original = text.asIs ? fileBytes() : text.utf8;
         return failLoad(CatalogLoadReport::Failure::NotWellFormed,

@@ -166,11 +166,18 @@ class Blocks {
             for (const Block* block : open_)
                 room += (kPagesPerBlock - block->used) * kPageBytes;
         }
-        const size_t count = bytes > room ? (bytes - room + kBlockBytes - 1) / kBlockBytes : 0;
+        // The last block is touched only as far as the bytes reach: the rest of it is there
+        // for what the estimate missed, and costs nothing unless it is used.
         std::vector<std::pair<char*, size_t>> blocks, large;
-        for (size_t i = 0; i < count; ++i)
-            if (char* base = mapBlock())
-                blocks.emplace_back(base, kBlockBytes);
+        for (size_t left = bytes > room ? bytes - room : 0; left > 0;) {
+            char* base = mapBlock();
+            if (!base)
+                break;
+            const size_t touched =
+                std::min(kBlockBytes, (left + kLargePage - 1) & ~(kLargePage - 1));
+            blocks.emplace_back(base, touched);
+            left -= std::min(left, touched);
+        }
         for (const size_t text : texts)
             if (text >= kLargeBytes)
                 if (char* memory = mapLarge(LargeMapping(text)))

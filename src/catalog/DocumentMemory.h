@@ -22,8 +22,8 @@ bool install();
 // to copy whole (each piece of an append): a later request for a large text of such a size
 // takes one of them, already touched, instead of waiting while one is.
 void prepare(size_t bytes, const std::vector<size_t>& texts = {});
-// Gives back what was made ready and not used (a file that did not parse, an append that
-// failed, texts not asked for).
+// Gives back what was made ready and not used (more than a parse needed, a file that did not
+// parse, an append that failed, texts not asked for).
 void trim();
 
 // The blocks held now, and the pages handed out from them: what the tests check.
