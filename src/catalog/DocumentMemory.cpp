@@ -84,7 +84,7 @@ class Blocks {
     // is mapped on its own, and touched before the copy fills it: one made ready for its size,
     // or one mapped and touched now.
     void* takeLarge(size_t bytes) {
-        const size_t mapped = LargeMapping(bytes);
+        const size_t mapped = largeMapping(bytes);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             const auto ready = std::find_if(ready_.begin(), ready_.end(), [&](const auto& text) {
@@ -178,10 +178,12 @@ class Blocks {
             blocks.emplace_back(base, touched);
             left -= std::min(left, touched);
         }
-        for (const size_t text : texts)
+        for (const size_t text : texts) {
+            const size_t mapped = largeMapping(text);
             if (text >= kLargeBytes)
-                if (char* memory = mapLarge(LargeMapping(text)))
-                    large.emplace_back(memory, LargeMapping(text));
+                if (char* memory = mapLarge(mapped))
+                    large.emplace_back(memory, mapped);
+        }
         // Out of every list until touched: no page of theirs is handed out meanwhile.
         std::vector<std::pair<char*, size_t>> spans = blocks;
         spans.insert(spans.end(), large.begin(), large.end());
@@ -210,7 +212,7 @@ class Blocks {
     }
 
     // A large text takes whole large pages.
-    static size_t LargeMapping(size_t bytes) {
+    static size_t largeMapping(size_t bytes) {
         return (bytes + kLargePage - 1) & ~(kLargePage - 1);
     }
 

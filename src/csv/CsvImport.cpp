@@ -261,6 +261,11 @@ char* Write(char* out, const char* text) {
 // How the planned XML is read into the catalog: references resolved, nothing else changed.
 constexpr unsigned kFragmentOptions = pugi::parse_escapes | pugi::parse_fragment;
 
+// A planned listing is known by where its "<Item" ends; its identifier is written there.
+constexpr qsizetype kItemTag = qsizetype(sizeof("<Item") - 1);
+constexpr char kIdStart[] = " ID=\"";
+constexpr qsizetype kIdAttribute = qsizetype(sizeof(kIdStart) - 1) + 1;  // and its closing quote
+
 // Appends the listing of the row's values as an `Item` element without an ID. The text is
 // written in place (a million listings are some twenty million values).
 void AppendItem(QByteArray& xml, const std::array<QByteArrayView, kFieldCount + 1>& values) {
@@ -525,7 +530,7 @@ CsvImportPlan PlanCsvImport(const CsvTable& table, const CsvImportOptions& optio
                 if (formats.FindFormat(format) < 0 && !part.newFormats.contains(format))
                     part.newFormats.append(format);
             }
-            batch.items.push_back(batch.xml.size() + qsizetype(std::strlen("<Item")));
+            batch.items.push_back(batch.xml.size() + kItemTag);
             AppendItem(batch.xml, values.view);
         }
         report();
@@ -563,9 +568,6 @@ struct Piece {
     qsizetype from = 0, to = 0;  // the listings' text in the batch's XML
     qsizetype size = 0;          // the piece's XML, the identifiers written in
 };
-
-constexpr qsizetype kItemTag = qsizetype(sizeof("<Item") - 1);
-constexpr qsizetype kIdAttribute = qsizetype(sizeof(" ID=\"\"") - 1);
 
 qsizetype Digits(qint64 id) {
     qsizetype digits = 1;
@@ -614,7 +616,7 @@ void WriteWithIdentifiers(const CsvImportPlan& plan, const Piece& piece, QByteAr
     for (size_t i = piece.begin; i < piece.end; ++i) {
         const qsizetype item = batch.items[i];
         out = std::copy(text + copied, text + item, out);
-        out = std::copy_n(" ID=\"", 5, out);
+        out = std::copy_n(kIdStart, sizeof(kIdStart) - 1, out);
         out = std::to_chars(out, out + 20, id++).ptr;
         *out++ = '"';
         copied = item;
