@@ -84,94 +84,120 @@ const char* ChildStoredText(pugi::xml_node item, const char* name) {
 // the unescaped text, in one pass over the bytes. Set lists, comments and notes are most of
 // a page. False, with nothing appended, when the text is not UTF-8.
 bool AppendStoredTextAsHtml(QByteArray& html, const char* stored, const char* lineBreak) {
-    const qsizetype size = qsizetype(std::strlen(stored));
-    const char* const end = stored + size;
-    unsigned char high = 0;  // any byte beyond ASCII
-    for (const char* c = stored; c != end; ++c)
-        high |= static_cast<unsigned char>(*c);
-    if (high >= 0x80 && !QByteArrayView(stored, size).isValidUtf8())
+    const qsizetype length = qsizetype(std::strlen(stored));
+    if (!QByteArrayView(stored, length).isValidUtf8())
         return false;
     const qsizetype breakSize = qsizetype(std::strlen(lineBreak));
-    html.reserve(html.size() + size + size / 8);
-    const auto special = [](char c) {
-        return c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n' || c == '\\';
+    // The text is copied in runs between the bytes that change; the array only grows when
+    // what is left of it may not hold the next run and what replaces the byte after it.
+    qsizetype filled = html.size();
+    const auto room = [&](qsizetype count) {
+        const qsizetype most = count + std::max<qsizetype>(5, breakSize);
+        if (filled + most > html.size())
+            html.resize(std::max(2 * html.size(), filled + most + length));
+        return html.data() + filled;
+    };
+    const auto put = [&](const char* bytes, qsizetype count) {
+        std::memcpy(room(count), bytes, size_t(count));
+        filled += count;
     };
     bool afterCarriageReturn = false;  // a line feed right after it ends the same break
-    const char* run = stored;          // the bytes since the last one replaced
-    for (const char* c = stored; c != end; ++c) {
-        if (!special(*c))
-            continue;
-        html.append(run, c - run);
-        if (c != run)
+    for (const char* c = stored;;) {
+        const qsizetype run = qsizetype(std::strcspn(c, "&<>\r\n\\"));
+        put(c, run);
+        c += run;
+        if (*c == '\0')
+            break;
+        if (run > 0)
             afterCarriageReturn = false;
-        run = c + 1;
         const bool lineFeedOfTheBreak = *c == '\n' && afterCarriageReturn;
         afterCarriageReturn = *c == '\r';
         switch (*c) {
             case '&':
-                html.append("&amp;", 5);
+                put("&amp;", 5);
                 break;
             case '<':
-                html.append("&lt;", 4);
+                put("&lt;", 4);
                 break;
             case '>':
-                html.append("&gt;", 4);
+                put("&gt;", 4);
                 break;
             case '\r':
             case '\n':
                 if (!lineFeedOfTheBreak)
-                    html.append(lineBreak, breakSize);
+                    put(lineBreak, breakSize);
                 break;
             default:  // a backslash: "\n" a line break (CR LF), "\t" a tab, "\\" a backslash
-                if (c + 1 == end || (c[1] != 'n' && c[1] != 't' && c[1] != '\\')) {
-                    run = c;  // kept as it is
-                    break;
-                }
+                if (c[1] == 'n')
+                    put(lineBreak, breakSize);
+                else if (c[1] == 't' || c[1] == '\\')
+                    put(c[1] == 't' ? "\t" : "\\", 1);
+                else  // kept as it is
+                    put(c, 1), --c;
                 ++c;
-                run = c + 1;
-                if (*c == 'n')
-                    html.append(lineBreak, breakSize);
-                else
-                    html.append(*c == 't' ? '\t' : '\\');
         }
+        ++c;
     }
-    html.append(run, end - run);
+    html.resize(filled);
     return true;
 }
 
 // The row colours: header, lossy listings, and the two that alternate for the others.
-const QString kHeaderColour = QStringLiteral("#FFCCCC");
-const QString kLossyColour = QStringLiteral("#FFCC88");
-const QString kEvenColour = QStringLiteral("#FFFFCC");
-const QString kOddColour = QStringLiteral("#CCFFFF");
+constexpr QLatin1StringView kHeaderColour("#FFCCCC");
+constexpr QLatin1StringView kLossyColour("#FFCC88");
+constexpr QLatin1StringView kEvenColour("#FFFFCC");
+constexpr QLatin1StringView kOddColour("#CCFFFF");
 
-// Where a page writer's lines go: pieces of a line, then its end.
-// Lines appended to the file's bytes (UTF-8), each ended by CR LF. Nearly every piece is
-// ASCII, which goes in as it is; values from the catalog are in UTF-8 already.
-struct PageBytes {
-    QByteArray& bytes;
+// Where a page writer's lines go: pieces of a line, then its end. The page's own pieces are
+// ASCII; values are text, or UTF-8 already.
+
+// Lines appended to the file's bytes (UTF-8), each ended by CR LF. A page is millions of
+// short pieces: each is copied in at the end of what is filled, and the array only grows
+// (by doubling) when that runs out; it is cut to what was filled when the sink goes.
+class PageBytes {
+  public:
+    explicit PageBytes(QByteArray& bytes) : bytes_(bytes), filled_(bytes.size()) {}
+    ~PageBytes() { bytes_.resize(filled_); }
+    PageBytes(const PageBytes&) = delete;
+    PageBytes& operator=(const PageBytes&) = delete;
+
+    void put(QLatin1StringView ascii) { putUtf8(QByteArrayView(ascii.data(), ascii.size())); }
     void put(QStringView piece) {
-        const qsizetype start = bytes.size();
-        bytes.resize(start + piece.size());
-        char* out = bytes.data() + start;
+        char* out = room(piece.size());
         for (qsizetype i = 0; i < piece.size(); ++i) {
             const char16_t c = piece[i].unicode();
             if (c >= 0x80) {  // the rest the long way
-                bytes.resize(start + i);
-                bytes += piece.mid(i).toUtf8();
+                filled_ += i;
+                putUtf8(piece.mid(i).toUtf8());
                 return;
             }
             out[i] = char(c);
         }
+        filled_ += piece.size();
     }
-    void putUtf8(QByteArrayView piece) { bytes.append(piece); }
-    void endLine() { bytes.append("\r\n", 2); }
+    void putUtf8(QByteArrayView piece) {
+        std::memcpy(room(piece.size()), piece.data(), size_t(piece.size()));
+        filled_ += piece.size();
+    }
+    void endLine() { putUtf8(QByteArrayView("\r\n", 2)); }
+
+  private:
+    // Where `count` more bytes go.
+    char* room(qsizetype count) {
+        if (filled_ + count > bytes_.size())
+            bytes_.resize(std::max(2 * bytes_.size(), filled_ + count + 4096));
+        return bytes_.data() + filled_;
+    }
+
+    QByteArray& bytes_;
+    qsizetype filled_;  // the bytes written; the rest of the array is room
 };
 
 // Lines handed one by one to `line`, without their ends.
 struct PageLines {
     const std::function<void(const QString&)>& line;
     QString current;
+    void put(QLatin1StringView ascii) { current += ascii; }
     void put(QStringView piece) { current += piece; }
     void putUtf8(QByteArrayView piece) { current += QString::fromUtf8(piece); }
     void endLine() {
@@ -206,85 +232,92 @@ class PageWriter {
 
     void head(const QString& title) {
         const QString text = OneLine(title);
-        line(u"<html>");
+        line("<html>");
         // The page is written in UTF-8; a browser opening the file needs to be told.
-        line(u"<head><meta charset=\"utf-8\"><title>", text, u"</title></head>");
-        line(u"<body>");
-        line(u"<table width='100%' border='1' rules='groups'>");
-        line(u"<caption><h1>", text, u"</h1></caption>");
-        line(u"<colgroup></colgroup>");
-        line(u"<colgroup span='2'></colgroup>");
-        line(u"<colgroup span='3'></colgroup>");
-        line(u"<colgroup></colgroup>");
+        line("<head><meta charset=\"utf-8\"><title>", text, "</title></head>");
+        line("<body>");
+        line("<table width='100%' border='1' rules='groups'>");
+        line("<caption><h1>", text, "</h1></caption>");
+        line("<colgroup></colgroup>");
+        line("<colgroup span='2'></colgroup>");
+        line("<colgroup span='3'></colgroup>");
+        line("<colgroup></colgroup>");
         if (options_.formatColumn)
-            line(u"<colgroup></colgroup>");
-        line(u"<tbody bgcolor='", kHeaderColour, u"'>");
-        line(u"<tr>");
-        for (const char16_t* header :
-             {u"<th>Type</th>", u"<th>Date</th>", u"<th nowrap>Venue/Title</th>",
-              u"<th>Length</th>", u"<th>Source</th>", u"<th>Grade</th>", u"<th>Seeder</th>"})
-            line(u"    ", header);
+            line("<colgroup></colgroup>");
+        line("<tbody bgcolor='", kHeaderColour, "'>");
+        line("<tr>");
+        for (const char* header :
+             {"<th>Type</th>", "<th>Date</th>", "<th nowrap>Venue/Title</th>", "<th>Length</th>",
+              "<th>Source</th>", "<th>Grade</th>", "<th>Seeder</th>"})
+            line("    ", header);
         if (options_.formatColumn)
-            line(u"    <th>Format</th>");
-        line(u"</tr>");
-        line(u"</tbody>");
+            line("    <th>Format</th>");
+        line("</tr>");
+        line("</tbody>");
     }
 
     void listing(const WebPageListing& listing) {
-        const QString& colour = listing.lossy ? kLossyColour : toggle_ ? kOddColour : kEvenColour;
+        const QLatin1StringView colour = listing.lossy ? kLossyColour
+                                         : toggle_     ? kOddColour
+                                                       : kEvenColour;
         toggle_ = !toggle_;
         const pugi::xml_node item = listing.item;
         ReadListingInto(item, fields_);  // one pass over the attributes, into a text kept
 
-        line(u"<tbody bgcolor='", colour, u"'>");
-        line(u"<tr>");
-        textCell(u"    <td>", fields_.type);
-        textCell(u"    <td nowrap>", DateTextOf(fields_));
-        textCell(u"    <td nowrap>", fields_.venue);
+        line("<tbody bgcolor='", colour, "'>");
+        line("<tr>");
+        textCell("    <td>", fields_.type);
+        textCell("    <td nowrap>", DateTextOf(fields_));
+        textCell("    <td nowrap>", fields_.venue);
         for (const QStringView value :
              {fields_.length, fields_.source, fields_.grade, fields_.seeder})
-            textCell(u"    <td>", value);
+            textCell("    <td>", value);
         if (options_.formatColumn)
-            textCell(u"    <td align='center'>", listing.format);
-        line(u"</tr>");
-        line(u"</tbody>");
+            textCell("    <td align='center'>", listing.format);
+        line("</tr>");
+        line("</tbody>");
 
         if (options_.setList)
-            storedTextRow(colour, u"Set List:", item, "SetList", ",");
+            storedTextRow(colour, "Set List:", item, "SetList", ",");
         if (options_.comments)
-            storedTextRow(colour, u"Comments:", item, "Comment", "<br>");
+            storedTextRow(colour, "Comments:", item, "Comment", "<br>");
         if (options_.notes)
-            storedTextRow(colour, u"Notes:", item, "Notes", "<br>");
+            storedTextRow(colour, "Notes:", item, "Notes", "<br>");
     }
 
     void tail() {
-        line(u"</table>");
-        line(u"</body>");
-        line(u"</html>");
+        line("</table>");
+        line("</body>");
+        line("</html>");
     }
 
   private:
+    // A piece as the sink takes it: the page's own text as ASCII.
+    static QLatin1StringView Piece(const char* ascii) { return QLatin1StringView(ascii); }
+    static QLatin1StringView Piece(QLatin1StringView ascii) { return ascii; }
+    static QStringView Piece(QStringView text) { return text; }
+
     // One line of pieces.
     template <typename... Pieces>
     void line(const Pieces&... pieces) {
-        (out_.put(QStringView(pieces)), ...);
+        (out_.put(Piece(pieces)), ...);
         out_.endLine();
     }
 
     // A cell with the text on one line, as page text (nearly every text goes as it is).
-    void textCell(const char16_t* start, QStringView text) {
-        out_.put(start);
+    void textCell(const char* start, QStringView text) {
+        out_.put(QLatin1StringView(start));
         if (HasHtmlSpecial(text))
             out_.put(OneLine(text.toString()));
         else
             out_.put(text);
-        out_.put(u"</td>");
+        out_.put(QLatin1StringView("</td>"));
         out_.endLine();
     }
 
     // A row with the text of the listing's child element `name`, as page text with each line
     // break written as `lineBreak`; none when the text is empty.
-    void storedTextRow(const QString& colour, const char16_t* label, pugi::xml_node item,
+    void storedTextRow(QLatin1StringView colour, const char* label, pugi::xml_node item,
                        const char* name, const char* lineBreak) {
         const char* stored = ChildStoredText(item, name);
         if (*stored == '\0')
@@ -298,17 +331,17 @@ class PageWriter {
     }
 
     // A row under the listing, in its colour, whose text spans the rest of the table.
-    void extraRow(const QString& colour, const char16_t* label, QByteArrayView html) {
-        line(u"<tbody bgcolor='", colour, u"'>");
-        line(u"<tr>");
-        line(u"<td></td>");
-        line(u"<td valign='top'>", label, u"</td>");
-        line(u"<td colspan='", lastColumn_ == 7 ? u"6" : u"5", u"'>");
+    void extraRow(QLatin1StringView colour, const char* label, QByteArrayView html) {
+        line("<tbody bgcolor='", colour, "'>");
+        line("<tr>");
+        line("<td></td>");
+        line("<td valign='top'>", label, "</td>");
+        line("<td colspan='", lastColumn_ == 7 ? "6" : "5", "'>");
         out_.putUtf8(html);
         out_.endLine();
-        line(u"</td>");
-        line(u"</tr>");
-        line(u"</tbody>");
+        line("</td>");
+        line("</tr>");
+        line("</tbody>");
     }
 
     const WebPageOptions& options_;
@@ -318,6 +351,18 @@ class PageWriter {
     ListingFields fields_;  // the listing being written
     QByteArray html_;       // the text of its row being written
 };
+
+// The page's head or tail, as `write` makes it with a writer of its own.
+template <typename Write>
+QByteArray PagePart(const WebPageOptions& options, const Write& write) {
+    QByteArray bytes;
+    {
+        PageBytes page(bytes);
+        PageWriter<PageBytes> writer(options, page);
+        write(writer);
+    }  // the sink cuts the bytes to what was written
+    return bytes;
+}
 
 }  // namespace
 
@@ -415,10 +460,7 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
     const auto put = [&](const QByteArray& bytes) {
         written = written && file.write(bytes) == bytes.size();
     };
-    QByteArray bytes;
-    PageBytes page{bytes};
-    PageWriter<PageBytes>(options, page).head(title);
-    put(bytes);
+    put(PagePart(options, [&](PageWriter<PageBytes>& writer) { writer.head(title); }));
     // The listings go out in rounds, so that a large catalog is never held twice in memory;
     // in each round their rows are made side by side on every core (the
     // document is only read meanwhile), while a thread of its own writes the round before.
@@ -437,7 +479,7 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
         constexpr int kChunk = 64;
         std::vector<QByteArray> round(static_cast<size_t>((size + kChunk - 1) / kChunk));
         ParallelForChunks(size, kChunk, [&](int chunk, int begin, int end) {
-            PageBytes rows{round[size_t(chunk)]};
+            PageBytes rows(round[size_t(chunk)]);
             PageWriter<PageBytes> writer(options, rows, start + begin);
             for (int i = start + begin; i < start + end; ++i) {
                 if (i + 4 < count)
@@ -455,9 +497,7 @@ bool WriteWebPageFile(QIODevice& file, const QString& title,
         writingCount = size;
     }
     finishWriting();
-    bytes.clear();
-    PageWriter<PageBytes>(options, page).tail();
-    put(bytes);
+    put(PagePart(options, [](PageWriter<PageBytes>& writer) { writer.tail(); }));
     return written && !watch.cancelled();
 }
 

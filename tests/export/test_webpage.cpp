@@ -200,6 +200,8 @@ class WebPageTest : public QObject {
         QTest::newRow("characters to escape, letters beyond ASCII")
             << QByteArray("S\xc3\xbc\xc3\x9f & <b>")
             << QStringLiteral("S\u00fc\u00df &amp; &lt;b&gt;");
+        QTest::newRow("nothing but bytes that grow")
+            << QByteArray("&&<>\r\r\n\\n&") << "&amp;&amp;&lt;&gt;<br><br><br>&amp;";
         QTest::newRow("not UTF-8")
             << QByteArray("a\xff&b\\n") << QStringLiteral("a\ufffd&amp;b<br>");
     }
