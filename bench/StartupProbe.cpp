@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -108,15 +109,23 @@ double StartupProbe::timeToTitle(const std::vector<std::string>& argv, const std
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
+    // The program's environment: this one's, on the X server.
+    std::vector<std::string> variables{"DISPLAY=" + name_, "QT_QPA_PLATFORM=xcb"};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
+            variables.push_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
+    // Spawned, not forked: a fork first copies this process's page tables (after a pass of a
+    // million listings, of a gigabyte or more: 12 to 34 ms here), and the copy tears them
+    // down again when it starts the program, none of which a user's start of it does.
     const Clock::time_point start = Clock::now();
-    const pid_t program = fork();
-    if (program == 0) {
-        setenv("DISPLAY", name_.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    if (program < 0)
+    pid_t program = -1;
+    if (posix_spawn(&program, args[0], nullptr, nullptr, args.data(), environment.data()) != 0)
         return -1;
 
     auto titled = [&](Window window) {
