@@ -81,24 +81,21 @@ const char* ChildStoredText(pugi::xml_node item, const char* name) {
 
 // Appends the stored text (UTF-8, its line breaks stored as "\\n") unescaped and as page
 // text, each line break (CR LF, CR, LF) written as `lineBreak`: what HtmlOnLines makes of
-// the unescaped text, in one pass over the bytes. Set lists, comments and notes are most of
-// a page. False, with nothing appended, when the text is not UTF-8.
+// the unescaped text. Set lists, comments and notes are most of a page: the text is copied
+// in runs between the bytes that change, which the C library finds several at a time. False,
+// with nothing appended, when the text is not UTF-8.
 bool AppendStoredTextAsHtml(QByteArray& html, const char* stored, const char* lineBreak) {
     const qsizetype length = qsizetype(std::strlen(stored));
     if (!QByteArrayView(stored, length).isValidUtf8())
         return false;
     const qsizetype breakSize = qsizetype(std::strlen(lineBreak));
-    // The text is copied in runs between the bytes that change; the array only grows when
-    // what is left of it may not hold the next run and what replaces the byte after it.
+    // The array grows (by doubling) only when a piece does not fit; it is cut to what was
+    // filled at the end.
     qsizetype filled = html.size();
-    const auto room = [&](qsizetype count) {
-        const qsizetype most = count + std::max<qsizetype>(5, breakSize);
-        if (filled + most > html.size())
-            html.resize(std::max(2 * html.size(), filled + most + length));
-        return html.data() + filled;
-    };
     const auto put = [&](const char* bytes, qsizetype count) {
-        std::memcpy(room(count), bytes, size_t(count));
+        if (filled + count > html.size())
+            html.resize(std::max(2 * html.size(), filled + count + length));
+        std::memcpy(html.data() + filled, bytes, size_t(count));
         filled += count;
     };
     bool afterCarriageReturn = false;  // a line feed right after it ends the same break
@@ -128,13 +125,17 @@ bool AppendStoredTextAsHtml(QByteArray& html, const char* stored, const char* li
                     put(lineBreak, breakSize);
                 break;
             default:  // a backslash: "\n" a line break (CR LF), "\t" a tab, "\\" a backslash
-                if (c[1] == 'n')
+                if (c[1] == 'n') {
                     put(lineBreak, breakSize);
-                else if (c[1] == 't' || c[1] == '\\')
-                    put(c[1] == 't' ? "\t" : "\\", 1);
-                else  // kept as it is
-                    put(c, 1), --c;
-                ++c;
+                } else if (c[1] == 't') {
+                    put("\t", 1);
+                } else if (c[1] == '\\') {
+                    put("\\", 1);
+                } else {
+                    put(c, 1);  // before anything else it is kept as it is
+                    break;
+                }
+                ++c;  // the escape's second byte
         }
         ++c;
     }
@@ -150,7 +151,7 @@ constexpr QLatin1StringView kOddColour("#CCFFFF");
 
 // Where a page writer's lines go: pieces of a line, then its end. The page's own pieces are
 // ASCII; values are text, or UTF-8 already.
-
+//
 // Lines appended to the file's bytes (UTF-8), each ended by CR LF. A page is millions of
 // short pieces: each is copied in at the end of what is filled, and the array only grows
 // (by doubling) when that runs out; it is cut to what was filled when the sink goes.
