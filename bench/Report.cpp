@@ -78,30 +78,22 @@ std::optional<Growth> GrowthOf(const Measurement& row, const Results& results, i
 }
 
 // Each floor's figure in every pass, so that the table shows how far the machine drifted
-// during the run; a timed floor's two timings of a pass (at its start and at its end) are
-// written "start to end".
-void PrintFloorPasses(const std::vector<Measurement>& table, const Results& results) {
+// during the run.
+void PrintFloorPasses(const Results& results) {
     QStringList floors;
-    for (const Measurement& row : table) {
-        const auto found = results.passes.find(row.name);
-        if (!row.name.startsWith(QLatin1String("floor")) || found == results.passes.end())
+    for (const auto& [name, passes] : results.passes) {
+        if (!name.startsWith(QLatin1String("floor")))
             continue;
-        const size_t perPass = row.memory ? 1 : 2;
         QStringList sizes;
-        for (size_t s = 0; s < found->second.size(); ++s) {
-            const std::vector<double>& timings = found->second[s];
+        for (int s = 0; s < int(passes.size()); ++s) {
             QStringList figures;
-            for (size_t i = 0; i < timings.size(); i += perPass) {
-                QString figure = Number(timings[i]);
-                if (perPass == 2 && i + 1 < timings.size())
-                    figure += QStringLiteral(" to ") + Number(timings[i + 1]);
-                figures << figure;
-            }
+            for (const double figure : passes[size_t(s)])
+                figures << Number(figure);
             if (!figures.isEmpty())
                 sizes << figures.join(QStringLiteral(" and ")) + QStringLiteral(" at ") +
-                             Size(results.sizes[int(s)]);
+                             Size(results.sizes[s]);
         }
-        floors << row.name + QStringLiteral(": ") + sizes.join(QStringLiteral(", "));
+        floors << name + QStringLiteral(": ") + sizes.join(QStringLiteral(", "));
     }
     if (!floors.isEmpty())
         std::printf("The floors in each pass: %s.\n",
@@ -211,13 +203,12 @@ bool PrintReport(const std::vector<Measurement>& table, const Results& results, 
     std::printf(
         "\nIn milliseconds (memory in MiB) on %d cores: each figure is the median of its "
         "timings in a pass, averaged over the passes (each pass measures every size, every "
-        "other pass from the largest size down, and times the floors at its start and at its "
-        "end); in brackets the figure divided by the row its "
+        "other pass from the largest size down); in brackets the figure divided by the row its "
         "goal names at the same size. Growth from 100,000 listings on may be at most 1.1 times "
         "the floor's over the same sizes, below 100,000 at most 1.1 times the listings' (in "
         "brackets: the most allowed).\n",
         QThread::idealThreadCount());
-    PrintFloorPasses(table, results);
+    PrintFloorPasses(results);
     if (!missedRows.isEmpty())
         std::printf("Missed: %s.\n", qPrintable(missedRows.join(QStringLiteral("; "))));
     if (questions)

@@ -98,10 +98,6 @@ void WaitForTheDisk() {
 #endif
 }
 
-bool IsTimedFloor(const Measurement& row) {
-    return row.name.startsWith(QLatin1String("floor")) && !row.memory;
-}
-
 double Run(const Measurement& row, BenchContext& context) {
     std::fprintf(stderr, "  %s", qPrintable(row.name));
     const double figure = row.run(context);
@@ -138,20 +134,13 @@ int main(int argc, char* argv[]) {
         WaitForTheDisk();
         // A window of its own for each pass, made anew as in the first.
         BenchContext context(listings, RepeatAt(listings, options), *folder);
-        const auto measure = [&](const Measurement& row) {
+        for (const Measurement& row : table) {
+            if (!rows.count(row.name) || (row.largestSize > 0 && listings > row.largestSize))
+                continue;
             auto& passes = results.passes[row.name];
             passes.resize(options.sizes.size());
             passes[s].push_back(Run(row, context));
-        };
-        for (const Measurement& row : table)
-            if (rows.count(row.name) && (row.largestSize == 0 || listings <= row.largestSize))
-                measure(row);
-        // The floors' timings again: a pass of the largest size takes a minute or two, and
-        // the rows at its end are timed as far from its start as the machine drifts in that
-        // time. The pass's floor is the mean of both, the machine's speed over the whole pass.
-        for (const Measurement& row : table)
-            if (IsTimedFloor(row) && rows.count(row.name))
-                measure(row);
+        }
         questions += context.questions();
     }
     results.takeMeans();
