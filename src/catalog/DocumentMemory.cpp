@@ -178,12 +178,10 @@ class Blocks {
             blocks.emplace_back(base, touched);
             left -= std::min(left, touched);
         }
-        for (const size_t text : texts) {
-            const size_t mapped = largeMapping(text);
+        for (const size_t text : texts)
             if (text >= kLargeBytes)
-                if (char* memory = mapLarge(mapped))
-                    large.emplace_back(memory, mapped);
-        }
+                if (char* memory = mapLarge(largeMapping(text)))
+                    large.emplace_back(memory, largeMapping(text));
         // Out of every list until touched: no page of theirs is handed out meanwhile.
         std::vector<std::pair<char*, size_t>> spans = blocks;
         spans.insert(spans.end(), large.begin(), large.end());

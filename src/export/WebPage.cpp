@@ -79,70 +79,6 @@ const char* ChildStoredText(pugi::xml_node item, const char* name) {
     return "";
 }
 
-// Appends the stored text (UTF-8, its line breaks stored as "\\n") unescaped and as page
-// text, each line break (CR LF, CR, LF) written as `lineBreak`: what HtmlOnLines makes of
-// the unescaped text. Set lists, comments and notes are most of a page: the text is copied
-// in runs between the bytes that change, which the C library finds several at a time. False,
-// with nothing appended, when the text is not UTF-8.
-bool AppendStoredTextAsHtml(QByteArray& html, const char* stored, const char* lineBreak) {
-    const qsizetype length = qsizetype(std::strlen(stored));
-    if (!QByteArrayView(stored, length).isValidUtf8())
-        return false;
-    const qsizetype breakSize = qsizetype(std::strlen(lineBreak));
-    // The array grows (by doubling) only when a piece does not fit; it is cut to what was
-    // filled at the end.
-    qsizetype filled = html.size();
-    const auto put = [&](const char* bytes, qsizetype count) {
-        if (filled + count > html.size())
-            html.resize(std::max(2 * html.size(), filled + count + length));
-        std::memcpy(html.data() + filled, bytes, size_t(count));
-        filled += count;
-    };
-    bool afterCarriageReturn = false;  // a line feed right after it ends the same break
-    for (const char* c = stored;;) {
-        const qsizetype run = qsizetype(std::strcspn(c, "&<>\r\n\\"));
-        put(c, run);
-        c += run;
-        if (*c == '\0')
-            break;
-        if (run > 0)
-            afterCarriageReturn = false;
-        const bool lineFeedOfTheBreak = *c == '\n' && afterCarriageReturn;
-        afterCarriageReturn = *c == '\r';
-        switch (*c) {
-            case '&':
-                put("&amp;", 5);
-                break;
-            case '<':
-                put("&lt;", 4);
-                break;
-            case '>':
-                put("&gt;", 4);
-                break;
-            case '\r':
-            case '\n':
-                if (!lineFeedOfTheBreak)
-                    put(lineBreak, breakSize);
-                break;
-            default:  // a backslash: "\n" a line break (CR LF), "\t" a tab, "\\" a backslash
-                if (c[1] == 'n') {
-                    put(lineBreak, breakSize);
-                } else if (c[1] == 't') {
-                    put("\t", 1);
-                } else if (c[1] == '\\') {
-                    put("\\", 1);
-                } else {
-                    put(c, 1);  // before anything else it is kept as it is
-                    break;
-                }
-                ++c;  // the escape's second byte
-        }
-        ++c;
-    }
-    html.resize(filled);
-    return true;
-}
-
 // The row colours: header, lossy listings, and the two that alternate for the others.
 constexpr QLatin1StringView kHeaderColour("#FFCCCC");
 constexpr QLatin1StringView kLossyColour("#FFCC88");
@@ -193,6 +129,64 @@ class PageBytes {
     QByteArray& bytes_;
     qsizetype filled_;  // the bytes written; the rest of the array is room
 };
+
+// Appends the stored text (UTF-8, its line breaks stored as "\\n") unescaped and as page
+// text, each line break (CR LF, CR, LF) written as `lineBreak`: what HtmlOnLines makes of
+// the unescaped text. Set lists, comments and notes are most of a page: the text is copied
+// in runs between the bytes that change, which the C library finds several at a time. False,
+// with nothing appended, when the text is not UTF-8.
+bool AppendStoredTextAsHtml(QByteArray& html, const char* stored, const char* lineBreak) {
+    const qsizetype length = qsizetype(std::strlen(stored));
+    if (!QByteArrayView(stored, length).isValidUtf8())
+        return false;
+    const qsizetype breakSize = qsizetype(std::strlen(lineBreak));
+    PageBytes out(html);
+    const auto put = [&out](const char* bytes, qsizetype count) {
+        out.putUtf8(QByteArrayView(bytes, count));
+    };
+    bool afterCarriageReturn = false;  // a line feed right after it ends the same break
+    for (const char* c = stored;;) {
+        const qsizetype run = qsizetype(std::strcspn(c, "&<>\r\n\\"));
+        put(c, run);
+        c += run;
+        if (*c == '\0')
+            break;
+        if (run > 0)
+            afterCarriageReturn = false;
+        const bool lineFeedOfTheBreak = *c == '\n' && afterCarriageReturn;
+        afterCarriageReturn = *c == '\r';
+        switch (*c) {
+            case '&':
+                put("&amp;", 5);
+                break;
+            case '<':
+                put("&lt;", 4);
+                break;
+            case '>':
+                put("&gt;", 4);
+                break;
+            case '\r':
+            case '\n':
+                if (!lineFeedOfTheBreak)
+                    put(lineBreak, breakSize);
+                break;
+            default:  // a backslash: "\n" a line break (CR LF), "\t" a tab, "\\" a backslash
+                if (c[1] == 'n') {
+                    put(lineBreak, breakSize);
+                } else if (c[1] == 't') {
+                    put("\t", 1);
+                } else if (c[1] == '\\') {
+                    put("\\", 1);
+                } else {
+                    put(c, 1);  // before anything else it is kept as it is
+                    break;
+                }
+                ++c;  // the escape's second byte
+        }
+        ++c;
+    }
+    return true;
+}
 
 // Lines handed one by one to `line`, without their ends.
 struct PageLines {
