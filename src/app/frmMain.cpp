@@ -229,10 +229,10 @@ bool frmMain::OpenCatalogOnce(const QString& path) {
     EnableCatalogCommands(true);
     // The catalog's children as the open walked them once, for the types, the tree and the
     // web sources.
-    const CatalogSession::OpenedContents opened = session_->takeOpenedContents();
+    CatalogSession::OpenedContents opened = session_->takeOpenedContents();
     if (opened.valid) {
         LoadTypes(opened.contents.types);
-        LoadShows(opened.contents.listings, opened.summaries);
+        LoadShows(opened.contents.listings, std::move(opened.summaries));
         LoadWebSources(opened.contents.webSources);
     } else {
         LoadTypes();

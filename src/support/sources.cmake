@@ -9,6 +9,7 @@ list(APPEND TAPESHELF_CORE_SOURCES
   support/ExportWatch.h
   support/RoundWriter.h support/RoundWriter.cpp
   support/FileRemover.h support/FileRemover.cpp
+  support/FreeInBackground.h support/FreeInBackground.cpp
   support/BusyPointer.h
   support/TextOrder.h support/TextOrder.cpp
   support/ErrorReport.h support/ErrorReport.cpp

@@ -13,6 +13,8 @@
 #include "catalog/ListingSummary.h"
 #include "formats/ImageList.h"
 #include "support/CachedTextDelegate.h"
+#include "support/FreeInBackground.h"
+#include "support/LargePages.h"
 #include "support/ParallelFor.h"
 #include "support/TextOrder.h"
 
@@ -193,11 +195,6 @@ TreeNode* CatalogTreeModel::NodeStore::make(size_t count) {
     return blocks.back()->nodes;
 }
 
-void CatalogTreeModel::NodeStore::clear() {
-    blocks.clear();
-    used = 0;
-}
-
 TreeNode* CatalogTreeModel::storeNode() {
     if (free_.empty())
         return store_.make();
@@ -267,6 +264,8 @@ std::vector<char> CatalogTreeModel::addListingsOfViews(
     }
     std::vector<KeyIndex::Entry> entries;
     entries.reserve(listings.size());
+    // Large buffers in large pages, as the build's own list of listings.
+    PreferLargePages(entries.data(), entries.capacity() * sizeof(entries[0]));
     for (const ListingOfViews& listing : listings)
         entries.push_back({listing.key, listing.keyHash, listing.group});
     const std::vector<char> taken = byKey_.insertNew(entries);
@@ -282,8 +281,11 @@ std::vector<char> CatalogTreeModel::addListingsOfViews(
         if (waiting->arriving++ == 0)
             lists.push_back(waiting.get());
     }
-    for (TreeNode::Waiting* waiting : lists)
-        waiting->listings.reserve(waiting->listings.size() + std::exchange(waiting->arriving, 0));
+    for (TreeNode::Waiting* waiting : lists) {
+        std::vector<TreeNode::WaitingListing>& list = waiting->listings;
+        list.reserve(list.size() + std::exchange(waiting->arriving, 0));
+        PreferLargePages(list.data(), list.capacity() * sizeof(list[0]));
+    }
     for (size_t i = 0; i < listings.size(); ++i) {
         if (taken[i])
             continue;
@@ -631,11 +633,18 @@ void CatalogTreeModel::clear() {
     narrowed_ = false;
     inView_.clear();
     roots_.clear();
-    byKey_.clear();  // before the texts its keys view
+    // The nodes, their index and the texts they view are freed together on another thread
+    // once the view has let go of them (the index and the nodes before the texts, as members
+    // go): a million nodes are a few hundred blocks.
+    struct Freed {
+        std::vector<std::shared_ptr<const void>> texts;
+        NodeStore store;
+        KeyIndex byKey;
+    };
+    Freed freed{std::exchange(texts_, {}), std::exchange(store_, {}), std::exchange(byKey_, {})};
     free_.clear();
-    store_.clear();
-    texts_.clear();
     endResetModel();
+    FreeInBackground(std::move(freed));
 }
 
 // Only an empty tree is built in one go; nodes added to a tree the view shows are put in

@@ -241,7 +241,6 @@ class CatalogTreeModel : public QAbstractItemModel {
         TreeNode* make();
         // `count` new nodes in a row.
         TreeNode* make(size_t count);
-        void clear();
     };
     NodeStore store_;
     std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into

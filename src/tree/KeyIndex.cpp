@@ -22,11 +22,6 @@ void KeyIndex::remove(QStringView key) {
     shardOf(hashed).remove(hashed);
 }
 
-void KeyIndex::clear() {
-    for (Shard& shard : shards_)
-        shard.clear();
-}
-
 void KeyIndex::reserve(qsizetype count) {
     const qsizetype each = count / kShards + count / (kShards * 8) + 1;
     for (Shard& shard : shards_)

@@ -19,7 +19,6 @@ class KeyIndex {
     TreeNode*& operator[](QStringView key);
     void insert(QStringView key, TreeNode* node);
     void remove(QStringView key);
-    void clear();
     // Room for this many keys more.
     void reserve(qsizetype count);
 

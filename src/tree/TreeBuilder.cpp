@@ -10,6 +10,8 @@
 #include "catalog/modXMLSubs.h"
 #include "formats/FormatRegistry.h"
 #include "support/ErrorReport.h"
+#include "support/FreeInBackground.h"
+#include "support/LargePages.h"
 #include "support/modGlobalUi.h"
 #include "tree/CatalogTree.h"
 
@@ -153,6 +155,9 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
         BuildMemo memo;
         std::vector<CatalogTreeModel::ListingOfViews> shown;
         shown.reserve(size_t(summaries->size()));
+        // 56 MB for a million listings: in small pages the system stopped this loop some
+        // 13,000 times to hand them over, half of its time.
+        PreferLargePages(shown.data(), shown.capacity() * sizeof(shown[0]));
         summaries->forEach([&](const ListingSummary& summary) {
             if (const std::optional<CatalogTreeModel::ListingOfViews> listing =
                     shownInBuild(summary, memo))
@@ -169,6 +174,9 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
             ++skippedDuplicates_;
         }
     });
+    // The summaries of a million listings are a few hundred blocks: another thread frees
+    // them, once the caller has let go of its share.
+    FreeInBackground(std::move(summaries));
     reportSkippedListings();
 }
 
