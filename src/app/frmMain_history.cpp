@@ -5,8 +5,8 @@
 #include <QUndoStack>
 
 #include "backup/frmRestoreBackup.h"
-#include "catalog/CatalogContents.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/SummarizedContents.h"
 #include "editor/ListingEditor.h"
 #include "session/BackupSettings.h"
 #include "session/CatalogSession.h"
@@ -151,14 +151,14 @@ void frmMain::ShowChangedLists(const QString& elementName) {
 }
 
 void frmMain::ShowWholeCatalog() {
-    const CatalogContents contents = ReadCatalogContents(Document().catalog());
-    LoadTypes(contents.types);
-    LoadShows(contents.listings, nullptr);
-    LoadWebSources(contents.webSources);
+    SummarizedContents read = ReadSummarizedContents(Document().catalog());
+    LoadTypes(read.contents.types);
+    LoadShows(read.contents.listings, std::move(read.summaries));
+    LoadWebSources(read.contents.webSources);
 }
 
 void frmMain::ShowTypesAndListings() {
-    const CatalogContents contents = ReadCatalogContents(Document().catalog());
-    LoadTypes(contents.types);
-    LoadShows(contents.listings, nullptr);
+    SummarizedContents read = ReadSummarizedContents(Document().catalog());
+    LoadTypes(read.contents.types);
+    LoadShows(read.contents.listings, std::move(read.summaries));
 }

@@ -5,8 +5,10 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <iterator>
 
 #include "catalog/CatalogDocument.h"
+#include "catalog/SummarizedContents.h"
 #include "catalog/modXMLSubs.h"
 #include "editor/ListingEditor.h"
 #include "formats/FormatRegistry.h"
@@ -19,7 +21,6 @@
 #include "tree/TreeFilter.h"
 
 namespace {
-constexpr int kBuiltInTypes = 6;
 // How long typing may pause before the tree follows the filter box.
 constexpr int kFilterPauseMs = 120;
 }  // namespace
@@ -57,7 +58,7 @@ void frmMain::BuildParts() {
     TreeBuilder::Rules rules;
     rules.options = [this] {
         TreeBuilder::Options options;
-        for (int i = 0; i < kBuiltInTypes; ++i)
+        for (int i = 0; i < int(std::size(kBuiltInTypes)); ++i)
             options.builtInShown[size_t(i)] =
                 mnuEditGroupsItem.value(i) && mnuEditGroupsItem[i]->isChecked();
         options.filter = TickedFilter();
@@ -81,7 +82,8 @@ void frmMain::BuildParts() {
 // ---- Building the tree ----
 
 void frmMain::LoadShows() {
-    LoadShows(Document().listings(), nullptr);
+    SummarizedContents read = ReadSummarizedContents(Document().catalog());
+    LoadShows(read.contents.listings, std::move(read.summaries));
 }
 
 void frmMain::LoadShows(const QVector<pugi::xml_node>& items,
