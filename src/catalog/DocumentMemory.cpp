@@ -26,29 +26,6 @@ namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kPagesPerBlock = kBlockBytes / kPageBytes;
 
-// The system clears each page as it is first touched. A gigabyte cleared on one core took
-// three to four times as long as on fifteen, on a machine under a hypervisor five times as
-// long again the first time: the memory a large document is about to fill is touched here,
-// one byte of each large page, side by side. Each span is whole large pages.
-void TouchSideBySide(const std::vector<std::pair<char*, size_t>>& spans) {
-    std::vector<int> firstPages;  // the index of each span's first large page
-    int pages = 0;
-    for (const auto& span : spans) {
-        firstPages.push_back(pages);
-        pages += int(span.second / kLargePage);
-    }
-    ParallelFor(pages, RangeCount(pages, 4), [&](int, int begin, int end) {
-        size_t span = size_t(std::upper_bound(firstPages.begin(), firstPages.end(), begin) -
-                             firstPages.begin() - 1);
-        for (int page = begin; page < end; ++page) {
-            while (span + 1 < spans.size() && page >= firstPages[span + 1])
-                ++span;
-            char* at = spans[span].first + size_t(page - firstPages[span]) * kLargePage;
-            *static_cast<volatile char*>(at) = 0;
-        }
-    });
-}
-
 // A block of large pages, handed out a page at a time: first in order, then the pages given
 // back. Its pages are all alike, so any free one will do.
 struct Block {
@@ -100,7 +77,7 @@ class Blocks {
         char* memory = mapLarge(mapped);
         if (!memory)
             return nullptr;
-        TouchSideBySide({{memory, mapped}});
+        TouchLargePagesSideBySide({{memory, mapped}});
         const std::lock_guard<std::mutex> lock(mutex_);
         large_.emplace(reinterpret_cast<uintptr_t>(memory), mapped);
         return memory;
@@ -185,7 +162,7 @@ class Blocks {
         // Out of every list until touched: no page of theirs is handed out meanwhile.
         std::vector<std::pair<char*, size_t>> spans = blocks;
         spans.insert(spans.end(), large.begin(), large.end());
-        TouchSideBySide(spans);
+        TouchLargePagesSideBySide(spans);
         const std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& block : blocks)
             addBlock(block.first);

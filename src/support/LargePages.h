@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 // Asks the system to back the whole large (2 MiB) pages inside [data, data + bytes) with
 // large pages, where it offers them (Linux, when its setting is not "never"). Only pages not
@@ -8,3 +10,13 @@
 // of megabytes then costs the system one stop per large page as it is first touched, instead
 // of one per 4 KiB, and goes back to it as quickly. Elsewhere nothing happens.
 void PreferLargePages(void* data, size_t bytes);
+
+// The system clears each page as it is first touched. A gigabyte cleared on one core took
+// three to four times as long as on fifteen, on a machine under a hypervisor five times as
+// long again the first time: memory about to be filled is touched here, one byte of each
+// large page, side by side. Each span is whole large pages.
+void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& spans);
+
+// A buffer just made, about to be filled by one thread: its whole large pages are asked for
+// (PreferLargePages) and touched side by side. Its contents are left undefined.
+void PrepareLargeBuffer(void* data, size_t bytes);

@@ -262,13 +262,11 @@ std::vector<char> CatalogTreeModel::addListingsOfViews(
                                          *listings[i].image);
         return added;
     }
-    std::vector<KeyIndex::Entry> entries;
-    entries.reserve(listings.size());
-    // Large buffers in large pages, as the build's own list of listings.
-    PreferLargePages(entries.data(), entries.capacity() * sizeof(entries[0]));
-    for (const ListingOfViews& listing : listings)
-        entries.push_back({listing.key, listing.keyHash, listing.group});
-    const std::vector<char> taken = byKey_.insertNew(entries);
+    // The index reads each listing's key where it lies, on the thread that enters it.
+    const std::vector<char> taken = byKey_.insertNew(int(listings.size()), [&](int i) {
+        const ListingOfViews& listing = listings[size_t(i)];
+        return KeyIndex::Entry{listing.key, listing.keyHash, listing.group};
+    });
     // Each group's list takes room for all its listings first: grown one listing at a time,
     // the lists of a million listings were copied over and over.
     std::vector<TreeNode::Waiting*> lists;  // the lists that take listings, as they come
@@ -284,7 +282,8 @@ std::vector<char> CatalogTreeModel::addListingsOfViews(
     for (TreeNode::Waiting* waiting : lists) {
         std::vector<TreeNode::WaitingListing>& list = waiting->listings;
         list.reserve(list.size() + std::exchange(waiting->arriving, 0));
-        PreferLargePages(list.data(), list.capacity() * sizeof(list[0]));
+        // A large list in large pages, cleared on every core, as the build's own list.
+        PrepareLargeBuffer(list.data(), list.capacity() * sizeof(list[0]));
     }
     for (size_t i = 0; i < listings.size(); ++i) {
         if (taken[i])

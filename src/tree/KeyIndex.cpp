@@ -28,31 +28,13 @@ void KeyIndex::reserve(qsizetype count) {
         shard.reserve(shard.size() + each);
 }
 
-template <typename Visit>
-void KeyIndex::forEachInItsShard(const std::vector<Entry>& entries, const Visit& visit) {
+void KeyIndex::assign(const std::vector<Entry>& entries) {
     ForEachInShard<kShards>(
         int(entries.size()), [&](int i) { return shardNumber(entries[size_t(i)].hash); },
-        [&](int shard, int i) { visit(shards_[size_t(shard)], i); });
-}
-
-std::vector<char> KeyIndex::insertNew(const std::vector<Entry>& entries) {
-    std::vector<char> taken(entries.size(), 0);
-    forEachInItsShard(entries, [&](Shard& shard, int i) {
-        const Entry& entry = entries[size_t(i)];
-        TreeNode*& node = shard[HashedKey{entry.key, entry.hash}];
-        if (node)
-            taken[size_t(i)] = 1;
-        else
-            node = entry.node;
-    });
-    return taken;
-}
-
-void KeyIndex::assign(const std::vector<Entry>& entries) {
-    forEachInItsShard(entries, [&](Shard& shard, int i) {
-        const Entry& entry = entries[size_t(i)];
-        const auto found = shard.find(HashedKey{entry.key, entry.hash});
-        if (found != shard.end())
-            *found = entry.node;
-    });
+        [&](int shard, int i) {
+            const Entry& entry = entries[size_t(i)];
+            const auto found = shards_[size_t(shard)].find(HashedKey{entry.key, entry.hash});
+            if (found != shards_[size_t(shard)].end())
+                *found = entry.node;
+        });
 }

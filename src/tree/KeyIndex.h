@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "support/ShardedFill.h"
+
 class TreeNode;
 
 // The tree's nodes by key. The keys are split over many small tables by their hash, so that
@@ -27,10 +29,12 @@ class KeyIndex {
         size_t hash;  // ListingKeyHash(key)
         TreeNode* node;
     };
-    // Enters each of `entries` (no node null) whose key is not in the index yet; of equal
-    // keys, the first in the order given is entered. The tables are filled side by side.
-    // Gives for each entry whether its key was taken (nothing entered).
-    std::vector<char> insertNew(const std::vector<Entry>& entries);
+    // Enters each of `count` entries (`entryAt(i)` gives entry i as an Entry, no node null)
+    // whose key is not in the index yet; of equal keys, the first in the order given is
+    // entered. The tables are filled side by side, each entry read by the thread that enters
+    // it. Gives for each entry whether its key was taken (nothing entered).
+    template <typename EntryAt>
+    std::vector<char> insertNew(int count, const EntryAt& entryAt);
     // Points each of `entries` whose key is in the index at its node, side by side.
     void assign(const std::vector<Entry>& entries);
 
@@ -44,10 +48,6 @@ class KeyIndex {
     };
     friend size_t qHash(const HashedKey& key, size_t seed) { return key.hash ^ seed; }
     static HashedKey Hashed(QStringView key);
-    // Calls `visit(shard, i)` for each entry i, the tables side by side, each taking its
-    // entries in the order given.
-    template <typename Visit>
-    void forEachInItsShard(const std::vector<Entry>& entries, const Visit& visit);
 
     static constexpr int kShardBits = 6;
     static constexpr int kShards = 1 << kShardBits;
@@ -60,3 +60,19 @@ class KeyIndex {
 
     std::array<Shard, kShards> shards_;
 };
+
+template <typename EntryAt>
+std::vector<char> KeyIndex::insertNew(int count, const EntryAt& entryAt) {
+    std::vector<char> taken(size_t(count), 0);
+    ForEachInShard<kShards>(
+        count, [&](int i) { return shardNumber(entryAt(i).hash); },
+        [&](int shard, int i) {
+            const Entry entry = entryAt(i);
+            TreeNode*& node = shards_[size_t(shard)][HashedKey{entry.key, entry.hash}];
+            if (node)
+                taken[size_t(i)] = 1;
+            else
+                node = entry.node;
+        });
+    return taken;
+}

@@ -156,8 +156,9 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
         std::vector<CatalogTreeModel::ListingOfViews> shown;
         shown.reserve(size_t(summaries->size()));
         // 56 MB for a million listings: in small pages the system stopped this loop some
-        // 13,000 times to hand them over, half of its time.
-        PreferLargePages(shown.data(), shown.capacity() * sizeof(shown[0]));
+        // 13,000 times to hand them over, half of its time. Its large pages are cleared on
+        // every core before it fills them.
+        PrepareLargeBuffer(shown.data(), shown.capacity() * sizeof(shown[0]));
         summaries->forEach([&](const ListingSummary& summary) {
             if (const std::optional<CatalogTreeModel::ListingOfViews> listing =
                     shownInBuild(summary, memo))
