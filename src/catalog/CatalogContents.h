@@ -13,7 +13,5 @@ struct CatalogContents {
     QVector<pugi::xml_node> webSources;  // the `WebSource` elements, in document order
 };
 
-// The element children of `catalog` (the `Catalog` root element; a null node gives nothing).
-CatalogContents ReadCatalogContents(pugi::xml_node catalog);
 // Appends each of `count` children of a catalog to the list of its kind, in the order given.
 void AppendByKind(const pugi::xml_node* children, size_t count, CatalogContents& contents);

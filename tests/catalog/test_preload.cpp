@@ -47,11 +47,16 @@ class PreloadTest : public QObject {
         return texts;
     }
 
-    static QStringList Selected(const CatalogDocument& document, const char* xpath) {
+    static QVector<pugi::xml_node> SelectedNodes(const CatalogDocument& document,
+                                                 const char* xpath) {
         QVector<pugi::xml_node> nodes;
         for (const pugi::xpath_node& found : document.selectNodes(QString::fromLatin1(xpath)))
             nodes << found.node();
-        return Texts(nodes);
+        return nodes;
+    }
+
+    static QStringList Selected(const CatalogDocument& document, const char* xpath) {
+        return Texts(SelectedNodes(document, xpath));
     }
 
   private slots:
@@ -59,7 +64,7 @@ class PreloadTest : public QObject {
     void contentsAreWhatTheQueriesSelect() {
         CatalogDocument document;
         QVERIFY(document.loadBytes(Catalog()));
-        const CatalogContents contents = ReadCatalogContents(document.catalog());
+        const CatalogContents contents = ReadSummarizedContents(document.catalog()).contents;
         QCOMPARE(Texts(contents.listings), Selected(document, "/Catalog/Item"));
         QCOMPARE(Texts(contents.types), Selected(document, "/Catalog/Type"));
         QCOMPARE(Texts(contents.webSources), Selected(document, "/Catalog/WebSource"));
@@ -68,7 +73,7 @@ class PreloadTest : public QObject {
 
         // Another root is no catalog: nothing is read from it.
         QVERIFY(document.loadBytes("<Other><Item ID=\"1\"/><Type>x</Type></Other>"));
-        const CatalogContents none = ReadCatalogContents(document.catalog());
+        const CatalogContents none = ReadSummarizedContents(document.catalog()).contents;
         QVERIFY(none.listings.isEmpty() && none.types.isEmpty() && none.webSources.isEmpty());
     }
 
@@ -116,14 +121,18 @@ class PreloadTest : public QObject {
             .arg(s.keyHash == (s.key.isEmpty() ? 0 : ListingKeyHash(s.key)));
     }
 
-    // The read that sorts and summarizes the children while it walks them makes what the walk
-    // and the summaries make one after the other, however the runs it hands out fall: runs
-    // from both ends, ends that meet inside a run or between two, and catalogs of no run.
+    // The read that sorts and summarizes the children while it walks them makes what the
+    // queries of each kind and the summaries of the listings they select make, however the
+    // runs it hands out fall: runs from both ends, ends that meet inside a run or between
+    // two, and catalogs of no run.
     void summarizedContentsAreTheSeparateReads() {
         for (const int children : {0, 1, 2, 3, 2047, 2048, 2049, 4097, 9001}) {
             CatalogDocument document;
             QVERIFY(document.loadBytes(ManyChildren(children)));
-            const CatalogContents separate = ReadCatalogContents(document.catalog());
+            CatalogContents separate;
+            separate.listings = SelectedNodes(document, "/Catalog/Item");
+            separate.types = SelectedNodes(document, "/Catalog/Type");
+            separate.webSources = SelectedNodes(document, "/Catalog/WebSource");
             const ListingSummaries summaries(separate.listings);
             const SummarizedContents read = ReadSummarizedContents(document.catalog());
             QCOMPARE(read.contents.listings, separate.listings);
