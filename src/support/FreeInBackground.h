@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 // Frees large structures on a thread of its own. A tree or the summaries of a million
@@ -9,8 +10,9 @@
 // window's thread 30 to 45 ms apiece; the next build need not wait for it.
 //
 // Whatever is handed over must be owned by nothing else that another thread uses while it is
-// freed, and its destructor may touch nothing but what it owns. Values are freed in the
-// order they were handed over, and before the program ends.
+// freed, and its destructor may touch nothing but what it owns (a share of Qt's implicitly
+// shared data, or of a shared_ptr, is owned so: its count is atomic). Values are freed in
+// the order they were handed over, and before the program ends.
 namespace background_free {
 
 struct Held {
@@ -31,6 +33,7 @@ void Enqueue(std::unique_ptr<Held> held);
 template <typename T>
 void FreeInBackground(T&& value) {
     using Value = std::remove_reference_t<T>;
+    static_assert(!std::is_const_v<Value>, "a value handed over is moved from");
     background_free::Enqueue(std::make_unique<background_free::HeldValue<Value>>(std::move(value)));
 }
 
