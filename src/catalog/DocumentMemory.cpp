@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "support/LargePages.h"
-#include "support/ParallelFor.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -23,7 +22,6 @@ namespace DocumentMemory {
 
 namespace {
 
-constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kPagesPerBlock = kBlockBytes / kPageBytes;
 
 // A block of large pages, handed out a page at a time: first in order, then the pages given
@@ -151,14 +149,17 @@ class Blocks {
             if (!base)
                 break;
             const size_t touched =
-                std::min(kBlockBytes, (left + kLargePage - 1) & ~(kLargePage - 1));
+                std::min(kBlockBytes, (left + kLargePageBytes - 1) & ~(kLargePageBytes - 1));
             blocks.emplace_back(base, touched);
             left -= std::min(left, touched);
         }
-        for (const size_t text : texts)
-            if (text >= kLargeBytes)
-                if (char* memory = mapLarge(largeMapping(text)))
-                    large.emplace_back(memory, largeMapping(text));
+        for (const size_t text : texts) {
+            if (text < kLargeBytes)
+                continue;
+            const size_t mapped = largeMapping(text);
+            if (char* memory = mapLarge(mapped))
+                large.emplace_back(memory, mapped);
+        }
         // Out of every list until touched: no page of theirs is handed out meanwhile.
         std::vector<std::pair<char*, size_t>> spans = blocks;
         spans.insert(spans.end(), large.begin(), large.end());
@@ -188,7 +189,7 @@ class Blocks {
 
     // A large text takes whole large pages.
     static size_t largeMapping(size_t bytes) {
-        return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+        return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
     }
 
     static char* mapLarge(size_t mapped) {
@@ -209,14 +210,14 @@ class Blocks {
 #ifdef __linux__
         // Mapped a large page longer and cut to a large page's boundary, so that the system
         // can back every part of it with large pages.
-        const size_t mapped = kBlockBytes + kLargePage;
+        const size_t mapped = kBlockBytes + kLargePageBytes;
         void* memory =
             ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
             return nullptr;
         char* start = static_cast<char*>(memory);
-        char* base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargePage - 1) &
-                                             ~(kLargePage - 1));
+        char* base = reinterpret_cast<char*>(
+            (reinterpret_cast<uintptr_t>(start) + kLargePageBytes - 1) & ~(kLargePageBytes - 1));
         if (base > start)
             ::munmap(start, size_t(base - start));
         if (char* end = base + kBlockBytes; end < start + mapped)

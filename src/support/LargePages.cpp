@@ -10,13 +10,12 @@
 #endif
 
 namespace {
-constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 
 // The whole large pages inside [data, data + bytes): their start and their length (0: none).
 std::pair<char*, size_t> WholeLargePages(void* data, size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    const uintptr_t begin = (start + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    const uintptr_t end = (start + bytes) & ~(kLargePageBytes - 1);
     return {reinterpret_cast<char*>(begin), end > begin ? size_t(end - begin) : 0};
 }
 }  // namespace
@@ -37,7 +36,7 @@ void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& span
     int pages = 0;
     for (const auto& span : spans) {
         firstPages.push_back(pages);
-        pages += int(span.second / kLargePage);
+        pages += int(span.second / kLargePageBytes);
     }
     ParallelFor(pages, RangeCount(pages, 4), [&](int, int begin, int end) {
         size_t span = size_t(std::upper_bound(firstPages.begin(), firstPages.end(), begin) -
@@ -45,7 +44,7 @@ void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& span
         for (int page = begin; page < end; ++page) {
             while (span + 1 < spans.size() && page >= firstPages[span + 1])
                 ++span;
-            char* at = spans[span].first + size_t(page - firstPages[span]) * kLargePage;
+            char* at = spans[span].first + size_t(page - firstPages[span]) * kLargePageBytes;
             *static_cast<volatile char*>(at) = 0;
         }
     });

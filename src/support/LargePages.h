@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+// The size of a large page (2 MiB), where the system has them.
+inline constexpr size_t kLargePageBytes = size_t(2) << 20;
+
 // Asks the system to back the whole large (2 MiB) pages inside [data, data + bytes) with
 // large pages, where it offers them (Linux, when its setting is not "never"). Only pages not
 // touched yet gain: call it on a buffer just made, before it is filled. A buffer of hundreds
