@@ -119,7 +119,6 @@ ListingSummaries::ListingSummaries(const QVector<pugi::xml_node>& items)
 ListingSummaries::ListingSummaries(std::vector<std::vector<ListingSummary>> ranges,
                                    std::shared_ptr<TextBlocks> texts)
     : ranges_(std::move(ranges)), texts_(std::move(texts)) {
-    // Runs of many sizes: each listing is found through the index of its run's first.
     starts_.reserve(ranges_.size() + 1);
     for (const std::vector<ListingSummary>& range : ranges_) {
         starts_.push_back(size_);
@@ -129,10 +128,9 @@ ListingSummaries::ListingSummaries(std::vector<std::vector<ListingSummary>> rang
     rangeSize_ = 0;
 }
 
-const ListingSummary& ListingSummaries::operator[](int i) const {
+size_t ListingSummaries::rangeOf(int i) const {
     if (rangeSize_ > 0)
-        return ranges_[size_t(i / rangeSize_)][size_t(i % rangeSize_)];
-    const size_t range =
-        size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-    return ranges_[range][size_t(i - starts_[range])];
+        return size_t(i / rangeSize_);
+    // Runs of many sizes: each listing is found through the index of its run's first.
+    return size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
 }

@@ -58,17 +58,29 @@ class ListingSummaries {
                           std::vector<ListingSummary>& summaries, std::u16string& block);
 
     int size() const { return size_; }
-    const ListingSummary& operator[](int i) const;
-    // Calls `visit(summary)` for every summary in document order.
+    const ListingSummary& operator[](int i) const {
+        const size_t range = rangeOf(i);
+        return ranges_[range][size_t(i - startOf(range))];
+    }
+    // Calls `visit(i, summary)` for the summaries i of [begin, end), in document order.
     template <typename Visit>
-    void forEach(const Visit& visit) const {
-        for (const std::vector<ListingSummary>& range : ranges_)
-            for (const ListingSummary& summary : range)
-                visit(summary);
+    void forEachIn(int begin, int end, const Visit& visit) const {
+        for (size_t range = begin < end ? rangeOf(begin) : 0; begin < end; ++range) {
+            const std::vector<ListingSummary>& summaries = ranges_[range];
+            for (size_t k = size_t(begin - startOf(range)); k < summaries.size() && begin < end;
+                 ++k, ++begin)
+                visit(begin, summaries[k]);
+        }
     }
     std::shared_ptr<const TextBlocks> texts() const { return texts_; }
 
   private:
+    // The range that holds summary i, and the index of a range's first summary.
+    size_t rangeOf(int i) const;
+    int startOf(size_t range) const {
+        return rangeSize_ > 0 ? int(range) * rangeSize_ : starts_[range];
+    }
+
     int size_ = 0;
     // When positive, every range but the last holds this many; otherwise starts_ tells.
     int rangeSize_ = 1;

@@ -49,11 +49,3 @@ void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& span
         }
     });
 }
-
-void PrepareLargeBuffer(void* data, size_t bytes) {
-    const std::pair<char*, size_t> pages = WholeLargePages(data, bytes);
-    if (pages.second == 0)
-        return;
-    PreferLargePages(data, bytes);
-    TouchLargePagesSideBySide({pages});
-}

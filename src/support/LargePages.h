@@ -19,7 +19,3 @@ void PreferLargePages(void* data, size_t bytes);
 // long again the first time: memory about to be filled is touched here, one byte of each
 // large page, side by side. Each span is whole large pages.
 void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& spans);
-
-// A buffer just made, about to be filled by one thread: its whole large pages are asked for
-// (PreferLargePages) and touched side by side. Its contents are left undefined.
-void PrepareLargeBuffer(void* data, size_t bytes);

@@ -245,54 +245,130 @@ bool CatalogTreeModel::addListingOfViews(TreeNode* group, QStringView key, QStri
     entry = group;
     if (!group->waiting_)
         group->waiting_ = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
-    group->waiting_->listings.push_back({key, text, image});
+    group->waiting_->listings.push_back({key, text, sharedImage(image)});
     return true;
 }
 
-std::vector<char> CatalogTreeModel::addListingsOfViews(
-    const std::vector<ListingOfViews>& listings) {
+const QString* CatalogTreeModel::sharedImage(const QString& image) {
+    // A build meets a few dozen images at most: one per format, and the dated states.
+    for (const QString& known : sharedImages_)
+        if (known == image)
+            return &known;
+    return &sharedImages_.emplace_back(image);
+}
+
+std::vector<char> CatalogTreeModel::addListingsOfViews(const ListingRuns& runs) {
+    std::vector<size_t> starts{0};  // the index of each run's first listing, then the count
+    for (const std::vector<ListingOfViews>& run : runs)
+        starts.push_back(starts.back() + run.size());
+    std::vector<char> added(starts.back(), 0);
     const auto waits = [this](const ListingOfViews& listing) {
-        return building_ && listing.group && listing.group->row_ >= 0 &&
-               listing.group->children_.empty();
+        return listing.group && listing.group->row_ >= 0 && listing.group->children_.empty();
     };
-    std::vector<char> added(listings.size(), 0);
-    if (!std::all_of(listings.begin(), listings.end(), waits)) {
-        for (size_t i = 0; i < listings.size(); ++i)
-            added[i] = addListingOfViews(listings[i].group, listings[i].key, listings[i].text,
-                                         *listings[i].image);
+    const int runCount = int(runs.size());
+    std::atomic<bool> oneByOne{!building_};
+    ParallelFor(runCount, runCount, [&](int, int begin, int end) {
+        for (int r = begin; r < end && !oneByOne; ++r)
+            if (!std::all_of(runs[size_t(r)].begin(), runs[size_t(r)].end(), waits))
+                oneByOne = true;
+    });
+    if (oneByOne) {
+        size_t i = 0;
+        for (const std::vector<ListingOfViews>& run : runs)
+            for (const ListingOfViews& listing : run)
+                added[i++] =
+                    addListingOfViews(listing.group, listing.key, listing.text, *listing.image);
         return added;
     }
     // The index reads each listing's key where it lies, on the thread that enters it.
-    const std::vector<char> taken = byKey_.insertNew(int(listings.size()), [&](int i) {
-        const ListingOfViews& listing = listings[size_t(i)];
+    const std::vector<char> taken = byKey_.insertNew(int(added.size()), [&](int i) {
+        const size_t run =
+            size_t(std::upper_bound(starts.begin(), starts.end(), size_t(i)) - starts.begin()) - 1;
+        const ListingOfViews& listing = runs[run][size_t(i) - starts[run]];
         return KeyIndex::Entry{listing.key, listing.keyHash, listing.group};
     });
-    // Each group's list takes room for all its listings first: grown one listing at a time,
-    // the lists of a million listings were copied over and over.
-    std::vector<TreeNode::Waiting*> lists;  // the lists that take listings, as they come
-    for (size_t i = 0; i < listings.size(); ++i) {
-        if (taken[i])
-            continue;
-        std::unique_ptr<TreeNode::Waiting>& waiting = listings[i].group->waiting_;
-        if (!waiting)
-            waiting = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
-        if (waiting->arriving++ == 0)
-            lists.push_back(waiting.get());
-    }
-    for (TreeNode::Waiting* waiting : lists) {
-        std::vector<TreeNode::WaitingListing>& list = waiting->listings;
-        list.reserve(list.size() + std::exchange(waiting->arriving, 0));
-        // A large list in large pages, cleared on every core, as the build's own list.
-        PrepareLargeBuffer(list.data(), list.capacity() * sizeof(list[0]));
-    }
-    for (size_t i = 0; i < listings.size(); ++i) {
-        if (taken[i])
-            continue;
-        const ListingOfViews& listing = listings[i];
-        listing.group->waiting_->listings.push_back({listing.key, listing.text, *listing.image});
-        added[i] = 1;
-    }
+    addToWaitingLists(runs, starts, taken, added);
     return added;
+}
+
+void CatalogTreeModel::addToWaitingLists(const ListingRuns& runs, const std::vector<size_t>& starts,
+                                         const std::vector<char>& taken, std::vector<char>& added) {
+    // Filled on one thread, the lists of a million listings took 40 to 50 ms: each run of
+    // listings counts its own by group, each list is made as long as it will be on a core of
+    // its own, and then each run puts its listings in their places side by side.
+    struct GroupShare {
+        TreeNode::Waiting* waiting;
+        size_t count;
+        size_t next;  // where the run's next listing of the group goes
+    };
+    struct RunShares {
+        QHash<const TreeNode*, int> byGroup;  // the index of each group's share
+        std::vector<GroupShare> shares;
+        int shareOf(const TreeNode* group, int& last, const TreeNode*& lastGroup) {
+            if (group != lastGroup) {
+                lastGroup = group;
+                const auto known = byGroup.constFind(group);
+                last = known != byGroup.constEnd() ? *known : -1;
+            }
+            return last;
+        }
+    };
+    const int runCount = int(runs.size());
+    std::vector<RunShares> byRun(runs.size());
+    ParallelFor(runCount, runCount, [&](int run, int, int) {
+        RunShares& mine = byRun[size_t(run)];
+        const TreeNode* lastGroup = nullptr;
+        int last = -1;
+        for (size_t k = 0; k < runs[size_t(run)].size(); ++k) {
+            if (taken[starts[size_t(run)] + k])
+                continue;
+            const TreeNode* group = runs[size_t(run)][k].group;
+            if (mine.shareOf(group, last, lastGroup) < 0) {
+                last = int(mine.shares.size());
+                mine.byGroup.insert(group, last);
+                mine.shares.push_back({nullptr, 0, 0});
+            }
+            ++mine.shares[size_t(last)].count;
+        }
+    });
+    // The runs in order: each one's listings of a group follow the run before's.
+    std::vector<TreeNode::Waiting*> growing;
+    for (RunShares& run : byRun)
+        for (auto share = run.byGroup.cbegin(); share != run.byGroup.cend(); ++share) {
+            TreeNode* group = const_cast<TreeNode*>(share.key());
+            if (!group->waiting_)
+                group->waiting_ = std::make_unique<TreeNode::Waiting>(TreeNode::Waiting{this, {}});
+            TreeNode::Waiting* waiting = group->waiting_.get();
+            GroupShare& mine = run.shares[size_t(share.value())];
+            mine.waiting = waiting;
+            if (waiting->arriving == 0)
+                growing.push_back(waiting);
+            mine.next = waiting->listings.size() + waiting->arriving;
+            waiting->arriving += mine.count;
+        }
+    ParallelForChunks(int(growing.size()), 1, [&](int, int begin, int end) {
+        for (int g = begin; g < end; ++g) {
+            TreeNode::Waiting* waiting = growing[size_t(g)];
+            std::vector<TreeNode::WaitingListing>& list = waiting->listings;
+            list.reserve(list.size() + waiting->arriving);
+            PreferLargePages(list.data(), list.capacity() * sizeof(list[0]));
+            list.resize(list.size() + std::exchange(waiting->arriving, 0));
+        }
+    });
+    ParallelFor(runCount, runCount, [&](int run, int, int) {
+        RunShares& mine = byRun[size_t(run)];
+        const TreeNode* lastGroup = nullptr;
+        int last = -1;
+        for (size_t k = 0; k < runs[size_t(run)].size(); ++k) {
+            const size_t i = starts[size_t(run)] + k;
+            if (taken[i])
+                continue;
+            const ListingOfViews& listing = runs[size_t(run)][k];
+            GroupShare& share = mine.shares[size_t(mine.shareOf(listing.group, last, lastGroup))];
+            share.waiting->listings[share.next++] = {listing.key, listing.text, listing.image};
+            added[i] = 1;
+        }
+    });
 }
 
 void TreeNode::makeWaitingChildren() const {
@@ -300,11 +376,11 @@ void TreeNode::makeWaitingChildren() const {
     waiting_->model->makeWaitingChildren(const_cast<TreeNode*>(this));
 }
 
-void CatalogTreeModel::makeListingNode(TreeNode* node, TreeNode::WaitingListing& listing,
+void CatalogTreeModel::makeListingNode(TreeNode* node, const TreeNode::WaitingListing& listing,
                                        TreeNode* group) {
     node->key_ = listing.key;
     node->text_ = listing.text;
-    node->image_ = std::move(listing.image);
+    node->image_ = *listing.image;
     node->parent_ = group;
 }
 
@@ -642,6 +718,7 @@ void CatalogTreeModel::clear() {
     };
     Freed freed{std::exchange(texts_, {}), std::exchange(store_, {}), std::exchange(byKey_, {})};
     free_.clear();
+    sharedImages_.clear();  // no listing waits any more
     endResetModel();
     FreeInBackground(std::move(freed));
 }

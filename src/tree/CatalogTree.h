@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QTreeView>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,7 @@ class TreeNode {
     struct WaitingListing {
         QStringView key;
         QStringView text;
-        QString image;
+        const QString* image;  // one of the model's shared images
     };
     struct Waiting {
         CatalogTreeModel* model;
@@ -81,7 +82,7 @@ void TreeNode::forEachChildImage(const Visit& visit) const {
         visit(child->image_);
     if (waiting_)
         for (const WaitingListing& listing : waiting_->listings)
-            visit(listing.image);
+            visit(*listing.image);
 }
 
 // The nodes of the catalog tree for a QTreeView. Levels are kept in the order of their texts
@@ -134,17 +135,24 @@ class CatalogTreeModel : public QAbstractItemModel {
     // and placed at once. False, and nothing added, when a node of that key exists.
     bool addListingOfViews(TreeNode* group, QStringView key, QStringView text,
                            const QString& image);
+    // The model's copy of an image name, kept until the tree is cleared: the listings
+    // waiting for their nodes point to it, and so are filled without a count of the name's
+    // users going up for each (which threads filling side by side would wait on).
+    const QString* sharedImage(const QString& image);
     // A listing for addListingsOfViews.
     struct ListingOfViews {
         TreeNode* group;
         QStringView key;
         size_t keyHash;  // ListingKeyHash(key)
         QStringView text;
-        const QString* image;
+        const QString* image;  // one of sharedImage()'s
     };
+    // Listings in runs, the runs in order: what the threads of a build found side by side.
+    using ListingRuns = std::vector<std::vector<ListingOfViews>>;
     // Adds the listings in their order, as addListingOfViews would one by one, and gives for
-    // each whether it was added. During a build the keys are entered on every core at once.
-    std::vector<char> addListingsOfViews(const std::vector<ListingOfViews>& listings);
+    // each whether it was added (in their order, run after run). During a build the keys
+    // are entered and the groups' lists filled on every core at once.
+    std::vector<char> addListingsOfViews(const ListingRuns& runs);
     // Takes the node out of the tree, keeping it (and its children) for `place`.
     void takeOut(TreeNode* node);
     // Takes the node out of the tree and frees it with its children.
@@ -188,10 +196,15 @@ class CatalogTreeModel : public QAbstractItemModel {
 
   private:
     friend class TreeNode;
+    // Puts each listing that is not `taken` at the end of its group's waiting listings, in
+    // their order, and marks it `added` (`starts`: the index of each run's first listing).
+    void addToWaitingLists(const ListingRuns& runs, const std::vector<size_t>& starts,
+                           const std::vector<char>& taken, std::vector<char>& added);
     // Makes the nodes of the group's waiting listings, in its sorted order.
     void makeWaitingChildren(TreeNode* group);
     // Gives `node` the waiting listing's key, text and image, under `group`.
-    static void makeListingNode(TreeNode* node, TreeNode::WaitingListing& listing, TreeNode* group);
+    static void makeListingNode(TreeNode* node, const TreeNode::WaitingListing& listing,
+                                TreeNode* group);
 
     std::vector<TreeNode*>& levelOf(TreeNode* parent) {
         return parent ? parent->children_ : roots_;
@@ -244,6 +257,7 @@ class CatalogTreeModel : public QAbstractItemModel {
     };
     NodeStore store_;
     std::vector<std::shared_ptr<const void>> texts_;  // what the nodes' views point into
+    std::deque<QString> sharedImages_;                // the waiting listings' images
     std::vector<TreeNode*> free_;   // slots of removed nodes, made into new ones first
     std::vector<TreeNode*> roots_;  // the groups at the root, sorted
     // Its keys view the nodes' own. A waiting listing's key leads to its group.

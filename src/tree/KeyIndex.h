@@ -31,8 +31,8 @@ class KeyIndex {
     };
     // Enters each of `count` entries (`entryAt(i)` gives entry i as an Entry, no node null)
     // whose key is not in the index yet; of equal keys, the first in the order given is
-    // entered. The tables are filled side by side, each entry read by the thread that enters
-    // it. Gives for each entry whether its key was taken (nothing entered).
+    // entered. The entries are read a range on each core, and the tables filled side by
+    // side. Gives for each entry whether its key was taken (nothing entered).
     template <typename EntryAt>
     std::vector<char> insertNew(int count, const EntryAt& entryAt);
     // Points each of `entries` whose key is in the index at its node, side by side.
@@ -63,16 +63,40 @@ class KeyIndex {
 
 template <typename EntryAt>
 std::vector<char> KeyIndex::insertNew(int count, const EntryAt& entryAt) {
-    std::vector<char> taken(size_t(count), 0);
-    ForEachInShard<kShards>(
-        count, [&](int i) { return shardNumber(entryAt(i).hash); },
-        [&](int shard, int i) {
+    // Each range of entries first sorts its own by table, each copied with its place in the
+    // order: the tables then read their entries one after another, where reading each from
+    // the caller's list (56 MB for a million listings, in runs) waited on the memory's
+    // mapping for nearly every entry.
+    struct Placed {
+        Entry entry;
+        int index;
+    };
+    using ByShard = std::array<std::vector<Placed>, kShards>;
+    const int ranges = RangeCount(count, 8192);
+    std::vector<ByShard> byRange(static_cast<size_t>(ranges));
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        ByShard& mine = byRange[size_t(range)];
+        for (std::vector<Placed>& shard : mine)
+            shard.reserve(size_t(end - begin) / kShards * 5 / 4);
+        for (int i = begin; i < end; ++i) {
             const Entry entry = entryAt(i);
-            TreeNode*& node = shards_[size_t(shard)][HashedKey{entry.key, entry.hash}];
-            if (node)
-                taken[size_t(i)] = 1;
-            else
-                node = entry.node;
-        });
+            mine[size_t(shardNumber(entry.hash))].push_back({entry, i});
+        }
+    });
+    // Of equal keys the first in the order is entered: each table takes its entries range
+    // after range.
+    std::vector<char> taken(size_t(count), 0);
+    ParallelFor(kShards, RangeCount(kShards, 1), [&](int, int begin, int end) {
+        for (int s = begin; s < end; ++s)
+            for (const ByShard& range : byRange)
+                for (const Placed& placed : range[size_t(s)]) {
+                    TreeNode*& node =
+                        shards_[size_t(s)][HashedKey{placed.entry.key, placed.entry.hash}];
+                    if (node)
+                        taken[size_t(placed.index)] = 1;
+                    else
+                        node = placed.entry.node;
+                }
+    });
     return taken;
 }

@@ -1,6 +1,7 @@
 #include "tree/TreeBuilder.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalBlocker>
 #include <array>
 #include <deque>
@@ -11,7 +12,7 @@
 #include "formats/FormatRegistry.h"
 #include "support/ErrorReport.h"
 #include "support/FreeInBackground.h"
-#include "support/LargePages.h"
+#include "support/ParallelFor.h"
 #include "support/modGlobalUi.h"
 #include "tree/CatalogTree.h"
 
@@ -89,6 +90,41 @@ class ByPlace {
     std::array<Slot, size_t(1) << kBits> slots_;
 };
 
+// Small numbers for the few texts (type and format names) that a range of listings meets:
+// found by where the text lies, as the listings of a run share their views, or by the text.
+class TextNumbers {
+  public:
+    int of(QStringView text) {
+        if (const int* known = byPlace_.find(text))
+            return *known;
+        auto found = byText_.constFind(text);
+        if (found == byText_.constEnd())
+            found = byText_.insert(text, int(byText_.size()));
+        byPlace_.remember(text, *found);
+        return *found;
+    }
+
+  private:
+    ByPlace<int> byPlace_;
+    QHash<QStringView, int> byText_;
+};
+
+// What a listing with an ID meets in a build depends on nothing else: its group (built-in
+// type, the year for a concert, its own type), its format and whether its date is wrong.
+struct Sighting {
+    qint64 year;
+    int group;
+    int format;
+    bool wrongDated;
+    bool operator==(const Sighting& other) const {
+        return year == other.year && group == other.group && format == other.format &&
+               wrongDated == other.wrongDated;
+    }
+};
+size_t qHash(const Sighting& s, size_t seed) {
+    return qHashMulti(seed, s.year, s.group, s.format, s.wrongDated);
+}
+
 }  // namespace
 
 // What a build finds out once and uses for every listing after it: the group of each year
@@ -101,11 +137,68 @@ struct TreeBuilder::BuildMemo {
     ByPlace<TreeNode*> typesByPlace;
     struct Format {
         QString text;
-        std::optional<QString> image;
+        const QString* image = nullptr;  // one of the tree's shared images
         std::optional<int> losslessFlag;
     };
-    std::deque<Format> formats;  // the listings keep pointers to the images
+    const QString* wrongDateImage = nullptr;
+    std::deque<Format> formats;  // addresses stay put: lookups keep them
     ByPlace<Format*> formatsByPlace;
+
+    // The format as the build knows it so far; null when no listing has asked for it. Only
+    // reads, so threads may ask side by side.
+    const Format* knownFormat(QStringView text) const {
+        if (Format* const* known = formatsByPlace.find(text))
+            return *known;
+        for (const Format& known : formats)
+            if (known.text == text)
+                return &known;
+        return nullptr;
+    }
+
+    // What one thread looked up in the memo, remembered by where the texts lie.
+    struct Lookups {
+        ByPlace<TreeNode*> typeGroups;
+        ByPlace<const Format*> formats;
+    };
+    // The listing as the tree shows it, from what the build found for listings of its kind
+    // before; nothing when it is not shown, or when the build found nothing for its kind.
+    std::optional<CatalogTreeModel::ListingOfViews> known(const ListingSummary& listing,
+                                                          const Options& options,
+                                                          Lookups& lookups) const {
+        TreeNode* group = nullptr;
+        if (listing.builtInType == 1) {
+            group = options.builtInShown[1] ? years.value(listing.year) : nullptr;
+        } else if (listing.builtInType >= 0) {
+            group = builtIn[size_t(listing.builtInType)].value_or(nullptr);
+        } else if (TreeNode* const* seen = lookups.typeGroups.find(listing.type)) {
+            group = *seen;
+        } else {
+            group = types.value(listing.type);
+            lookups.typeGroups.remember(listing.type, group);
+        }
+        if (!group)
+            return std::nullopt;
+        const Format* format = nullptr;
+        if (const Format* const* seen = lookups.formats.find(listing.format)) {
+            format = *seen;
+        } else {
+            format = knownFormat(listing.format);
+            lookups.formats.remember(listing.format, format);
+        }
+        if (!format)
+            return std::nullopt;
+        const QString* image = listing.wrongDated ? wrongDateImage : format->image;
+        bool flagKnown = true;
+        const bool passes =
+            ListingPassesFilter(options.filter, options.showWrongDate, listing.wrongDated, [&] {
+                flagKnown = format->losslessFlag.has_value();
+                return format->losslessFlag.value_or(LosslessFlag::NotClassified);
+            });
+        if (!image || !passes || !flagKnown)
+            return std::nullopt;
+        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.keyHash, listing.name,
+                                                image};
+    }
 
     Format& format(QStringView text) {
         if (Format* const* known = formatsByPlace.find(text))
@@ -117,7 +210,7 @@ struct TreeBuilder::BuildMemo {
                 break;
             }
         if (!found)
-            found = &formats.emplace_back(Format{text.toString(), std::nullopt, std::nullopt});
+            found = &formats.emplace_back(Format{text.toString(), nullptr, std::nullopt});
         formatsByPlace.remember(text, found);
         return *found;
     }
@@ -153,27 +246,21 @@ void TreeBuilder::build(const QVector<pugi::xml_node>& items,
             summaries = std::make_shared<const ListingSummaries>(items);
         tree_.nodes().keepTexts(summaries->texts());
         BuildMemo memo;
-        std::vector<CatalogTreeModel::ListingOfViews> shown;
-        shown.reserve(size_t(summaries->size()));
-        // 56 MB for a million listings: in small pages the system stopped this loop some
-        // 13,000 times to hand them over, half of its time. Its large pages are cleared on
-        // every core before it fills them.
-        PrepareLargeBuffer(shown.data(), shown.capacity() * sizeof(shown[0]));
-        summaries->forEach([&](const ListingSummary& summary) {
-            if (const std::optional<CatalogTreeModel::ListingOfViews> listing =
-                    shownInBuild(summary, memo))
-                shown.push_back(*listing);
-        });
+        memo.wrongDateImage = tree_.nodes().sharedImage(QStringLiteral("WrongDate"));
+        CatalogTreeModel::ListingRuns shown = shownInBuild(*summaries, memo);
         // The keys are checked all at once; the first listing of an ID is the one shown.
         const std::vector<char> added = tree_.nodes().addListingsOfViews(shown);
-        for (size_t i = 0; i < shown.size(); ++i) {
-            if (added[i]) {
-                ++shownCount_;
-                continue;
+        size_t i = 0;
+        for (const std::vector<CatalogTreeModel::ListingOfViews>& run : shown)
+            for (const CatalogTreeModel::ListingOfViews& listing : run) {
+                if (added[i++]) {
+                    ++shownCount_;
+                    continue;
+                }
+                duplicateIds_ << listing.key.mid(1).toString();  // named after the build
+                ++skippedDuplicates_;
             }
-            duplicateIds_ << shown[i].key.mid(1).toString();  // named after the build
-            ++skippedDuplicates_;
-        }
+        FreeInBackground(std::move(shown));
     });
     // The summaries of a million listings are a few hundred blocks: another thread frees
     // them, once the caller has let go of its share.
@@ -209,6 +296,60 @@ void TreeBuilder::reportSkippedListings() {
                          MsgIcon::Exclamation);
 }
 
+// The listings the tree shows, in document order. Read one by one on the window's thread, a
+// million listings took 40 to 60 ms, waiting on memory for most of it; here ranges of them
+// are read side by side. What a listing meets (its group made, a format's questions) is met
+// in document order first: the first listing of each kind in each range (see Sighting)
+// goes through the build as it would in turn, and every listing of a kind met before it
+// meets nothing new. The ranges then take what the build found for their listings.
+CatalogTreeModel::ListingRuns TreeBuilder::shownInBuild(const ListingSummaries& summaries,
+                                                        BuildMemo& memo) {
+    const int count = summaries.size();
+    const int ranges = RangeCount(count, 16384);
+    std::vector<std::vector<int>> firsts(static_cast<size_t>(ranges));
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        TextNumbers types, formats;
+        QSet<Sighting> seen;
+        summaries.forEachIn(begin, end, [&](int i, const ListingSummary& listing) {
+            if (listing.key.isEmpty())
+                return;
+            const int group = listing.builtInType >= 0
+                                  ? listing.builtInType
+                                  : int(std::size(kBuiltInTypes)) + types.of(listing.type);
+            const qsizetype before = seen.size();
+            seen.insert({listing.builtInType == 1 ? listing.year : 0, group,
+                         formats.of(listing.format), listing.wrongDated});
+            if (seen.size() != before)
+                firsts[size_t(range)].push_back(i);
+        });
+    });
+    for (const std::vector<int>& range : firsts)
+        for (const int i : range)
+            shownInBuild(summaries[i], memo);  // for what it meets; its listing is taken below
+
+    CatalogTreeModel::ListingRuns shown(static_cast<size_t>(ranges));
+    std::vector<int> withoutId(static_cast<size_t>(ranges), 0);
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        std::vector<CatalogTreeModel::ListingOfViews>& mine = shown[size_t(range)];
+        mine.reserve(size_t(end - begin));
+        BuildMemo::Lookups lookups;
+        int skipped = 0;
+        summaries.forEachIn(begin, end, [&](int, const ListingSummary& listing) {
+            if (listing.key.isEmpty()) {
+                ++skipped;
+                return;
+            }
+            if (const std::optional<CatalogTreeModel::ListingOfViews> listed =
+                    memo.known(listing, options_, lookups))
+                mine.push_back(*listed);
+        });
+        withoutId[size_t(range)] = skipped;
+    });
+    for (const int skipped : withoutId)
+        withoutId_ += skipped;
+    return shown;
+}
+
 // The listing as the tree shows it, with its group; nothing when it is not shown.
 std::optional<CatalogTreeModel::ListingOfViews> TreeBuilder::shownInBuild(
     const ListingSummary& listing, BuildMemo& memo) {
@@ -223,7 +364,8 @@ std::optional<CatalogTreeModel::ListingOfViews> TreeBuilder::shownInBuild(
             return std::nullopt;
         BuildMemo::Format& format = memo.format(listing.format);
         if (!listing.wrongDated && !format.image)
-            format.image = formats_.GetListingImageKey(format.text, false);
+            format.image =
+                tree_.nodes().sharedImage(formats_.GetListingImageKey(format.text, false));
         const auto losslessFlag = [&] {
             if (!format.losslessFlag)
                 format.losslessFlag = formats_.GetLosslessFlag(format.text);
@@ -232,9 +374,9 @@ std::optional<CatalogTreeModel::ListingOfViews> TreeBuilder::shownInBuild(
         if (!ListingPassesFilter(options_.filter, options_.showWrongDate, listing.wrongDated,
                                  losslessFlag))
             return std::nullopt;
-        static const QString wrongDate = QStringLiteral("WrongDate");
-        return CatalogTreeModel::ListingOfViews{group, listing.key, listing.keyHash, listing.name,
-                                                listing.wrongDated ? &wrongDate : &*format.image};
+        return CatalogTreeModel::ListingOfViews{
+            group, listing.key, listing.keyHash, listing.name,
+            listing.wrongDated ? memo.wrongDateImage : format.image};
     });
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <utility>
+#include <vector>
 
 #include "tree/CatalogTree.h"
 
@@ -71,6 +72,7 @@ class TreeBuilder {
     TreeNode* addSummary(const ListingSummary& listing);
     // After a build: one message naming the listings it left out for their IDs.
     void reportSkippedListings();
+    CatalogTreeModel::ListingRuns shownInBuild(const ListingSummaries& summaries, BuildMemo& memo);
     std::optional<CatalogTreeModel::ListingOfViews> shownInBuild(const ListingSummary& listing,
                                                                  BuildMemo& memo);
     TreeNode* groupInBuild(const ListingSummary& listing, BuildMemo& memo);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 #include "tree/CatalogTree.h"
@@ -264,6 +265,43 @@ class TreeTest : public QObject {
                  QStringLiteral("1990-?\?-?? - At 10"));
         QVERIFY(!FindNode(w, QStringLiteral("s10")));
         QCOMPARE(FindNode(w, QStringLiteral("s5"))->text(), QStringLiteral("1990-?\?-?? - At 5"));
+    }
+
+    // A large catalog's listings are read in ranges side by side: what a listing meets is
+    // still met in document order, at the first listing that meets it, however the ranges
+    // fall. A format first seen on a wrong-dated listing or on one without an ID is asked
+    // about at its first listing that shows it.
+    void questionsOfALargeBuildComeInDocumentOrder() {
+        const int count = 50000;
+        const QHash<int, const char*> formats{
+            {5, "DAT"},        {6, "Cassette"},     {100, "Reel"},   {200, "DAT"},
+            {300, "Cassette"}, {20000, "Minidisc"}, {40000, "Reel"}, {45000, "DAT"}};
+        QByteArray items;
+        for (int i = 0; i < count; ++i) {
+            items +=
+                (i == 6 ? QByteArray("<Item") : "<Item ID='" + QByteArray::number(i + 1) + "'") +
+                " Year='" + QByteArray::number(1990 + i % 5) + "' Venue='At " +
+                QByteArray::number(i) + "' Format='" + formats.value(i, "FLAC") + "'" +
+                (i == 5 ? " WrongDate='1'" : "") + "/>";
+        }
+        MainWindowFixture f;
+        for (int question = 0; question < 4; ++question)
+            f.dialogs.answerMessage(MsgAnswer::No);
+        f.dialogs.answerMessage(MsgAnswer::OK);
+        frmMain& w = Open(f, items, false, "FLAC=Lossless\r\n");
+        QStringList asked;
+        for (const ScriptedQuestions::Question& question : f.dialogs.asked())
+            asked << question.text.section(QLatin1Char('\r'), 0, 0);
+        QCOMPARE(asked,
+                 QStringList({QStringLiteral("Detected a new format type: Reel"),
+                              QStringLiteral("Detected a new format type: DAT"),
+                              QStringLiteral("Detected a new format type: Cassette"),
+                              QStringLiteral("Detected a new format type: Minidisc"),
+                              QStringLiteral("1 listing is not shown because it has no ID.")}));
+        QCOMPARE(w.shownCount(), count - 1);
+        QCOMPARE(FindNode(w, QStringLiteral("s6"))->image(), QStringLiteral("WrongDate"));
+        QCOMPARE(FindNode(w, QStringLiteral("s201"))->image(), QStringLiteral("FormatDAT"));
+        QVERIFY(f.dialogs.failures().isEmpty());
     }
 
     // A group's listing nodes are made when the group is first read. Until then the tree

@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "catalog/CatalogContents.h"
@@ -146,8 +148,18 @@ class PreloadTest : public QObject {
                 expected << Described(summaries[i]);
                 byIndex << Described((*read.summaries)[i]);
             }
-            read.summaries->forEach(
-                [&](const ListingSummary& summary) { inTurn << Described(summary); });
+            // In pieces that begin and end inside runs and between them.
+            const int n = summaries.size();
+            int pieceEnds[] = {0, 1, n / 3, n - 1, n};
+            for (int& end : pieceEnds)
+                end = std::clamp(end, 0, n);
+            std::sort(std::begin(pieceEnds), std::end(pieceEnds));
+            for (int p = 1; p < int(std::size(pieceEnds)); ++p)
+                read.summaries->forEachIn(pieceEnds[p - 1], pieceEnds[p],
+                                          [&](int i, const ListingSummary& summary) {
+                                              QCOMPARE(i, inTurn.size());
+                                              inTurn << Described(summary);
+                                          });
             QCOMPARE(byIndex, expected);
             QCOMPARE(inTurn, expected);
         }
