@@ -1,6 +1,9 @@
 #include "catalog/CatalogContents.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "catalog/SiblingWalk.h"
 
 namespace {
 enum class ChildKind : char { Other, Listing, Type, WebSource };
@@ -38,4 +41,34 @@ void Append(CatalogContents& contents, ChildKind kind, pugi::xml_node child) {
 void AppendByKind(const pugi::xml_node* children, size_t count, CatalogContents& contents) {
     for (size_t i = 0; i < count; ++i)
         Append(contents, KindOf(children[i]), children[i]);
+}
+
+QVector<pugi::xml_node> ChildrenNamed(pugi::xml_node parent, const char* name) {
+    // The names lie in the document's text, in document order as the nodes do: each end
+    // asks for the text a few listings ahead of the name it reads, as for the nodes.
+    const auto named = [name](pugi::xml_node child, int ahead) {
+        const char* text = child.name();
+#if defined(__GNUC__) || defined(__clang__)
+        for (int line = 0; line < 8; ++line)
+            __builtin_prefetch(text + ahead + 64 * line);
+#endif
+        return child.type() == pugi::node_element && std::strcmp(text, name) == 0;
+    };
+    QVector<pugi::xml_node> front, back;
+    pugi::xml_node first = parent.first_child();
+    pugi::xml_node last = parent.last_child();
+    while (first) {
+        if (named(first, sibling_walk::kAhead))
+            front.append(first);
+        if (first == last)
+            break;
+        if (named(last, -sibling_walk::kAhead - 512))
+            back.append(last);
+        first = NextSiblingFetchingAhead(first);
+        if (first == last)
+            break;
+        last = PreviousSiblingFetchingAhead(last);
+    }
+    std::reverse(back.begin(), back.end());
+    return front + back;
 }

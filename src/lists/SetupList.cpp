@@ -1,5 +1,6 @@
 #include "lists/SetupList.h"
 
+#include "catalog/CatalogContents.h"
 #include "catalog/CatalogDocument.h"
 #include "support/AppError.h"
 
@@ -9,8 +10,7 @@ SetupList::SetupList(CatalogDocument& document, QString elementName)
 QStringList SetupList::Entries() const {
     QStringList entries;
     const QByteArray name = elementName_.toUtf8();
-    for (pugi::xml_node element = document_.catalog().child(name.constData()); element;
-         element = element.next_sibling(name.constData()))
+    for (const pugi::xml_node element : ChildrenNamed(document_.catalog(), name.constData()))
         entries << ElementText(element);
     return entries;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "catalog/CatalogContents.h"
 #include "catalog/CatalogDocument.h"
 #include "session/CatalogHistory.h"
 
@@ -245,14 +246,12 @@ void ListEntriesStep::apply(bool forward, bool replay) {
     // The elements there are keep their places and take the entries in order; the rest are
     // removed or added at the end, where the list setup adds them.
     int index = 0;
-    for (pugi::xml_node element = catalog.child(name); element;) {
-        const pugi::xml_node next = element.next_sibling(name);
+    for (const pugi::xml_node element : ChildrenNamed(catalog, name)) {
         if (index < entries.size())
             SetElementText(element, entries[index]);
         else
             catalog.remove_child(element);
         ++index;
-        element = next;
     }
     for (; index < entries.size(); ++index)
         SetElementText(catalog.append_child(name), entries[index]);

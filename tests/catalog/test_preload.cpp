@@ -126,7 +126,7 @@ class PreloadTest : public QObject {
     // The read that sorts and summarizes the children while it walks them makes what the
     // queries of each kind and the summaries of the listings they select make, however the
     // runs it hands out fall: runs from both ends, ends that meet inside a run or between
-    // two, and catalogs of no run.
+    // two, and catalogs of no run. So does the walk for the children of one name.
     void summarizedContentsAreTheSeparateReads() {
         for (const int children : {0, 1, 2, 3, 2047, 2048, 2049, 4097, 9001}) {
             CatalogDocument document;
@@ -138,6 +138,9 @@ class PreloadTest : public QObject {
             const ListingSummaries summaries(separate.listings);
             const SummarizedContents read = ReadSummarizedContents(document.catalog());
             QCOMPARE(read.contents.listings, separate.listings);
+            // The walk for one kind, from both ends, finds what the query does.
+            QCOMPARE(ChildrenNamed(document.catalog(), "Type"), separate.types);
+            QCOMPARE(ChildrenNamed(document.catalog(), "WebSource"), separate.webSources);
             QCOMPARE(read.contents.types, separate.types);
             QCOMPARE(read.contents.webSources, separate.webSources);
             QVERIFY(read.summaries);
@@ -167,6 +170,7 @@ class PreloadTest : public QObject {
         const SummarizedContents none = ReadSummarizedContents(pugi::xml_node());
         QVERIFY(none.contents.listings.isEmpty() && none.contents.types.isEmpty());
         QCOMPARE(none.summaries->size(), 0);
+        QVERIFY(ChildrenNamed(pugi::xml_node(), "Type").isEmpty());
     }
 
     void preloadReadsWhatOpeningReads() {
