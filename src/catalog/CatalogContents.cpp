@@ -55,20 +55,16 @@ QVector<pugi::xml_node> ChildrenNamed(pugi::xml_node parent, const char* name) {
         return child.type() == pugi::node_element && std::strcmp(text, name) == 0;
     };
     QVector<pugi::xml_node> front, back;
-    pugi::xml_node first = parent.first_child();
-    pugi::xml_node last = parent.last_child();
-    while (first) {
-        if (named(first, sibling_walk::kAhead))
-            front.append(first);
-        if (first == last)
-            break;
-        if (named(last, -sibling_walk::kAhead - 512))
-            back.append(last);
-        first = NextSiblingFetchingAhead(first);
-        if (first == last)
-            break;
-        last = PreviousSiblingFetchingAhead(last);
-    }
+    WalkFromBothEnds(
+        parent,
+        [&](pugi::xml_node child) {
+            if (named(child, sibling_walk::kAhead))
+                front.append(child);
+        },
+        [&](pugi::xml_node child) {
+            if (named(child, -sibling_walk::kAhead - 512))
+                back.append(child);
+        });
     std::reverse(back.begin(), back.end());
     return front + back;
 }

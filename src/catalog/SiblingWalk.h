@@ -39,3 +39,22 @@ inline pugi::xml_node PreviousSiblingFetchingAhead(pugi::xml_node node) {
     sibling_walk::FetchAround(node, -sibling_walk::kAhead - 64 * sibling_walk::kLines);
     return node.previous_sibling();
 }
+
+// Walks the children of `parent` from both ends at once, each end asking for the memory
+// ahead, until the ends meet: `front(child)` for each child from the first on, `back(child)`
+// for each from the last back, every child once. Two walks wait on memory side by side.
+template <typename Front, typename Back>
+void WalkFromBothEnds(pugi::xml_node parent, const Front& front, const Back& back) {
+    pugi::xml_node first = parent.first_child();
+    pugi::xml_node last = parent.last_child();
+    while (first) {
+        front(first);
+        if (first == last)
+            break;
+        back(last);
+        first = NextSiblingFetchingAhead(first);
+        if (first == last)
+            break;
+        last = PreviousSiblingFetchingAhead(last);
+    }
+}

@@ -139,20 +139,9 @@ SummarizedContents ReadSummarizedContents(pugi::xml_node catalog) {
         RunReaders readers;
         WalkEnd front(readers, *texts, false);
         WalkEnd back(readers, *texts, true);
-        // From both ends at once, each asking for the memory ahead: the two walks wait on
-        // memory side by side.
-        pugi::xml_node first = catalog.first_child();
-        pugi::xml_node last = catalog.last_child();
-        while (first) {
-            front.add(first);
-            if (first == last)
-                break;
-            back.add(last);
-            first = NextSiblingFetchingAhead(first);
-            if (first == last)
-                break;
-            last = PreviousSiblingFetchingAhead(last);
-        }
+        WalkFromBothEnds(
+            catalog, [&](pugi::xml_node child) { front.add(child); },
+            [&](pugi::xml_node child) { back.add(child); });
         front.handOut();
         back.handOut();
         readers.finish();

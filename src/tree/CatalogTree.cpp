@@ -304,32 +304,29 @@ void CatalogTreeModel::addToWaitingLists(const ListingRuns& runs, const std::vec
     struct RunShares {
         QHash<const TreeNode*, int> byGroup;  // the index of each group's share
         std::vector<GroupShare> shares;
-        int shareOf(const TreeNode* group, int& last, const TreeNode*& lastGroup) {
+        const TreeNode* lastGroup = nullptr;  // the group asked for last, and its share
+        int last = -1;
+        // The group's share, made when the run has none yet.
+        GroupShare& of(const TreeNode* group) {
             if (group != lastGroup) {
                 lastGroup = group;
-                const auto known = byGroup.constFind(group);
-                last = known != byGroup.constEnd() ? *known : -1;
+                auto known = byGroup.constFind(group);
+                if (known == byGroup.constEnd()) {
+                    known = byGroup.insert(group, int(shares.size()));
+                    shares.push_back({nullptr, 0, 0});
+                }
+                last = *known;
             }
-            return last;
+            return shares[size_t(last)];
         }
     };
     const int runCount = int(runs.size());
     std::vector<RunShares> byRun(runs.size());
     ParallelFor(runCount, runCount, [&](int run, int, int) {
         RunShares& mine = byRun[size_t(run)];
-        const TreeNode* lastGroup = nullptr;
-        int last = -1;
-        for (size_t k = 0; k < runs[size_t(run)].size(); ++k) {
-            if (taken[starts[size_t(run)] + k])
-                continue;
-            const TreeNode* group = runs[size_t(run)][k].group;
-            if (mine.shareOf(group, last, lastGroup) < 0) {
-                last = int(mine.shares.size());
-                mine.byGroup.insert(group, last);
-                mine.shares.push_back({nullptr, 0, 0});
-            }
-            ++mine.shares[size_t(last)].count;
-        }
+        for (size_t k = 0; k < runs[size_t(run)].size(); ++k)
+            if (!taken[starts[size_t(run)] + k])
+                ++mine.of(runs[size_t(run)][k].group).count;
     });
     // The runs in order: each one's listings of a group follow the run before's.
     std::vector<TreeNode::Waiting*> growing;
@@ -357,14 +354,12 @@ void CatalogTreeModel::addToWaitingLists(const ListingRuns& runs, const std::vec
     });
     ParallelFor(runCount, runCount, [&](int run, int, int) {
         RunShares& mine = byRun[size_t(run)];
-        const TreeNode* lastGroup = nullptr;
-        int last = -1;
         for (size_t k = 0; k < runs[size_t(run)].size(); ++k) {
             const size_t i = starts[size_t(run)] + k;
             if (taken[i])
                 continue;
             const ListingOfViews& listing = runs[size_t(run)][k];
-            GroupShare& share = mine.shares[size_t(mine.shareOf(listing.group, last, lastGroup))];
+            GroupShare& share = mine.of(listing.group);
             share.waiting->listings[share.next++] = {listing.key, listing.text, listing.image};
             added[i] = 1;
         }
