@@ -238,9 +238,9 @@ bool CatalogDocument::loadBuffer(CatalogFileBuffer& buffer,
     text_ = std::make_unique<CatalogFileBuffer>();
     text_->swap(buffer);
     // A catalog's nodes take up to about 1.5 times its text (less with long set lists and
-    // comments, which stay in the text): that much is made ready on every core, so that the
-    // parse, on one, does not wait for the system to clear pages; what it did not need goes
-    // back once it is done.
+    // comments, which stay in the text): that much is made ready on the other cores as the
+    // parse, on one, goes on, so that it does not wait for the system to clear pages; what it
+    // did not need goes back once it is done.
     DocumentMemory::prepare(size + size / 2);
     if (partSize_ > 0) {
         const PartedParse parted = parseInParts(size);

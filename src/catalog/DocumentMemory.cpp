@@ -112,6 +112,10 @@ class Blocks {
     // The empty blocks but one go back to the system: those made ready for a document that
     // did not need them; and the texts made ready and not asked for.
     void trim() {
+        {
+            const std::lock_guard<std::mutex> lock(aheadMutex_);
+            pagesAhead_.finish();
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         std::vector<Block*> empty;
         for (Block* block : open_)
@@ -132,8 +136,8 @@ class Blocks {
     }
 
     // Blocks enough for `bytes` more and the large texts of the sizes `texts`, their pages
-    // touched on every core, which would otherwise fall to the one thread that builds a
-    // large document.
+    // given their memory on the other cores: that would otherwise fall to the one thread
+    // that builds a large document.
     void prepare(size_t bytes, const std::vector<size_t>& texts) {
         size_t room = 0;
         {
@@ -141,7 +145,7 @@ class Blocks {
             for (const Block* block : open_)
                 room += (kPagesPerBlock - block->used) * kPageBytes;
         }
-        // The last block is touched only as far as the bytes reach: the rest of it is there
+        // The last block is made ready only as far as the bytes reach: the rest of it is there
         // for what the estimate missed, and costs nothing unless it is used.
         std::vector<std::pair<char*, size_t>> blocks, large;
         for (size_t left = bytes > room ? bytes - room : 0; left > 0;) {
@@ -160,10 +164,14 @@ class Blocks {
             if (char* memory = mapLarge(mapped))
                 large.emplace_back(memory, mapped);
         }
-        // Out of every list until touched: no page of theirs is handed out meanwhile.
-        std::vector<std::pair<char*, size_t>> spans = blocks;
-        spans.insert(spans.end(), large.begin(), large.end());
-        TouchLargePagesSideBySide(spans);
+        // The texts are copied into whole as soon as they are taken: touched now. The blocks'
+        // pages are asked for while the document is built, already taking them (the parse
+        // does not wait for the system before it starts); where the system cannot be asked
+        // so, they are touched now as well, out of every list until then (a touch writes).
+        std::vector<std::pair<char*, size_t>> touchedNow = large;
+        if (!blocks.empty() && !askAhead(blocks))
+            touchedNow.insert(touchedNow.end(), blocks.begin(), blocks.end());
+        TouchLargePagesSideBySide(touchedNow);
         const std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& block : blocks)
             addBlock(block.first);
@@ -171,6 +179,11 @@ class Blocks {
     }
 
   private:
+    bool askAhead(const std::vector<std::pair<char*, size_t>>& blocks) {
+        const std::lock_guard<std::mutex> lock(aheadMutex_);
+        return pagesAhead_.start(blocks);
+    }
+
     bool addBlock() {
         char* base = mapBlock();
         if (!base)
@@ -252,6 +265,8 @@ class Blocks {
     std::map<uintptr_t, size_t> large_;  // the mappings of their own, by address: their lengths
     std::vector<std::pair<char*, size_t>> ready_;  // texts made ready: address and length
     long long pages_ = 0;
+    std::mutex aheadMutex_;  // documents may be read on several threads at once
+    LargePagesAhead pagesAhead_;
 };
 
 // Never destroyed: documents freed at the program's exit still give their pages back.

@@ -5,8 +5,8 @@
 
 // The memory of every pugixml document in the program: its pages of nodes and attributes
 // come from blocks of the system's large (2 MiB) pages where the system gives them, and so do
-// the large texts it copies whole and the catalog texts it parses in place (each touched on
-// several cores before it is handed out); the rest comes from the C library. A catalog of a
+// the large texts it copies whole and the catalog texts it parses in place (each given its
+// memory on several cores, see prepare); the rest comes from the C library. A catalog of a
 // million listings takes over a gigabyte of such pages: with small pages the system stops
 // the program some 300,000 times to hand them over and the processor misses its table of
 // pages at every step of a walk; with large pages, some 600 times.
@@ -18,9 +18,11 @@ bool install();
 
 // Makes ready pages for about `bytes` of documents about to be built, on every core (see
 // CatalogDocument's load and a CSV import's append): the blocks beyond those open are mapped
-// and touched side by side. With them, the texts of the sizes `texts` that pugixml is about
-// to copy whole (each piece of an append): a later request for a large text of such a size
-// takes one of them, already touched, instead of waiting while one is.
+// and the system is asked for their pages on the other cores, in the order in which they are
+// handed out, while the document is built (where it cannot be asked so, they are touched
+// side by side before this returns). With them, the texts of the sizes `texts` that pugixml
+// is about to copy whole (each piece of an append), touched before this returns: a later
+// request for a large text of such a size takes one of them instead of waiting while one is.
 void prepare(size_t bytes, const std::vector<size_t>& texts = {});
 // Gives back what was made ready and not used (more than a parse needed, a file that did not
 // parse, an append that failed, texts not asked for).

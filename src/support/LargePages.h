@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,3 +21,29 @@ void PreferLargePages(void* data, size_t bytes);
 // long again the first time: memory about to be filled is touched here, one byte of each
 // large page, side by side. Each span is whole large pages.
 void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& spans);
+
+// Asks the system for the large pages of spans that one thread is about to fill in order (a
+// document parsed on one core), on the other cores while that thread goes on: the system's
+// clearing of the pages, a tenth to a third of a second for a catalog of a million listings,
+// is done beside the parse instead of before it. Asking only gives a page its memory, never
+// changes what it holds, so a page the filling thread reaches first keeps what it wrote.
+class LargePagesAhead {
+  public:
+    LargePagesAhead() = default;
+    LargePagesAhead(const LargePagesAhead&) = delete;
+    LargePagesAhead& operator=(const LargePagesAhead&) = delete;
+    ~LargePagesAhead() { finish(); }
+    // Starts asking for the pages of `spans` (each whole large pages), in order. False, having
+    // done nothing, where the system cannot be asked so (not Linux, or a kernel before 5.14):
+    // the caller touches them itself before handing them out.
+    bool start(std::vector<std::pair<char*, size_t>> spans);
+    // Stops asking and waits for the threads that ask: before the spans are given back.
+    void finish();
+
+  private:
+    void askInOrder();
+    std::vector<std::pair<char*, size_t>> spans_;
+    std::atomic<int> nextPage_{0};
+    std::atomic<bool> stop_{false};
+    std::thread asking_;
+};
