@@ -24,6 +24,44 @@ namespace {
 
 constexpr size_t kPagesPerBlock = kBlockBytes / kPageBytes;
 
+using Span = std::pair<char*, size_t>;
+
+// The spans made ready for a build in the order it takes them: pugixml copies each text whole
+// and then makes the nodes of what it copied, so each text is followed by the blocks' share
+// of the nodes up to it (in proportion to the texts so far), and the rest of the blocks
+// follow the last. Every span is whole large pages.
+std::vector<Span> InOrderOfUse(const std::vector<Span>& blocks, const std::vector<Span>& texts) {
+    size_t blockBytes = 0, textBytes = 0;
+    for (const Span& block : blocks)
+        blockBytes += block.second;
+    for (const Span& text : texts)
+        textBytes += text.second;
+    std::vector<Span> order;
+    size_t block = 0, within = 0, blocksSoFar = 0;
+    const auto blocksUpTo = [&](size_t bytes) {
+        while (blocksSoFar < bytes && block < blocks.size()) {
+            const size_t wanted =
+                (bytes - blocksSoFar + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+            const size_t taken = std::min(blocks[block].second - within, wanted);
+            order.emplace_back(blocks[block].first + within, taken);
+            blocksSoFar += taken;
+            within += taken;
+            if (within == blocks[block].second) {
+                ++block;
+                within = 0;
+            }
+        }
+    };
+    size_t textsSoFar = 0;
+    for (const Span& text : texts) {
+        order.push_back(text);
+        textsSoFar += text.second;
+        blocksUpTo(size_t(double(blockBytes) * double(textsSoFar) / double(textBytes)));
+    }
+    blocksUpTo(blockBytes);
+    return order;
+}
+
 // A block of large pages, handed out a page at a time: first in order, then the pages given
 // back. Its pages are all alike, so any free one will do.
 struct Block {
@@ -147,7 +185,7 @@ class Blocks {
         }
         // The last block is made ready only as far as the bytes reach: the rest of it is there
         // for what the estimate missed, and costs nothing unless it is used.
-        std::vector<std::pair<char*, size_t>> blocks, large;
+        std::vector<Span> blocks, large;
         for (size_t left = bytes > room ? bytes - room : 0; left > 0;) {
             char* base = mapBlock();
             if (!base)
@@ -164,14 +202,12 @@ class Blocks {
             if (char* memory = mapLarge(mapped))
                 large.emplace_back(memory, mapped);
         }
-        // The texts are copied into whole as soon as they are taken: touched now. The blocks'
-        // pages are asked for while the document is built, already taking them (the parse
-        // does not wait for the system before it starts); where the system cannot be asked
-        // so, they are touched now as well, out of every list until then (a touch writes).
-        std::vector<std::pair<char*, size_t>> touchedNow = large;
-        if (!blocks.empty() && !askAhead(blocks))
-            touchedNow.insert(touchedNow.end(), blocks.begin(), blocks.end());
-        TouchLargePagesSideBySide(touchedNow);
+        // Their pages are asked for while the document is built, which takes them at once:
+        // the build does not wait for the system before it starts. Where the system cannot be
+        // asked so, they are touched now, out of every list until then (a touch writes).
+        const std::vector<Span> inOrder = InOrderOfUse(blocks, large);
+        if (!inOrder.empty() && !askAhead(inOrder))
+            TouchLargePagesSideBySide(inOrder);
         const std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& block : blocks)
             addBlock(block.first);
@@ -179,9 +215,9 @@ class Blocks {
     }
 
   private:
-    bool askAhead(const std::vector<std::pair<char*, size_t>>& blocks) {
+    bool askAhead(const std::vector<Span>& spans) {
         const std::lock_guard<std::mutex> lock(aheadMutex_);
-        return pagesAhead_.start(blocks);
+        return pagesAhead_.start(spans);
     }
 
     bool addBlock() {
@@ -263,7 +299,7 @@ class Blocks {
     std::map<uintptr_t, std::unique_ptr<Block>> byBase_;
     std::vector<Block*> open_;           // the blocks with a page to hand out, the latest last
     std::map<uintptr_t, size_t> large_;  // the mappings of their own, by address: their lengths
-    std::vector<std::pair<char*, size_t>> ready_;  // texts made ready: address and length
+    std::vector<Span> ready_;            // texts made ready: address and length
     long long pages_ = 0;
     std::mutex aheadMutex_;  // documents may be read on several threads at once
     LargePagesAhead pagesAhead_;

@@ -16,13 +16,13 @@ namespace DocumentMemory {
 // where the system has no large pages to offer (then pugixml keeps the C library's).
 bool install();
 
-// Makes ready pages for about `bytes` of documents about to be built, on every core (see
-// CatalogDocument's load and a CSV import's append): the blocks beyond those open are mapped
-// and the system is asked for their pages on the other cores, in the order in which they are
-// handed out, while the document is built (where it cannot be asked so, they are touched
-// side by side before this returns). With them, the texts of the sizes `texts` that pugixml
-// is about to copy whole (each piece of an append), touched before this returns: a later
-// request for a large text of such a size takes one of them instead of waiting while one is.
+// Makes ready pages for about `bytes` of documents about to be built (see CatalogDocument's
+// load and a CSV import's append), and the texts of the sizes `texts` that pugixml is about
+// to copy whole, in the order it copies them (the pieces of an append, the nodes of each made
+// after its copy): a later request for a large text of such a size takes one of them. The
+// blocks beyond those open and the texts are mapped, and the system is asked for their pages
+// on the other cores while the document is built, in the order the build takes them; where
+// it cannot be asked so, they are touched side by side before this returns.
 void prepare(size_t bytes, const std::vector<size_t>& texts = {});
 // Gives back what was made ready and not used (more than a parse needed, a file that did not
 // parse, an append that failed, texts not asked for).

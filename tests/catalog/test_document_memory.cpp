@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTest>
 #include <cstring>
 #include <thread>
@@ -112,8 +113,9 @@ class DocumentMemoryTest : public QObject {
 #endif
     }
 
-    // Texts made ready for their sizes are handed out to requests of those sizes, touched;
-    // a request of another size is mapped anew, and the texts not asked for go back.
+    // Texts made ready for their sizes are handed out to requests of those sizes, their pages
+    // in memory by the time the build reaches them; a request of another size is mapped anew,
+    // and the texts not asked for go back.
     void textsMadeReadyAreTakenBySize() {
         const DocumentMemory::Usage before = usage();
         const size_t first = DocumentMemory::kLargeBytes + 1,
@@ -124,9 +126,12 @@ class DocumentMemoryTest : public QObject {
         QVERIFY(taken);
         QCOMPARE(usage().readyTexts, before.readyTexts + 1);
 #ifdef __linux__
-        unsigned char resident = 0;
-        QCOMPARE(mincore(taken, 1, &resident), 0);
-        QVERIFY(resident & 1);
+        QElapsedTimer waited;
+        waited.start();
+        for (unsigned char resident = 0; !(resident & 1); QTest::qWait(1)) {
+            QCOMPARE(mincore(taken, 1, &resident), 0);
+            QVERIFY2(waited.elapsed() < 10000, "the text's pages were never asked for");
+        }
 #endif
         std::memset(taken, 1, first);
         void* other = DocumentMemory::allocate(2 * DocumentMemory::kLargeBytes);
