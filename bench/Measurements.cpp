@@ -23,6 +23,7 @@ double MeasureScanCollection(BenchContext&);
 double MeasureRecoverySnapshot(BenchContext&);
 double MeasureRecoverySnapshotTurns(BenchContext&);
 double MeasureUndoOneListing(BenchContext&);
+double MeasureNewListing(BenchContext&);
 double MeasureRemoveType(BenchContext&);
 double MeasureUndoRemovedType(BenchContext&);
 double MeasureCompareLoaded(BenchContext&);
@@ -98,6 +99,7 @@ const std::vector<Measurement>& Measurements() {
         {QStringLiteral("undo of a venue typed (one listing)"),
          {QString(), 5, 100000, QString()},
          MeasureUndoOneListing},
+        {QStringLiteral("new listing (File > New Source)"), kNoGoal, MeasureNewListing},
         // The step itself: what its undo is held against.
         {QStringLiteral("remove a type (list setup, tree built again)"), kNoGoal,
          MeasureRemoveType},

@@ -685,18 +685,9 @@ std::string StartTagOf(pugi::xml_node element) {
 
 void AppendChildren(pugi::xml_node parent, QVector<pugi::xml_node>& children) {
     QVector<pugi::xml_node> fromTheEnd;
-    pugi::xml_node front = parent.first_child();
-    pugi::xml_node back = parent.last_child();
-    while (front) {
-        children << front;
-        if (front == back)
-            break;
-        fromTheEnd << back;
-        front = NextSiblingFetchingAhead(front);
-        if (front == back)
-            break;
-        back = PreviousSiblingFetchingAhead(back);
-    }
+    WalkFromBothEnds(
+        parent, [&](pugi::xml_node child) { children << child; },
+        [&](pugi::xml_node child) { fromTheEnd << child; });
     children.reserve(children.size() + fromTheEnd.size());
     std::copy(fromTheEnd.rbegin(), fromTheEnd.rend(), std::back_inserter(children));
 }
@@ -738,13 +729,21 @@ void CatalogDocument::itemsRemoved() const {
     listingsForIndex_.clear();
 }
 
+// The listings the open walked are every listing until one is added or removed: the index is
+// made from them then, before the change, where it would otherwise be made at the next
+// look-up from a walk of its own (a tenth of a second at a million listings).
+void CatalogDocument::indexBeforeChange() const {
+    if (!itemsIndexed_ && !listingsForIndex_.isEmpty())
+        indexItems();
+}
+
 void CatalogDocument::itemRemoving(pugi::xml_node item) const {
-    listingsForIndex_.clear();  // it may be among them
+    indexBeforeChange();
     itemsById_.removeIf(IdIndex::Hash(item.attribute("ID").value()), item);
 }
 
 void CatalogDocument::itemAdded(pugi::xml_node item) const {
-    listingsForIndex_.clear();  // they would lack it
+    indexBeforeChange();
     if (!itemsIndexed_ || !item)
         return;
     // An identifier that is known already keeps its first listing.

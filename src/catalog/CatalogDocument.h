@@ -128,6 +128,7 @@ class CatalogDocument {
     // document): a null node when the index does not know the listing or is not made.
     pugi::xml_node findIndexedItem(const QByteArray& id) const;
     void indexItems() const;
+    void indexBeforeChange() const;
     // The file's text, parsed in place: the document's names and values point into it.
     std::unique_ptr<CatalogFileBuffer> text_;
     pugi::xml_document doc_;

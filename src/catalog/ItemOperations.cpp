@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,11 +35,27 @@ QSet<qint64> NumbersInUse(pugi::xml_node catalog) {
 
 }  // namespace
 
+qint64 LargestIdNumber(const CatalogDocument& document) {
+    // Each listing lies far from the last in memory, and a walk from one to the next waits
+    // for each (Edit > Add at a million listings took 0.4 s): the listings are gathered in
+    // one walk from both ends, and their IDs read on every core.
+    const QVector<pugi::xml_node> listings = document.listings();
+    const int count = int(listings.size());
+    const int ranges = RangeCount(count, 16384);
+    std::vector<qint64> largest(size_t(ranges), 0);
+    ParallelFor(count, ranges, [&](int range, int begin, int end) {
+        qint64 mine = 0;
+        for (int i = begin; i < end; ++i)
+            mine = std::max(mine,
+                            LeadingNumber(std::string_view(listings[i].attribute("ID").value())));
+        largest[size_t(range)] = mine;
+    });
+    return *std::max_element(largest.begin(), largest.end());
+}
+
 qint32 GetNextID(const CatalogDocument& document) {
     const pugi::xml_node catalog = CatalogOf(document);
-    qint64 largest = 0;
-    for (pugi::xml_node item = catalog.child("Item"); item; item = item.next_sibling("Item"))
-        largest = std::max(largest, LeadingNumber(AttributeText(item, "ID")));
+    const qint64 largest = LargestIdNumber(document);
     constexpr qint64 kLargestId = std::numeric_limits<qint32>::max();
     if (largest < kLargestId)
         return static_cast<qint32>(largest + 1);

@@ -15,6 +15,9 @@ struct WriteFailure;
 // than the largest would leave the 32-bit range, the smallest positive identifier not in
 // use is taken instead; when there is none, AppError Overflow.
 qint32 GetNextID(const CatalogDocument& document);
+// The largest number a listing's `ID` reads as (by its leading number), 0 for a catalog
+// without listings.
+qint64 LargestIdNumber(const CatalogDocument& document);
 
 // Appends a new listing that carries only `ID` and `Type` to the `Catalog` element.
 pugi::xml_node AppendNewListing(CatalogDocument& document, qint32 id, const QString& type);

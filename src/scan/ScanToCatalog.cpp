@@ -160,12 +160,8 @@ void FillListing(pugi::xml_node item, const ScannedShow& show, const QDate& toda
 // would leave the 32-bit range, each is asked for the way a single new listing is.
 class IdSource {
   public:
-    explicit IdSource(const CatalogDocument& document) : document_(document) {
-        qint64 largest = 0;
-        for (pugi::xml_node item : document.listings())
-            largest = std::max(largest, LeadingNumber(AttributeText(item, "ID")));
-        next_ = largest + 1;
-    }
+    explicit IdSource(const CatalogDocument& document)
+        : document_(document), next_(LargestIdNumber(document) + 1) {}
     qint32 take() {
         if (next_ > std::numeric_limits<qint32>::max())
             return GetNextID(document_);
@@ -174,7 +170,7 @@ class IdSource {
 
   private:
     const CatalogDocument& document_;
-    qint64 next_ = 1;
+    qint64 next_;
 };
 
 }  // namespace

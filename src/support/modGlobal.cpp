@@ -24,29 +24,41 @@ QString ZeroPad(qint64 number, int width) {
     return text;
 }
 
-qint64 LeadingNumber(QStringView text) {
+namespace {
+// `code(i)` is the code of the text's i-th unit: blanks, signs and digits are one unit in
+// UTF-16 and in UTF-8 alike.
+template <typename Code>
+qint64 LeadingNumberOf(qsizetype n, const Code& code) {
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    while (i < n && (code(i) == ' ' || code(i) == '\t'))
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
+    if (i < n && (code(i) == '-' || code(i) == '+')) {
+        negative = code(i) == '-';
         ++i;
     }
     qint64 value = 0;
     const qint64 limit = std::numeric_limits<qint64>::max() / 10;
-    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        const int digit = text[i].unicode() - '0';
+    for (; i < n && code(i) >= '0' && code(i) <= '9'; ++i) {
+        const int digit = int(code(i) - '0');
         if (value > limit || (value == limit && digit > 7)) {
             value = std::numeric_limits<qint64>::max();
-            while (i < n && text[i].isDigit())
-                ++i;
             break;
         }
         value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+}  // namespace
+
+qint64 LeadingNumber(QStringView text) {
+    return LeadingNumberOf(text.size(), [&](qsizetype i) { return text[i].unicode(); });
+}
+
+qint64 LeadingNumber(std::string_view utf8) {
+    return LeadingNumberOf(qsizetype(utf8.size()), [&](qsizetype i) {
+        return static_cast<unsigned char>(utf8[size_t(i)]);
+    });
 }
 
 QString InFolder(const QString& folder, const QString& fileName) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string_view>
 
 #include "support/FileReplace.h"
 
@@ -21,6 +22,8 @@ QString ZeroPad(qint64 number, int width);
 // sign, then digits; 0 when the text does not start with a number. Values beyond the 64-bit
 // range saturate.
 qint64 LeadingNumber(QStringView text);
+// The same for a value as the document holds it (UTF-8).
+qint64 LeadingNumber(std::string_view utf8);
 
 // The program folder joined with a file name, in the platform's separators.
 QString InFolder(const QString& folder, const QString& fileName);

@@ -61,6 +61,24 @@ class ItemOperationsTest : public QObject {
         QVERIFY(!Ids(document).contains(QString::number(id)));
     }
 
+    // A catalog large enough to be read in ranges on several cores: the largest counts
+    // wherever it lies, an element of another name not at all.
+    void nextIdOfALargeCatalog_data() {
+        QTest::addColumn<int>("largestAt");
+        QTest::newRow("first") << 0;
+        QTest::newRow("in the middle") << 25000;
+        QTest::newRow("last") << 49999;
+    }
+    void nextIdOfALargeCatalog() {
+        QFETCH(int, largestAt);
+        QByteArray items = "<Type ID='900000'/>";
+        for (int i = 0; i < 50000; ++i)
+            items += "<Item ID='" + QByteArray::number(i == largestAt ? 700000 : i % 1000) + "'/>";
+        CatalogDocument document;
+        Load(document, items);
+        QCOMPARE(GetNextID(document), 700001);
+    }
+
     void nextIdAfterDeletingTheLargestReusesIt() {
         CatalogDocument document;
         Load(document, "<Item ID='1'/><Item ID='2'/><Item ID='7'/>");
