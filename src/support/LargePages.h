@@ -24,9 +24,9 @@ void TouchLargePagesSideBySide(const std::vector<std::pair<char*, size_t>>& span
 
 // Asks the system for the large pages of spans that one thread is about to fill in order (a
 // document parsed on one core), on the other cores while that thread goes on: the system's
-// clearing of the pages, a tenth to a third of a second for a catalog of a million listings,
-// is done beside the parse instead of before it. Asking only gives a page its memory, never
-// changes what it holds, so a page the filling thread reaches first keeps what it wrote.
+// clearing of the pages (40 to 350 ms for a catalog of a million listings, under a
+// hypervisor) is done beside the parse instead of before it. Asking only gives a page its memory,
+// never changes what it holds, so a page the filling thread reaches first keeps what it wrote.
 class LargePagesAhead {
   public:
     LargePagesAhead() = default;
